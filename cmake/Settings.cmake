@@ -1,0 +1,26 @@
+# Build settings the game reads at run time: account identifiers and link
+# parts. They are settings, not secrets; defaults are placeholders. Each is
+# checked here so that no value can change what a link or a request does.
+set(SURATI_STORE_ID "org.surati.game" CACHE STRING "The app's store identifier (rate link)")
+set(SURATI_DEVELOPER_ID "Surati+Developers" CACHE STRING "The developer identifier (other-apps link)")
+set(SURATI_STORE_HOST "play.store.example" CACHE STRING "Host of the store's web site")
+set(SURATI_AD_UNIT_BANNER "ca-app-pub-0000000000000000/0000000001" CACHE STRING "Banner ad-unit identifier")
+set(SURATI_AD_UNIT_INTERSTITIAL "ca-app-pub-0000000000000000/0000000002" CACHE STRING "Interstitial ad-unit identifier")
+set(SURATI_AD_UNIT_REWARDED "ca-app-pub-0000000000000000/0000000003" CACHE STRING "Rewarded-video ad-unit identifier")
+set(SURATI_PLACEMENT "rewardedVideo" CACHE STRING "Placement name of the second ad service")
+
+function(surati_check_setting name pattern)
+    if(NOT "${${name}}" MATCHES "${pattern}")
+        message(FATAL_ERROR "${name}='${${name}}' holds characters that are not allowed (must match ${pattern})")
+    endif()
+endfunction()
+surati_check_setting(SURATI_STORE_ID "^[A-Za-z0-9_]+(\\.[A-Za-z0-9_]+)+$")
+surati_check_setting(SURATI_DEVELOPER_ID "^[A-Za-z0-9_+.-]+$")
+surati_check_setting(SURATI_STORE_HOST "^[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)+$")
+surati_check_setting(SURATI_AD_UNIT_BANNER "^[A-Za-z0-9~/_-]+$")
+surati_check_setting(SURATI_AD_UNIT_INTERSTITIAL "^[A-Za-z0-9~/_-]+$")
+surati_check_setting(SURATI_AD_UNIT_REWARDED "^[A-Za-z0-9~/_-]+$")
+surati_check_setting(SURATI_PLACEMENT "^[A-Za-z0-9_]+$")
+
+configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildSettings.h.in
+    ${CMAKE_CURRENT_BINARY_DIR}/generated/BuildSettings.h @ONLY)
