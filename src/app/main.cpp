@@ -1,1 +1,53 @@
-int main() { return 0; }
+// surati: a picture-word puzzle in Georgian.
+#include <CLI/CLI.hpp>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+
+#include "app/Program.h"
+#include "app/Runner.h"
+#include "app/Summary.h"
+#if SURATI_HAS_WINDOW
+#include "app/window/Window.h"
+#endif
+
+int main(int argc, char** argv) {
+    // ---- Command line ------------------------------------------------------------------------
+    surati::Options options;
+    std::string dataDir;
+    std::uint64_t seed = 0;
+    CLI::App cli{"surati: guess the Georgian word for the hidden picture"};
+    cli.add_flag("--headless", options.headless, "Run without a window");
+    cli.add_option("--script", options.script,
+                   "With --headless: run this command script (- for stdin)");
+    cli.add_option("--data-dir", dataDir, "Folder of the saved progress");
+    auto* seedOption =
+        cli.add_option("--seed", seed, "Seed of the random generator (repeatable runs)");
+    cli.add_flag("--offline", options.offline, "Report no network connection");
+    CLI11_PARSE(cli, argc, argv);
+    if (!dataDir.empty()) options.dataDir = dataDir;
+    if (*seedOption) options.seed = seed;
+
+    // ---- Initialisation ----------------------------------------------------------------------
+    std::unique_ptr<surati::Program> program = surati::Program::create(options, std::cerr);
+    if (!program) return EXIT_FAILURE;
+
+    // ---- Run ------------------------------------------------------------------------------------
+    if (options.headless && !options.script.empty()) {
+        surati::Runner runner(*program, std::cout, std::cerr);
+        if (options.script == "-") return runner.run(std::cin);
+        std::ifstream file(options.script);
+        if (!file) {
+            std::cerr << "surati: cannot read the script " << options.script << '\n';
+            return 2;
+        }
+        return runner.run(file);
+    }
+#if SURATI_HAS_WINDOW
+    if (!options.headless) return surati::runWindow(*program, std::cerr);
+#endif
+    // Without a window: play a few seconds and tell what the first screen holds.
+    for (int i = 0; i < 180; ++i) program->frame();
+    std::cout << surati::describeLevel(*program);
+    return EXIT_SUCCESS;
+}

@@ -16,9 +16,13 @@ std::string MemoryPrefs::getString(std::string_view key) const {
     return v ? *v : std::string{};
 }
 
-bool MemoryPrefs::has(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool MemoryPrefs::has(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
 
-void MemoryPrefs::setInt(std::string_view key, int value) { values_[std::string(key)] = value; }
+void MemoryPrefs::setInt(std::string_view key, int value) {
+    values_[std::string(key)] = value;
+}
 
 void MemoryPrefs::setString(std::string_view key, std::string_view value) {
     values_[std::string(key)] = std::string(value);

@@ -13,7 +13,7 @@ using PrefValue = std::variant<int, std::string>;
 // The persistent key-value store of progress. Reads never fail: an absent int
 // reads 0, an absent string "" (also when the key holds the other type).
 class Prefs {
-public:
+  public:
     virtual ~Prefs() = default;
 
     virtual int getInt(std::string_view key) const = 0;
@@ -32,16 +32,18 @@ public:
 
 // The store tests use: same semantics, no I/O.
 class MemoryPrefs : public Prefs {
-public:
+  public:
     int getInt(std::string_view key) const override;
     std::string getString(std::string_view key) const override;
     bool has(std::string_view key) const override;
     void setInt(std::string_view key, int value) override;
     void setString(std::string_view key, std::string_view value) override;
     void remove(std::string_view key) override;
-    std::map<std::string, PrefValue> all() const override { return values_; }
+    std::map<std::string, PrefValue> all() const override {
+        return {values_.begin(), values_.end()};
+    }
 
-private:
+  private:
     std::map<std::string, PrefValue, std::less<>> values_;
 };
 

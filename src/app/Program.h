@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/Audio.h"
+#include "platform/Device.h"
+#include "platform/Engine.h"
+#include "platform/Pictures.h"
+#include "platform/Prefs.h"
+
+namespace surati {
+
+class GameController;
+
+struct Options {
+    bool headless = false;
+    std::string script;  // "-" for standard input
+    std::optional<std::filesystem::path> dataDir;
+    std::optional<std::uint64_t> seed;
+    bool offline = false;
+    std::filesystem::path assets;  // folder holding "Sprites/..."; found when empty
+};
+
+// The game with its services, as the program runs it: the store in the data
+// folder, the pictures, the sound and the device. The front end (window or
+// script runner) drives its frames.
+class Program {
+  public:
+    // Returns null after saying on `err` why the program cannot start.
+    static std::unique_ptr<Program> create(const Options& options, std::ostream& err);
+    ~Program();
+
+    platform::Engine& engine() { return *engine_; }
+    platform::Prefs& prefs() { return *prefs_; }
+    platform::HeadlessDevice& device() { return device_; }
+    platform::RecordingAudio& recorded() { return recorded_; }
+    const Options& options() const { return options_; }
+
+    // Null until the game has started (the first frame).
+    GameController* game();
+
+    // One frame of the fixed headless step.
+    void frame();
+    static constexpr float kFrameSeconds = 1.f / 60.f;
+
+  private:
+    Program() = default;
+
+    Options options_;
+    std::unique_ptr<platform::Prefs> prefs_;
+    platform::RecordingAudio recorded_;
+    platform::HeadlessDevice device_;
+    platform::Pictures pictures_;
+    std::unique_ptr<platform::Engine> engine_;
+};
+
+// The assets folder: next to the executable's build tree or the source tree.
+std::filesystem::path findAssets();
+
+}  // namespace surati

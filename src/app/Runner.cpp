@@ -1,0 +1,149 @@
+#include "app/Runner.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/Program.h"
+#include "app/Snapshot.h"
+
+namespace surati {
+
+namespace {
+
+std::vector<std::string> words(const std::string& line) {
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+template <class T>
+bool parse(const std::string& s, T& value) {
+    const char* end = s.data() + s.size();
+    auto [ptr, ec] = std::from_chars(s.data(), end, value);
+    return ec == std::errc() && ptr == end;
+}
+
+bool parseFloat(const std::string& s, double& value) {
+    // from_chars for doubles is in libstdc++ 11 and later.
+    return parse(s, value) && std::isfinite(value);
+}
+
+}  // namespace
+
+Runner::Runner(Program& program, std::ostream& out, std::ostream& err)
+    : program_(program), out_(out), err_(err) {
+    addBuiltins();
+}
+
+void Runner::add(const std::string& name, Command command) {
+    commands_[name] = std::move(command);
+}
+
+void Runner::waitSeconds(double seconds) {
+    // Count frames, not time, so a paused engine cannot stall the wait forever.
+    long frames = std::lround(seconds / Program::kFrameSeconds);
+    for (long i = 0; i < frames && !program_.device().quitRequested(); ++i) program_.frame();
+}
+
+void Runner::tapAt(float x, float y) {
+    platform::Input& in = program_.engine().input();
+    // A touch off the canvas reaches nothing, as on a screen.
+    if (platform::onCanvas({x, y})) {
+        in.press({x, y});
+        in.release({x, y});
+    }
+    program_.frame();
+}
+
+void Runner::addBuiltins() {
+    add("frames", [this](const std::vector<std::string>& a) -> std::string {
+        long n = 0;
+        if (a.size() != 1 || !parse(a[0], n) || n < 0) return "frames takes a count";
+        for (long i = 0; i < n && !program_.device().quitRequested(); ++i) program_.frame();
+        return {};
+    });
+    add("wait", [this](const std::vector<std::string>& a) -> std::string {
+        double s = 0;
+        if (a.size() != 1 || !parseFloat(a[0], s) || s < 0) return "wait takes seconds";
+        waitSeconds(s);
+        return {};
+    });
+    add("tap", [this](const std::vector<std::string>& a) -> std::string {
+        if (a.size() == 2) {
+            double x = 0, y = 0;
+            if (!parseFloat(a[0], x) || !parseFloat(a[1], y)) return "tap takes NAME or X Y";
+            tapAt(static_cast<float>(x), static_cast<float>(y));
+            return {};
+        }
+        if (a.size() != 1) return "tap takes NAME or X Y";
+        platform::Node n = program_.engine().scene().find(a[0]);
+        if (!n) return "no object named " + a[0];
+        platform::Vec2 c = n.worldRect().center();
+        tapAt(c.x, c.y);
+        return {};
+    });
+    add("click", [this](const std::vector<std::string>& a) -> std::string {
+        if (a.size() != 1) return "click takes an operation";
+        for (const platform::Node& n : program_.engine().scene().drawOrder()) {
+            const platform::ButtonElement* b = n.button();
+            if (b && b->operation == a[0] && n.visible()) {
+                platform::Vec2 c = n.worldRect().center();
+                tapAt(c.x, c.y);
+                return {};
+            }
+        }
+        return "no shown button is bound to " + a[0];
+    });
+    add("back", [this](const std::vector<std::string>& a) -> std::string {
+        if (!a.empty()) return "back takes nothing";
+        program_.engine().input().backHeld = true;
+        program_.frame();
+        program_.engine().input().backHeld = false;
+        return {};
+    });
+    add("dump", [this](const std::vector<std::string>& a) -> std::string {
+        if (a.size() != 1) return "dump takes a file or -";
+        nlohmann::json snap = snapshot(program_);
+        if (a[0] == "-") {
+            out_ << snap.dump() << '\n';
+            return {};
+        }
+        std::ofstream f(a[0]);
+        if (!f) return "cannot write " + a[0];
+        f << snap.dump(1) << '\n';
+        return f ? std::string{} : "cannot write " + a[0];
+    });
+    add("quit", [this](const std::vector<std::string>& a) -> std::string {
+        if (!a.empty()) return "quit takes nothing";
+        program_.device().quit();
+        return {};
+    });
+}
+
+int Runner::run(std::istream& script) {
+    std::string line;
+    for (long number = 1; std::getline(script, line); ++number) {
+        if (std::size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        std::vector<std::string> w = words(line);
+        if (w.empty()) continue;
+        auto it = commands_.find(w[0]);
+        if (it == commands_.end()) {
+            err_ << "script line " << number << ": unknown command '" << w[0] << "'\n";
+            return 2;
+        }
+        std::string error = it->second({w.begin() + 1, w.end()});
+        out_.flush();
+        if (!error.empty()) {
+            err_ << "script line " << number << ": " << error << '\n';
+            return 2;
+        }
+        if (program_.device().quitRequested()) break;
+    }
+    return 0;
+}
+
+}  // namespace surati

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace surati {
+
+class Program;
+
+// The script runner: reads one command a line and drives the program frame by
+// frame. Used by the end-to-end tests and for checking the game by hand; the
+// commands are described in docs/automation.md.
+class Runner {
+  public:
+    Runner(Program& program, std::ostream& out, std::ostream& err);
+
+    // Runs until the script ends, `quit`, or an error. Returns the exit status:
+    // 0, or 2 for a malformed line or a command that cannot be carried out.
+    int run(std::istream& script);
+
+    // A command's words after its name; returns an error message, or "" when done.
+    using Command = std::function<std::string(const std::vector<std::string>& args)>;
+    void add(const std::string& name, Command command);
+
+    // Runs frames until `seconds` of game time have passed.
+    void waitSeconds(double seconds);
+    void tapAt(float x, float y);
+
+  private:
+    void addBuiltins();
+
+    Program& program_;
+    std::ostream& out_;
+    std::ostream& err_;
+    std::map<std::string, Command> commands_;
+    bool quit_ = false;
+};
+
+}  // namespace surati

@@ -1,0 +1,380 @@
+#include "app/SceneBuilder.h"
+
+#include <string>
+
+#include "answer/AllSymbolsScr.h"
+#include "app/SoundBank.h"
+#include "app/Theme.h"
+#include "cover/Vandakner.h"
+#include "game/GameController.h"
+#include "game/StartTheGame.h"
+#include "screens/AdviceAndOther.h"
+#include "screens/MainMenu.h"
+
+namespace surati {
+
+using platform::Color;
+using platform::Node;
+using platform::Scene;
+using platform::Vec2;
+
+namespace {
+
+Node make(Scene& s, Node parent, std::string_view name, Vec2 position, Vec2 size) {
+    Node n = s.create(name, parent);
+    n.setLocalPosition(position);
+    n.setSize(size);
+    return n;
+}
+
+Node panelImage(Scene& s, Node parent, std::string_view name, Vec2 position, Vec2 size, Color color,
+                std::string picture = {}) {
+    Node n = make(s, parent, name, position, size);
+    n.addImage({std::move(picture), color, 1.f});
+    return n;
+}
+
+Node label(Scene& s, Node parent, std::string_view name, Vec2 position, Vec2 size,
+           std::string_view text, float fontSize, Color color = theme::kText) {
+    Node n = make(s, parent, name, position, size);
+    platform::TextElement t;
+    t.text = std::string(text);
+    t.fontSize = fontSize;
+    t.maxSize = fontSize;
+    t.color = color;
+    n.addText(t);
+    return n;
+}
+
+// A button: a coloured plate with a centred label, calling one operation.
+Node button(Scene& s, Node parent, std::string_view name, Vec2 position, Vec2 size,
+            std::string_view text, std::string operation, std::function<void()> action,
+            Color plate = theme::kButton, float fontSize = 48.f) {
+    Node b = panelImage(s, parent, name, position, size, plate, "ui/button");
+    b.addButton(std::move(operation), std::move(action));
+    if (!text.empty())
+        label(s, b, "Label", {0.f, 0.f}, {size.x - 24.f, size.y - 16.f}, text, fontSize,
+              theme::kButtonText);
+    return b;
+}
+
+// An animator whose trigger "In" plays a pop and then rests.
+platform::AnimatorElement popAnimator(float inLength) {
+    platform::AnimatorElement a;
+    a.states = {{"Idle", 0.f, ""}, {"In", inLength, "Idle"}};
+    return a;
+}
+
+// ---- The game screen ----------------------------------------------------------------------------
+
+struct Refs {
+    platform::Ref<GameController> gc;
+    platform::Ref<AdviceAndOther> aao;
+    platform::Ref<AllSymbolsScr> letters;
+    platform::Ref<MainMenu> menu;
+};
+
+void buildBoard(Scene& s, Node bgGame, GameController& gc, Vandakner& cover, const Refs& r) {
+    // Top bar: back, level label, balance and the add-diamonds button.
+    Node bar = panelImage(s, bgGame, "TopBar", {0.f, 870.f}, {1080.f, 180.f}, theme::kBar);
+    button(
+        s, bar, "BackButton", {-460.f, 0.f}, {120.f, 120.f}, "<", "BackToMenu",
+        [m = r.menu] {
+            if (m) m->BackToMenu();
+        },
+        theme::kButtonDark, 64.f);
+    gc.NumberQ = label(s, bar, "NumberQ", {-215.f, 0.f}, {330.f, 110.f}, "Lv. 1", 60.f);
+    panelImage(s, bar, "Diamond", {150.f, 0.f}, {80.f, 80.f}, theme::kDiamond, "ui/diamond");
+    gc.ScoreText = label(s, bar, "ScoreText", {285.f, 0.f}, {180.f, 110.f}, "0", 60.f);
+    gc.ScoreText.text()->align = platform::TextAlign::Left;
+    button(
+        s, bar, "AddAlmazButton", {455.f, 0.f}, {120.f, 120.f}, "+", "AddAlmaz",
+        [a = r.aao] {
+            if (a) a->AddAlmaz();
+        },
+        theme::kButtonGreen, 72.f);
+    gc.OutCoinEffect =
+        label(s, bar, "OutCoinEffect", {285.f, -120.f}, {220.f, 90.f}, "", 56.f, theme::kCost);
+    gc.OutCoinEffect.addAnimator(popAnimator(1.0f));
+    gc.InCoinEffect = panelImage(s, bar, "InCoinEffect", {150.f, -120.f}, {110.f, 110.f},
+                                 theme::kDiamond, "ui/diamond");
+    gc.InCoinEffect.image()->alpha = 0.f;
+    gc.InCoinEffect.addAnimator(popAnimator(0.8f));
+
+    // The picture, its frame and the cover grid over it.
+    gc.PicsGameObj = make(s, bgGame, "PicsGameObj", {0.f, 270.f}, {880.f, 880.f});
+    gc.Ramka = panelImage(s, gc.PicsGameObj, "Ramka", {0.f, 0.f}, {880.f, 880.f}, theme::kFrame,
+                          "ui/frame");
+    gc.Nkary = panelImage(s, gc.PicsGameObj, "Nkary", {0.f, 0.f}, {800.f, 800.f}, theme::kPicture);
+    gc.VandakOpshi2 = make(s, gc.PicsGameObj, "VandakOpshi2", {0.f, 0.f}, {800.f, 800.f});
+    gc.VandakOpshi2.addGrid({160.f, 160.f, platform::GridAlign::TopLeft});
+    for (int i = 0; i < kCellCount; ++i) {
+        Node cell = panelImage(s, gc.VandakOpshi2, "Kletka" + std::to_string(i), {0.f, 0.f},
+                               {160.f, 160.f}, theme::coverCell(i), "ui/cell");
+        cell.addHit({true, 160.f, 160.f});
+        if (i >= 25) cell.hide();  // a 5 x 5 level shows cells 0 to 24 only
+        gc.Vandak2.push_back(cell);
+    }
+    VandakSize& sizer = s.addComponent<VandakSize>(gc.VandakOpshi2);
+    sizer.col = 5;
+    sizer.row = 5;
+
+    // The openings indicator and the hint button under the picture.
+    cover.CountVandak = panelImage(s, bgGame, "CountVandak", {-370.f, -250.f}, {260.f, 110.f},
+                                   theme::kButtonDark, "ui/button");
+    cover.CountVandak.addAnimator(popAnimator(0.5f));
+    panelImage(s, cover.CountVandak, "Eye", {-60.f, 0.f}, {80.f, 80.f}, theme::kText, "ui/eye");
+    gc.VandakBaceluqanakyText = label(s, cover.CountVandak, "VandakBaceluqanakyText", {50.f, 0.f},
+                                      {110.f, 90.f}, "5", 60.f);
+    button(
+        s, bgGame, "AdviceButton", {370.f, -250.f}, {300.f, 110.f}, "მინიშნება", "Advice",
+        [a = r.aao] {
+            if (a) a->Advice();
+        },
+        theme::kButtonGold, 44.f);
+
+    // The answer slots, laid out by the grid of "CurrSymbols".
+    gc.AddPustVandak = make(s, bgGame, "CurrSymbols", {0.f, -400.f}, {1000.f, 100.f});
+    gc.AddPustVandak.addGrid({75.f, 75.f, platform::GridAlign::Center});
+    gc.PustVandakPrefab = [](Scene& scene, Node parent) {
+        std::string name = "CurrSymbolsObj" + std::to_string(parent.children().size());
+        Node slot =
+            panelImage(scene, parent, name, {0.f, 0.f}, {75.f, 75.f}, theme::kSlot, "ui/slot");
+        slot.addHit({true, 75.f, 75.f});
+        platform::TextElement t;
+        t.fontSize = 56.f;
+        t.maxSize = 56.f;
+        t.color = theme::kSlotText;
+        Node text = make(scene, slot, "Text", {0.f, 0.f}, {70.f, 70.f});
+        text.addText(t);
+        return slot;
+    };
+
+    // The 14 letter tiles in two rows of seven.
+    Node keyboard = make(s, bgGame, "Keyboard", {0.f, -610.f}, {1000.f, 290.f});
+    for (int i = 0; i < kTileCount; ++i) {
+        float x = static_cast<float>(i % 7 - 3) * 140.f;
+        float y = i < 7 ? 72.f : -72.f;
+        Node tile = panelImage(s, keyboard, "SymbolObj" + std::to_string(i), {x, y}, {130.f, 130.f},
+                               theme::kTile, "ui/tile");
+        tile.addHit({true, 130.f, 130.f});
+        label(s, tile, "Text", {0.f, 0.f}, {120.f, 120.f}, "-", 76.f, theme::kTileText);
+        gc.Klavyaturan.push_back(tile);
+    }
+
+    // The success image over the board and the success banner below it.
+    r.aao->RightImage = panelImage(s, bgGame, "RightImage", {0.f, 270.f}, {640.f, 240.f},
+                                   theme::kSuccess, "ui/ribbon");
+    label(s, r.aao->RightImage, "Text", {0.f, 0.f}, {560.f, 160.f}, "სწორია!", 96.f,
+          theme::kButtonText);
+    r.aao->RightImage.addAnimator(popAnimator(0.6f));
+    r.aao->RightImage.hide();
+
+    Node right = panelImage(s, bgGame, "Right", {0.f, -1000.f}, {1080.f, 470.f}, theme::kBanner,
+                            "ui/banner");
+    right.setPivot({0.5f, 1.f});  // placed by its top edge
+    right.addHit({true, 1080.f, 470.f});
+    gc.PrizeN =
+        label(s, right, "Prize", {-250.f, -130.f}, {300.f, 130.f}, "+2", 88.f, theme::kGold);
+    gc.PrizeText = gc.PrizeN;
+    gc.PrizeN.addAnimator(popAnimator(0.5f));
+    make(s, right, "Double10", {0.f, -130.f}, {300.f, 130.f});
+    gc.DublTen = button(
+        s, right, "DublTen", {250.f, -130.f}, {400.f, 140.f}, "ვიდეო ×10", "DubleTenAds",
+        [g = r.gc] {
+            if (g) g->DubleTenAds();
+        },
+        theme::kButtonGreen, 48.f);
+    button(
+        s, right, "NextButton", {0.f, -340.f}, {560.f, 150.f}, "შემდეგი", "NextTeam",
+        [g = r.gc] {
+            if (g) g->NextTeam();
+        },
+        theme::kButtonGold, 60.f);
+}
+
+void buildVictory(Scene& s, Node game, GameController&, const Refs& r) {
+    Node victory =
+        panelImage(s, game, "Victory", {-1300.f, 0.f}, {1080.f, 1920.f}, theme::kVictoryBg);
+    victory.addHit({true, 1080.f, 1920.f});
+    panelImage(s, victory, "ChempionImage", {0.f, 260.f}, {720.f, 720.f}, theme::kPicture);
+    label(s, victory, "VictoryTitle", {0.f, 760.f}, {960.f, 180.f}, "გილოცავთ!", 110.f,
+          theme::kGold);
+    label(s, victory, "VictoryText", {0.f, -240.f}, {960.f, 200.f}, "ყველა სურათი გამოიცანით",
+          56.f);
+    button(
+        s, victory, "VictoryMenuButton", {0.f, -520.f}, {560.f, 160.f}, "მენიუ", "BackToMenu",
+        [m = r.menu] {
+            if (m) m->BackToMenu();
+        },
+        theme::kButtonGold, 60.f);
+}
+
+void buildMenu(Scene& s, Node menu, GameController& gc, const Refs& r) {
+    Node bg = panelImage(s, menu, "BgMenu", {0.f, 0.f}, {1080.f, 1920.f}, theme::kMenuBg);
+    bg.addHit({true, 1080.f, 1920.f});
+    label(s, bg, "Title", {0.f, 560.f}, {960.f, 240.f}, "სურათი", 170.f, theme::kGold);
+    label(s, bg, "Subtitle", {0.f, 400.f}, {960.f, 90.f}, "გამოიცანი სიტყვა სურათით", 48.f);
+    button(
+        s, bg, "PlayButton", {0.f, 100.f}, {600.f, 180.f}, "თამაში", "Play",
+        [m = r.menu] {
+            if (m) m->Play();
+        },
+        theme::kButtonGold, 76.f);
+    button(s, bg, "RateButton", {0.f, -120.f}, {600.f, 140.f}, "შეფასება", "Rating", [m = r.menu] {
+        if (m) m->Rating();
+    });
+    button(s, bg, "OtherGamesButton", {0.f, -290.f}, {600.f, 140.f}, "სხვა თამაშები", "OtherGames",
+           [m = r.menu] {
+               if (m) m->OtherGames();
+           });
+    button(
+        s, bg, "ExitButton", {0.f, -460.f}, {600.f, 140.f}, "გასვლა", "ExitButton",
+        [m = r.menu] {
+            if (m) m->ExitButton();
+        },
+        theme::kButtonDark);
+    Node sound = button(
+        s, bg, "SoundButton", {410.f, 830.f}, {140.f, 140.f}, "", "Mute",
+        [g = r.gc] {
+            if (g) g->Mute();
+        },
+        theme::kButtonDark);
+    gc.SoundOn =
+        panelImage(s, sound, "SoundOn", {0.f, 0.f}, {96.f, 96.f}, theme::kText, "ui/sound-on");
+    gc.SoundOff =
+        panelImage(s, sound, "SoundOff", {0.f, 0.f}, {96.f, 96.f}, theme::kText, "ui/sound-off");
+}
+
+// A panel: a plate with a title, a message and its buttons, off screen at x.
+Node panel(Scene& s, Node parent, std::string_view name, float x, float height,
+           std::string_view title, std::string_view message) {
+    Node p = panelImage(s, parent, name, {x, 0.f}, {920.f, height}, theme::kPanel, "ui/panel");
+    p.addHit({true, 920.f, height});
+    label(s, p, "Title", {0.f, height / 2.f - 100.f}, {760.f, 110.f}, title, 64.f, theme::kGold);
+    if (!message.empty())
+        label(s, p, "Message", {0.f, height / 2.f - 250.f}, {800.f, 160.f}, message, 44.f);
+    return p;
+}
+
+void closeButton(Scene& s, Node p, float height, std::string operation, std::function<void()> f) {
+    button(s, p, "CloseButton", {380.f, height / 2.f - 60.f}, {110.f, 110.f}, "×",
+           std::move(operation), std::move(f), theme::kButtonDark, 64.f);
+}
+
+void buildPanels(Scene& s, Node panels, const Refs& r) {
+    Node dark =
+        panelImage(s, panels, "BackgraundDark", {-1300.f, 0.f}, {1080.f, 1920.f}, theme::kBackdrop);
+    dark.addHit({true, 1080.f, 1920.f});
+
+    auto hint = [&](Node p, std::string_view name, float y, std::string_view text, int price,
+                    std::string op, std::function<void()> f) {
+        Node b = button(s, p, name, {0.f, y}, {760.f, 150.f}, "", std::move(op), std::move(f));
+        label(s, b, "Label", {-90.f, 0.f}, {540.f, 120.f}, text, 44.f, theme::kButtonText);
+        label(s, b, "Price", {300.f, 0.f}, {130.f, 110.f}, std::to_string(price), 52.f,
+              theme::kGold);
+    };
+    Node hints = panel(s, panels, "HushumMenu", -1300.f, 1100.f, "მინიშნებები", "");
+    hint(hints, "HelpAddLetterButton", 250.f, "ერთი ასო", 15, "HelpAddLetter", [l = r.letters] {
+        if (l) l->HelpAddLetter();
+    });
+    hint(hints, "HelpSolveWordButton", 75.f, "მთელი სიტყვა", 40, "HelpSolveWord", [l = r.letters] {
+        if (l) l->HelpSolveWord();
+    });
+    hint(hints, "DellWrLetterButton", -100.f, "ზედმეტი ასოები", 20, "DellWrLetter",
+         [l = r.letters] {
+             if (l) l->DellWrLetter();
+         });
+    hint(hints, "GetWindowButton", -275.f, "ერთი უჯრა", 10, "GetWindow", [l = r.letters] {
+        if (l) l->GetWindow();
+    });
+    closeButton(s, hints, 1100.f, "ExitAdvice", [a = r.aao] {
+        if (a) a->ExitAdvice();
+    });
+
+    Node diamonds = panel(s, panels, "AvelacnelAlmazner", 1300.f, 800.f, "ალმასები",
+                          "ნახე ვიდეო და მიიღე 20 ალმასი");
+    button(
+        s, diamonds, "VideoButton", {0.f, -170.f}, {600.f, 160.f}, "ვიდეო +20", "AlmazMenuAds",
+        [g = r.gc] {
+            if (g) g->AlmazMenuAds();
+        },
+        theme::kButtonGreen, 56.f);
+    closeButton(s, diamonds, 800.f, "ExitAddAlmaz", [a = r.aao] {
+        if (a) a->ExitAddAlmaz();
+    });
+
+    Node offline = panel(s, panels, "NoInternet", 1300.f, 700.f, "ინტერნეტი არ არის",
+                         "შეამოწმე კავშირი და სცადე ხელახლა");
+    button(s, offline, "OkButton", {0.f, -180.f}, {420.f, 140.f}, "კარგი", "ExitNoInternet",
+           [a = r.aao] {
+               if (a) a->ExitNoInternet();
+           });
+
+    Node notReady = panel(s, panels, "AdsNotLoaded", 1300.f, 700.f, "ვიდეო არ არის",
+                          "ვიდეო ჯერ არ ჩაიტვირთა, სცადე მოგვიანებით");
+    button(s, notReady, "OkButton", {0.f, -180.f}, {420.f, 140.f}, "კარგი", "ExitAdsNotLoaded",
+           [a = r.aao] {
+               if (a) a->ExitAdsNotLoaded();
+           });
+
+    Node rate = panel(s, panels, "ReytingPlease", 1300.f, 760.f, "მოგწონს თამაში?",
+                      "შეგვაფასე, ეს ძალიან დაგვეხმარება");
+    button(
+        s, rate, "RateButton", {0.f, -120.f}, {560.f, 150.f}, "შეფასება", "RatingPlease",
+        [m = r.menu] {
+            if (m) m->RatingPlease();
+        },
+        theme::kButtonGold, 56.f);
+    closeButton(s, rate, 760.f, "ExitReytingPlease", [a = r.aao] {
+        if (a) a->ExitReytingPlease();
+    });
+}
+
+// The template of the game: everything the player sees, and the components.
+Node buildGame(Scene& s, Node parent) {
+    Node canvas = make(s, parent, "Canvas", {0.f, 0.f}, {1080.f, 1920.f});
+
+    // Creation order is the order of start and of the per-frame calls.
+    GameController& gc = s.addComponent<GameController>(canvas);
+    AdviceAndOther& aao = s.addComponent<AdviceAndOther>(canvas);
+    AllSymbolsScr& letters = s.addComponent<AllSymbolsScr>(canvas);
+    Vandakner& cover = s.addComponent<Vandakner>(canvas);
+    MainMenu& menu = s.addComponent<MainMenu>(canvas);
+    Refs r{s.refTo(gc), s.refTo(aao), s.refTo(letters), s.refTo(menu)};
+
+    gc.Click = clipNamed("Click");
+    gc.Coin = clipNamed("Coin");
+    gc.Write = clipNamed("Write");
+    gc.DelLetter = clipNamed("DelLetter");
+    gc.Wrong = clipNamed("Wrong");
+    gc.Right = clipNamed("Right");
+    gc.Victory = clipNamed("Victory");
+    gc.Bacelvandak = clipNamed("Bacelvandak");
+    gc.NoCountOkno = clipNamed("NoCountOkno");
+
+    gc.Opshi = make(s, canvas, "Opshi", {0.f, 0.f}, {1080.f, 1920.f});
+    Node game = make(s, gc.Opshi, "Game", {0.f, 0.f}, {1080.f, 1920.f});
+    Node bgGame = panelImage(s, game, "BgGame", {1300.f, 0.f}, {1080.f, 1920.f}, theme::kGameBg);
+    bgGame.addHit({true, 1080.f, 1920.f});
+    buildBoard(s, bgGame, gc, cover, r);
+    buildVictory(s, game, gc, r);
+    // The menu draws above the game, so it covers even the victory screen.
+    buildMenu(s, make(s, gc.Opshi, "Menu", {0.f, 0.f}, {1080.f, 1920.f}), gc, r);
+    // Panels draw above everything: a notice left open stays closable.
+    buildPanels(s, make(s, gc.Opshi, "Panels", {0.f, 0.f}, {1080.f, 1920.f}), r);
+    return canvas;
+}
+
+}  // namespace
+
+void buildScene(platform::Engine& engine) {
+    Scene& s = engine.scene();
+    Node entry = s.create("StartTheGame");
+    s.addComponent<StartTheGame>(entry).Game = buildGame;
+    Node sound = s.create("SoundSource");
+    sound.setTag("Sound");
+    s.awakePending();
+}
+
+}  // namespace surati

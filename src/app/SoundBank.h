@@ -1,0 +1,37 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "platform/Audio.h"
+
+namespace surati {
+
+// The game's nine clips and their lengths in seconds. The sounds themselves
+// are synthesised by the window front end to exactly these lengths; the
+// headless program needs only the lengths (the advance waits for Coin's).
+struct ClipSpec {
+    std::string_view name;
+    float length;
+};
+
+inline constexpr std::array<ClipSpec, 9> kClips = {{
+    {"Click", 0.08f},
+    {"Coin", 0.6f},
+    {"Write", 0.1f},
+    {"DelLetter", 0.12f},
+    {"Wrong", 0.45f},
+    {"Right", 0.9f},
+    {"Victory", 2.0f},
+    {"Bacelvandak", 0.25f},
+    {"NoCountOkno", 0.3f},
+}};
+
+inline platform::Clip clipNamed(std::string_view name) {
+    for (const ClipSpec& c : kClips) {
+        if (c.name == name) return platform::Clip{std::string(c.name), c.length};
+    }
+    return {};
+}
+
+}  // namespace surati

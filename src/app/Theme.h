@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/Math.h"
+
+// The game's colours, in one place so every screen looks of a piece.
+namespace surati::theme {
+
+using platform::Color;
+
+inline constexpr Color kText = Color::bytes(255, 255, 255);
+inline constexpr Color kGold = Color::bytes(255, 214, 92);
+inline constexpr Color kCost = Color::bytes(255, 120, 110);
+inline constexpr Color kMenuBg = Color::bytes(44, 62, 130);
+inline constexpr Color kGameBg = Color::bytes(36, 52, 110);
+inline constexpr Color kVictoryBg = Color::bytes(60, 40, 120);
+inline constexpr Color kBar = Color::bytes(24, 34, 80);
+inline constexpr Color kButton = Color::bytes(74, 126, 222);
+inline constexpr Color kButtonDark = Color::bytes(40, 58, 120);
+inline constexpr Color kButtonGold = Color::bytes(240, 170, 40);
+inline constexpr Color kButtonGreen = Color::bytes(60, 178, 92);
+inline constexpr Color kButtonText = Color::bytes(255, 255, 255);
+inline constexpr Color kDiamond = Color::bytes(90, 220, 255);
+inline constexpr Color kFrame = Color::bytes(250, 232, 190);
+inline constexpr Color kPicture = Color::bytes(255, 255, 255);
+inline constexpr Color kSlot = Color::bytes(255, 255, 255);
+inline constexpr Color kSlotText = Color::bytes(40, 48, 90);
+inline constexpr Color kTile = Color::bytes(255, 246, 225);
+inline constexpr Color kTileText = Color::bytes(40, 48, 90);
+inline constexpr Color kSuccess = Color::bytes(60, 178, 92);
+inline constexpr Color kBanner = Color::bytes(28, 40, 92);
+inline constexpr Color kPanel = Color::bytes(52, 74, 150);
+inline constexpr Color kBackdrop = Color::bytes(0, 0, 0, 170);
+
+// Cover cells alternate between two blues, like a tiled cloth.
+inline constexpr Color coverCell(int i) {
+    int row = i / 6, col = i % 6;  // the pattern only needs to differ between neighbours
+    return (row + col) % 2 == 0 ? Color::bytes(92, 132, 230) : Color::bytes(80, 118, 214);
+}
+
+}  // namespace surati::theme

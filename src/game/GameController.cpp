@@ -1,0 +1,205 @@
+#include "game/GameController.h"
+
+#include <algorithm>
+
+#include "BuildSettings.h"
+#include "game/Words.h"
+#include "platform/Random.h"
+#include "platform/Strings.h"
+#include "screens/AdviceAndOther.h"
+
+namespace surati {
+
+std::string keys::kletka(int cell) {
+    return "Kletka" + std::to_string(cell);
+}
+
+const std::string GameController::banner = settings::kAdUnitBanner;
+const std::string GameController::videopakovi = settings::kAdUnitInterstitial;
+const std::string GameController::rewardedUnit = settings::kAdUnitRewarded;
+
+int GameController::numberQuestion = 0;
+int GameController::prize = 2;
+std::vector<int> GameController::tar;
+
+GameController::GameController() {
+    Vandak2.reserve(kCellCount);
+    Klavyaturan.reserve(kTileCount);
+}
+
+platform::Prefs& GameController::prefs() const {
+    return engine().prefs();
+}
+platform::Tweens& GameController::tweens() const {
+    return engine().tweens();
+}
+
+int GameController::storedLevel() const {
+    return std::clamp(prefs().getInt(keys::NumberQ), 0, kLevelCount - 1);
+}
+
+int GameController::gridCells() const {
+    return storedLevel() > 29 ? 36 : 25;
+}
+
+std::string GameController::answerWord() const {
+    return platform::toUpper(questions.at(static_cast<std::size_t>(storedLevel())));
+}
+
+void GameController::TriggerIn(Node node) {
+    platform::AnimatorElement* a = node.animator();
+    if (!a) return;
+    if (a->enabled)
+        node.fireTrigger("In");
+    else
+        node.setAnimatorEnabled(true);
+}
+
+void GameController::PlayEffect(const Clip& clip) {
+    if (prefs().getString(keys::Music) == "No") return;
+    if (!soundSource || !clip) return;
+    engine().audio().play(clip);
+}
+
+// ---- Start-up ---------------------------------------------------------------------------------
+
+void GameController::awake() {
+    // A run begins with the hub's creation: the class-wide values start afresh.
+    numberQuestion = 0;
+    prize = 2;
+    tar.clear();
+    MuteStart();
+}
+
+void GameController::start() {
+    tweens().localY(engine().scene().find("Right"), -1000.f, 0.25f);
+
+    RequestRewardBasedVideo();
+    RequestInterstitial();
+    RequestBanner();
+
+    questions.assign(wordList().begin(), wordList().end());
+    aao = engine().scene().findComponent<AdviceAndOther>();
+    soundSource = engine().scene().findWithTag(soundSourceTag);
+    strrandom.assign(alphabet().begin(), alphabet().end());
+
+    // Only an interrupted last advance can leave the index past the word list
+    // (or something outside the game wrote it): put it back where play resumes.
+    int stored = prefs().getInt(keys::NumberQ);
+    if (stored > kLevelCount - 1 || stored < 0) prefs().setInt(keys::NumberQ, storedLevel());
+
+    int v;
+    if (score == 0 && prefs().getInt(keys::NumberQ) == 0) {
+        prefs().setInt(keys::Almaz, 100);
+        v = 100;
+    } else {
+        v = prefs().getInt(keys::Almaz);
+    }
+    ScoreText.setText(std::to_string(v));
+
+    parent = VandakOpshi2;
+    grid = VandakOpshi2;
+    engine().setPicture(Opshi.child("Menu/BgMenu"), "Sprites/mainfon");
+    RefreshGame();
+}
+
+// ---- Level set-up -------------------------------------------------------------------------------
+
+void GameController::RefreshGame() {
+    int q = storedLevel();
+    int n = q > 29 ? 6 : 5;
+    float w = parent.size().x / static_cast<float>(n);
+    float h = parent.size().y / static_cast<float>(n);
+    if (platform::GridElement* g = grid.grid()) {
+        g->cellW = w;
+        g->cellH = h;
+    }
+    for (int i = 0; i < n * n; ++i) {
+        Node cell = Vandak2[static_cast<std::size_t>(i)];
+        cell.show();
+        tweens().fadeImage(cell, 1.f, 0.f);
+        cell.setHitEnabled(true);
+        if (platform::HitElement* hit = cell.hit()) {
+            hit->w = parent.size().x / static_cast<float>(n);
+            hit->h = parent.size().y / static_cast<float>(n);
+        }
+    }
+    tweens().fadeImage(Nkary, 1.f, 0.5f, platform::Clock::Unscaled);
+    tweens().fadeImage(Ramka, 1.f, 0.5f, platform::Clock::Unscaled);
+    tar.assign(platform::splitLetters(questions.at(static_cast<std::size_t>(q))).size(), 0);
+    prize = 2;
+    prizeBool = false;
+    if (aao) aao->RightImage.hide();
+    engine().startSequence(node(), KlavyaturanaHaytnvum());
+    CurrSymbols.clear();
+    for (Node& tile : Klavyaturan) tile.child("Text").setText("-");
+    numberQuestion = storedLevel() + 1;
+    NumberQ.setText("Lv. " + std::to_string(numberQuestion));
+    engine().setPicture(Nkary, "Sprites/Teams/" + std::to_string(storedLevel()));
+    Allsymbols();
+    for (Node& slot : CurrSymbols)
+        tweens().fadeImage(slot.findWithImage(), 0.f, 0.7f, platform::Clock::Unscaled);
+    engine().startSequence(node(), PustoyVandakHaytnvel());
+}
+
+// ---- The letters
+// ----------------------------------------------------------------------------------
+
+void GameController::Allsymbols() {
+    std::vector<std::string> answer = platform::splitLetters(
+        platform::toUpper(questions.at(static_cast<std::size_t>(storedLevel()))));
+    const int letters = static_cast<int>(answer.size());
+    const int tiles = static_cast<int>(Klavyaturan.size());
+
+    for (int j = 0; j < letters; ++j) {
+        int r = platform::randomInt(tiles);
+        while (Klavyaturan[static_cast<std::size_t>(r)].child("Text").getText() != "-")
+            r = platform::randomInt(tiles);
+        tar[static_cast<std::size_t>(j)] = r;
+        Klavyaturan[static_cast<std::size_t>(r)].child("Text").setText(
+            answer[static_cast<std::size_t>(j)]);
+    }
+
+    for (int k = 0; k < tiles; ++k) {
+        int a = platform::randomInt(static_cast<int>(strrandom.size()));
+        Node text = Klavyaturan[static_cast<std::size_t>(k)].child("Text");
+        if (text.getText() == "-") text.setText(strrandom[static_cast<std::size_t>(a)]);
+    }
+
+    Node answerGrid = engine().scene().find("CurrSymbols");
+    for (int i = 0; i < letters; ++i) {
+        Node slot = engine().scene().instantiate(PustVandakPrefab, AddPustVandak);
+        CurrSymbols.push_back(slot);
+        float s = i < 8 ? 75.f : i == 8 ? 67.f : i == 9 ? 65.f : 59.f;
+        if (platform::GridElement* g = answerGrid.grid()) {
+            g->cellW = s;
+            g->cellH = s;
+        }
+        if (i >= 10) {
+            for (Node& made : CurrSymbols) {
+                if (platform::HitElement* hit = made.findWithHit().hit()) {
+                    hit->w = 59.f;
+                    hit->h = 59.f;
+                }
+                if (platform::TextElement* t = made.findWithText().text()) t->maxSize = 40.f;
+            }
+        }
+    }
+}
+
+Sequence GameController::KlavyaturanaHaytnvum() {
+    for (std::size_t i = 0; i < Klavyaturan.size(); ++i) {
+        tweens().fadeImage(Klavyaturan[i], 1.f, 0.3f, platform::Clock::Unscaled);
+        tweens().fadeText(Klavyaturan[i].findWithText(), 1.f, 0.3f, platform::Clock::Unscaled);
+        co_await platform::Wait{0.03};
+    }
+}
+
+Sequence GameController::PustoyVandakHaytnvel() {
+    for (std::size_t i = 0; i < CurrSymbols.size(); ++i) {
+        tweens().fadeImage(CurrSymbols[i].findWithImage(), 1.f, 0.1f, platform::Clock::Unscaled);
+        co_await platform::Wait{0.07};
+    }
+}
+
+}  // namespace surati

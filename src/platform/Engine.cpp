@@ -1,0 +1,93 @@
+#include "platform/Engine.h"
+
+namespace platform {
+
+Engine::Engine(Services services) : services_(services), scene_(this) {}
+
+void Engine::startSequence(Node owner, Sequence sequence) {
+    scheduler_.start(owner, std::move(sequence), time_);
+}
+
+void Engine::setPicture(Node node, std::string_view resource) {
+    ImageElement* image = node.image();
+    if (!image) return;
+    image->picture = pictures().exists(resource) ? std::string(resource) : std::string{};
+}
+
+void Engine::dispatchButtons() {
+    if (input_.pressed) pressTarget_ = scene_.hitTest(input_.pressPosition);
+    if (!input_.released) return;
+    Node hit = scene_.hitTest(input_.releasePosition);
+    Node pressed = pressTarget_;
+    pressTarget_ = {};
+    // A button fires when pressed and released on it; the hit test already
+    // gives whatever is drawn on top.
+    if (!hit || !(hit == pressed)) return;
+    if (ButtonElement* b = hit.button(); b && b->action) {
+        auto action = b->action;  // the action may replace the button
+        action();
+    }
+}
+
+void Engine::animate(float dt) {
+    for (const Node& n : scene_.drawOrder()) {
+        AnimatorElement* a = n.animator();
+        if (!a || !a->enabled || a->states.empty()) continue;
+        a->time += dt;
+        const AnimState& s = a->states[a->current];
+        if (a->time >= s.length && !s.next.empty()) {
+            for (std::size_t i = 0; i < a->states.size(); ++i) {
+                if (a->states[i].name == s.next) {
+                    a->current = i;
+                    a->time = 0.f;
+                    break;
+                }
+            }
+        }
+        if (a->look) {
+            auto look = a->look;
+            look(n, a->states[a->current], a->time);
+        }
+    }
+}
+
+void Engine::frame(float dt) {
+    ++frames_;
+    if (onServices) onServices();
+    if (paused_) {
+        input_.clearEvents();
+        if (onDraw) onDraw();
+        return;
+    }
+    time_ += dt;
+
+    // 1. Input: buttons take the pointer first.
+    dispatchButtons();
+    // 2. Components created since the last frame start, in creation order.
+    scene_.startPending();
+    // 3. Every component's per-frame call, in creation order.
+    scene_.updateComponents();
+    // 4. Sequences whose waits are due.
+    scheduler_.resumeDue(time_);
+    // 5. Slides, fades and animations.
+    tweens_.step(dt, dt);
+    animate(dt);
+    // 6. Grids place their children.
+    scene_.layout();
+    // 7. Drawing.
+    if (onDraw) onDraw();
+    // 8. Sequences waiting for the end of the frame.
+    scheduler_.resumeEndOfFrame(time_);
+    // 9. Objects destroyed during the frame go, with their tweens and sequences.
+    scene_.flush([this](ObjectId id) {
+        tweens_.forget(id);
+        scheduler_.forget(id);
+    });
+    input_.clearEvents();
+}
+
+bool Engine::busy() const {
+    return tweens_.running() || scheduler_.running() > 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,551 @@
+#include "platform/Scene.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+struct Scene::Object {
+    std::string name;
+    std::string tag;
+    std::uint32_t generation = 1;
+    bool live = false;
+    bool dying = false;  // marked for destruction at the end of the frame
+    bool shown = true;
+    ObjectId parent;
+    std::vector<ObjectId> children;
+    Vec2 local;
+    Vec2 size{100.f, 100.f};
+    Vec2 pivot{0.5f, 0.5f};
+    int order = 0;
+    std::optional<ImageElement> image;
+    std::optional<TextElement> text;
+    std::optional<GridElement> grid;
+    std::optional<HitElement> hit;
+    std::optional<AnimatorElement> animator;
+    std::optional<ButtonElement> button;
+};
+
+// ---- Component ----------------------------------------------------------------------------------
+
+Node Component::node() const {
+    return Node(scene_, object_);
+}
+
+// ---- Scene
+// ---------------------------------------------------------------------------------------
+
+Scene::Scene(Engine* engine) : engine_(engine) {
+    rootId_ = create("").id();
+}
+
+Scene::~Scene() {
+    // Components may hold handles into the scene; drop them first.
+    components_.clear();
+}
+
+Scene::Object* Scene::resolve(ObjectId id) const {
+    if (id.index >= slots_.size()) return nullptr;
+    Object* o = slots_[id.index].get();
+    if (!o->live || o->generation != id.generation) return nullptr;
+    return o;
+}
+
+bool Scene::alive(ObjectId id) const {
+    return resolve(id) != nullptr;
+}
+
+Node Scene::create(std::string_view name, Node parent) {
+    std::uint32_t index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+        std::uint32_t generation = slots_[index]->generation + 1;
+        *slots_[index] = Object{};
+        slots_[index]->generation = generation;
+    } else {
+        index = static_cast<std::uint32_t>(slots_.size());
+        slots_.push_back(std::make_unique<Object>());
+    }
+    Object& o = *slots_[index];
+    o.live = true;
+    o.name = std::string(name);
+    ObjectId id{index, o.generation};
+    if (slots_.size() > 1) {  // every object but the root has a parent
+        Object* p = resolve(parent.id());
+        if (!p) {
+            p = resolve(rootId_);
+            parent = root();
+        }
+        o.parent = parent.id();
+        p->children.push_back(id);
+    }
+    return Node(this, id);
+}
+
+Node Scene::instantiate(const Prefab& prefab, Node parent) {
+    Node made = prefab(*this, parent);
+    awakePending();
+    return made;
+}
+
+static void splitPath(std::string_view path, std::vector<std::string_view>& parts) {
+    while (!path.empty()) {
+        std::size_t slash = path.find('/');
+        parts.push_back(path.substr(0, slash));
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+}
+
+Node Scene::find(std::string_view name) const {
+    assert(!name.empty() && "looking up an empty name");
+    for (const Node& n : drawOrder()) {
+        if (resolve(n.id())->name == name) return n;
+    }
+    return {};
+}
+
+Node Scene::findWithTag(std::string_view tag) const {
+    assert(!tag.empty() && "looking up an empty tag");
+    for (const Node& n : drawOrder()) {
+        if (resolve(n.id())->tag == tag) return n;
+    }
+    return {};
+}
+
+Node Scene::findPath(std::string_view path) const {
+    return root().child(path);
+}
+
+void Scene::collectDrawOrder(ObjectId id, std::vector<Node>& out) const {
+    const Object* o = resolve(id);
+    if (!o || o->dying) return;
+    out.emplace_back(const_cast<Scene*>(this), id);
+    // Stable by order: siblings of the same order draw in creation order.
+    std::vector<ObjectId> kids = o->children;
+    std::stable_sort(kids.begin(), kids.end(), [this](ObjectId a, ObjectId b) {
+        return resolve(a)->order < resolve(b)->order;
+    });
+    for (ObjectId k : kids) collectDrawOrder(k, out);
+}
+
+std::vector<Node> Scene::drawOrder() const {
+    std::vector<Node> out;
+    const Object* r = resolve(rootId_);
+    out.reserve(slots_.size());
+    std::vector<ObjectId> kids = r->children;
+    std::stable_sort(kids.begin(), kids.end(), [this](ObjectId a, ObjectId b) {
+        return resolve(a)->order < resolve(b)->order;
+    });
+    for (ObjectId k : kids) collectDrawOrder(k, out);
+    return out;
+}
+
+Node Scene::hitTest(Vec2 p) const {
+    Node top;
+    for (const Node& n : drawOrder()) {
+        const Object* o = resolve(n.id());
+        if (!o->hit || !o->hit->enabled || !n.visible()) continue;
+        Vec2 c = n.worldRect().center();
+        Rect box{c.x - o->hit->w / 2.f, c.y - o->hit->h / 2.f, o->hit->w, o->hit->h};
+        if (box.contains(p)) top = n;  // later in draw order is on top
+    }
+    return top;
+}
+
+void Scene::attach(Node node, std::unique_ptr<Component> c, std::type_index type) {
+    assert(resolve(node.id()) && "attaching a component to a dead object");
+    c->scene_ = this;
+    c->engine_ = engine_;
+    c->object_ = node.id();
+    components_.push_back(ComponentEntry{std::move(c), type});
+}
+
+Component* Scene::componentOn(ObjectId id, std::type_index type) const {
+    for (const ComponentEntry& e : components_) {
+        if (e.type == type && e.component->object_ == id) return e.component.get();
+    }
+    return nullptr;
+}
+
+void Scene::awakePending() {
+    // Index loop: awake() may create further components.
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        if (components_[i].awoken || !alive(components_[i].component->object_)) continue;
+        components_[i].awoken = true;
+        components_[i].component->awake();
+    }
+}
+
+void Scene::startPending() {
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        if (components_[i].started || !alive(components_[i].component->object_)) continue;
+        if (!components_[i].awoken) {
+            components_[i].awoken = true;
+            components_[i].component->awake();
+        }
+        components_[i].started = true;
+        components_[i].component->start();
+    }
+}
+
+void Scene::updateComponents() {
+    // Components created during this pass wait for the next frame's start.
+    std::size_t count = components_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        ComponentEntry& e = components_[i];
+        const Object* o = resolve(e.component->object_);
+        if (!e.started || !o || o->dying) continue;
+        e.component->update();
+    }
+}
+
+void Scene::destroyNow(ObjectId id, const std::function<void(ObjectId)>& onDestroyed) {
+    Object* o = resolve(id);
+    if (!o) return;
+    std::vector<ObjectId> kids = o->children;
+    for (ObjectId k : kids) destroyNow(k, onDestroyed);
+    if (Object* p = resolve(o->parent)) {
+        std::erase(p->children, id);
+    }
+    std::erase_if(components_,
+                  [id](const ComponentEntry& e) { return e.component->object_ == id; });
+    if (onDestroyed) onDestroyed(id);
+    o->live = false;
+    o->children.clear();
+    freeSlots_.push_back(id.index);
+}
+
+void Scene::flush(const std::function<void(ObjectId)>& onDestroyed) {
+    std::vector<ObjectId> pending;
+    pending.swap(pendingDestroy_);
+    for (ObjectId id : pending) destroyNow(id, onDestroyed);
+}
+
+void Scene::layout() {
+    for (const Node& n : drawOrder()) {
+        const Object* o = resolve(n.id());
+        if (!o->grid || !n.visible()) continue;
+        const GridElement g = *o->grid;
+        if (g.cellW <= 0.f || g.cellH <= 0.f) continue;
+        std::vector<ObjectId> cells;
+        for (ObjectId k : o->children) {
+            const Object* c = resolve(k);
+            if (c && c->shown && !c->dying) cells.push_back(k);
+        }
+        if (cells.empty()) continue;
+        // A tiny tolerance keeps n cells of width W/n on one row.
+        int columns = std::max(1, static_cast<int>(std::floor(o->size.x / g.cellW + 1e-3f)));
+        int used = std::min<int>(columns, static_cast<int>(cells.size()));
+        int rows = (static_cast<int>(cells.size()) + columns - 1) / columns;
+        // Corner of the rectangle relative to the grid object's position.
+        float left = -o->pivot.x * o->size.x;
+        float top = (1.f - o->pivot.y) * o->size.y;
+        if (g.align == GridAlign::Center) {
+            left += (o->size.x - used * g.cellW) / 2.f;
+            top -= (o->size.y - rows * g.cellH) / 2.f;
+        }
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            Object* c = resolve(cells[i]);
+            int col = static_cast<int>(i) % columns;
+            int row = static_cast<int>(i) / columns;
+            c->size = {g.cellW, g.cellH};
+            c->local = {left + col * g.cellW + c->pivot.x * g.cellW,
+                        top - (row + 1) * g.cellH + c->pivot.y * g.cellH};
+        }
+    }
+}
+
+std::size_t Scene::liveObjects() const {
+    return static_cast<std::size_t>(
+        std::count_if(slots_.begin(), slots_.end(), [](const auto& o) { return o->live; }));
+}
+
+// ---- Node
+// ----------------------------------------------------------------------------------------
+
+#define NODE_OBJECT_OR(fallback)                                \
+    Scene::Object* o = scene_ ? scene_->resolve(id_) : nullptr; \
+    if (!o) return fallback
+
+bool Node::valid() const {
+    return scene_ && scene_->resolve(id_);
+}
+
+std::string Node::name() const {
+    NODE_OBJECT_OR({});
+    return o->name;
+}
+
+std::string Node::tag() const {
+    NODE_OBJECT_OR({});
+    return o->tag;
+}
+
+void Node::setTag(std::string_view tag) {
+    NODE_OBJECT_OR();
+    o->tag = std::string(tag);
+}
+
+Node Node::parent() const {
+    NODE_OBJECT_OR({});
+    return scene_->resolve(o->parent) ? Node(scene_, o->parent) : Node{};
+}
+
+std::vector<Node> Node::children() const {
+    NODE_OBJECT_OR({});
+    std::vector<Node> out;
+    for (ObjectId k : o->children) {
+        const Scene::Object* c = scene_->resolve(k);
+        if (c && !c->dying) out.emplace_back(scene_, k);
+    }
+    return out;
+}
+
+Node Node::child(std::string_view path) const {
+    NODE_OBJECT_OR({});
+    std::vector<std::string_view> parts;
+    splitPath(path, parts);
+    Node at = *this;
+    for (std::string_view part : parts) {
+        Node next;
+        for (const Node& c : at.children()) {
+            if (c.name() == part) {
+                next = c;
+                break;
+            }
+        }
+        if (!next) return {};
+        at = next;
+    }
+    return at;
+}
+
+std::string Node::path() const {
+    NODE_OBJECT_OR({});
+    std::string p = o->name;
+    for (Node at = parent(); at && at.parent(); at = at.parent()) p = at.name() + "/" + p;
+    return p;
+}
+
+void Node::setParent(Node parent) {
+    NODE_OBJECT_OR();
+    Scene::Object* np = scene_->resolve(parent.id_);
+    if (!np || parent.id_ == id_) return;
+    if (Scene::Object* op = scene_->resolve(o->parent)) std::erase(op->children, id_);
+    o->parent = parent.id_;
+    np->children.push_back(id_);
+}
+
+bool Node::shown() const {
+    NODE_OBJECT_OR(false);
+    return o->shown;
+}
+
+void Node::setShown(bool shown) {
+    NODE_OBJECT_OR();
+    o->shown = shown;
+}
+
+bool Node::visible() const {
+    for (Node at = *this; at; at = at.parent()) {
+        if (!at.shown()) return false;
+    }
+    return valid();
+}
+
+Vec2 Node::localPosition() const {
+    NODE_OBJECT_OR({});
+    return o->local;
+}
+
+void Node::setLocalPosition(Vec2 p) {
+    NODE_OBJECT_OR();
+    o->local = p;
+}
+
+Vec2 Node::worldPosition() const {
+    Vec2 p;
+    for (Node at = *this; at; at = at.parent()) p = p + at.localPosition();
+    return p;
+}
+
+void Node::setWorldPosition(Vec2 p) {
+    NODE_OBJECT_OR();
+    Node up = parent();
+    o->local = up ? p - up.worldPosition() : p;
+}
+
+Vec2 Node::size() const {
+    NODE_OBJECT_OR({});
+    return o->size;
+}
+
+void Node::setSize(Vec2 size) {
+    NODE_OBJECT_OR();
+    o->size = size;
+}
+
+Vec2 Node::pivot() const {
+    NODE_OBJECT_OR({});
+    return o->pivot;
+}
+
+void Node::setPivot(Vec2 pivot) {
+    NODE_OBJECT_OR();
+    o->pivot = pivot;
+}
+
+Rect Node::worldRect() const {
+    NODE_OBJECT_OR({});
+    Vec2 p = worldPosition();
+    return {p.x - o->pivot.x * o->size.x, p.y - o->pivot.y * o->size.y, o->size.x, o->size.y};
+}
+
+int Node::order() const {
+    NODE_OBJECT_OR(0);
+    return o->order;
+}
+
+void Node::setOrder(int order) {
+    NODE_OBJECT_OR();
+    o->order = order;
+}
+
+ImageElement* Node::image() const {
+    NODE_OBJECT_OR(nullptr);
+    return o->image ? &*o->image : nullptr;
+}
+TextElement* Node::text() const {
+    NODE_OBJECT_OR(nullptr);
+    return o->text ? &*o->text : nullptr;
+}
+GridElement* Node::grid() const {
+    NODE_OBJECT_OR(nullptr);
+    return o->grid ? &*o->grid : nullptr;
+}
+HitElement* Node::hit() const {
+    NODE_OBJECT_OR(nullptr);
+    return o->hit ? &*o->hit : nullptr;
+}
+AnimatorElement* Node::animator() const {
+    NODE_OBJECT_OR(nullptr);
+    return o->animator ? &*o->animator : nullptr;
+}
+ButtonElement* Node::button() const {
+    NODE_OBJECT_OR(nullptr);
+    return o->button ? &*o->button : nullptr;
+}
+
+ImageElement& Node::addImage(ImageElement image) {
+    Scene::Object* o = scene_->resolve(id_);
+    assert(o);
+    return o->image.emplace(std::move(image));
+}
+TextElement& Node::addText(TextElement text) {
+    Scene::Object* o = scene_->resolve(id_);
+    assert(o);
+    return o->text.emplace(std::move(text));
+}
+GridElement& Node::addGrid(GridElement grid) {
+    Scene::Object* o = scene_->resolve(id_);
+    assert(o);
+    return o->grid.emplace(grid);
+}
+HitElement& Node::addHit(HitElement hit) {
+    Scene::Object* o = scene_->resolve(id_);
+    assert(o);
+    if (hit.w <= 0.f && hit.h <= 0.f) {
+        hit.w = o->size.x;
+        hit.h = o->size.y;
+    }
+    return o->hit.emplace(hit);
+}
+AnimatorElement& Node::addAnimator(AnimatorElement animator) {
+    Scene::Object* o = scene_->resolve(id_);
+    assert(o);
+    return o->animator.emplace(std::move(animator));
+}
+ButtonElement& Node::addButton(std::string operation, std::function<void()> action) {
+    Scene::Object* o = scene_->resolve(id_);
+    assert(o);
+    if (!o->hit) addHit();
+    return o->button.emplace(ButtonElement{std::move(operation), std::move(action)});
+}
+
+void Node::setText(std::string_view text) const {
+    if (TextElement* t = this->text()) t->text = std::string(text);
+}
+
+std::string Node::getText() const {
+    const TextElement* t = text();
+    return t ? t->text : std::string{};
+}
+
+void Node::setHitEnabled(bool enabled) const {
+    if (HitElement* h = hit()) h->enabled = enabled;
+}
+
+bool Node::hitEnabled() const {
+    const HitElement* h = hit();
+    return h && h->enabled;
+}
+
+void Node::setAnimatorEnabled(bool enabled) const {
+    AnimatorElement* a = animator();
+    if (!a || a->enabled == enabled) return;
+    a->enabled = enabled;
+    if (enabled) {
+        a->current = 0;
+        a->time = 0.f;
+    }
+}
+
+void Node::fireTrigger(std::string_view trigger) const {
+    AnimatorElement* a = animator();
+    if (!a || !a->enabled) return;
+    for (std::size_t i = 0; i < a->states.size(); ++i) {
+        if (a->states[i].name == trigger) {
+            a->current = i;
+            a->time = 0.f;
+            return;
+        }
+    }
+}
+
+float Node::animatorStateLength() const {
+    const AnimatorElement* a = animator();
+    if (!a || a->states.empty()) return 0.f;
+    return a->states[a->current].length;
+}
+
+static Node findBelow(Node n, bool (*has)(const Node&)) {
+    if (!n) return {};
+    if (has(n)) return n;
+    for (const Node& c : n.children()) {
+        if (Node f = findBelow(c, has)) return f;
+    }
+    return {};
+}
+
+Node Node::findWithImage() const {
+    return findBelow(*this, [](const Node& n) { return n.image() != nullptr; });
+}
+Node Node::findWithText() const {
+    return findBelow(*this, [](const Node& n) { return n.text() != nullptr; });
+}
+Node Node::findWithHit() const {
+    return findBelow(*this, [](const Node& n) { return n.hit() != nullptr; });
+}
+
+void Node::destroy() const {
+    NODE_OBJECT_OR();
+    if (o->dying) return;
+    o->dying = true;
+    scene_->pendingDestroy_.push_back(id_);
+}
+
+#undef NODE_OBJECT_OR
+
+}  // namespace platform

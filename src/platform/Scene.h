@@ -1,0 +1,316 @@
+#pragma once
+
+#include <cassert>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace platform {
+
+class Engine;
+class Scene;
+class Node;
+
+// Slot index plus generation: an id whose object was destroyed never
+// resolves again, even after its slot is reused.
+struct ObjectId {
+    std::uint32_t index = 0;
+    std::uint32_t generation = 0;  // 0 is never a live generation
+    friend bool operator==(ObjectId, ObjectId) = default;
+};
+
+// ---- Elements an object may carry -------------------------------------------------------
+
+struct ImageElement {
+    std::string picture;  // resource path; empty means no picture (a flat rectangle)
+    Color color;
+    float alpha = 1.f;
+};
+
+enum class TextAlign { Center, Left, Right };
+
+struct TextElement {
+    std::string text;
+    Color color;
+    float alpha = 1.f;
+    float fontSize = 48.f;  // the size the text is drawn at when it fits
+    float maxSize = 48.f;   // auto-fit shrinks from here until the text fits its rectangle
+    TextAlign align = TextAlign::Center;
+    bool bold = false;
+};
+
+enum class GridAlign { TopLeft, Center };
+
+// Places the shown children row by row, no spacing, no margin, and gives each
+// child the cell size.
+struct GridElement {
+    float cellW = 100.f;
+    float cellH = 100.f;
+    GridAlign align = GridAlign::TopLeft;
+};
+
+// A box centred on the object's rectangle.
+struct HitElement {
+    bool enabled = true;
+    float w = 0.f;
+    float h = 0.f;
+};
+
+struct AnimState {
+    std::string name;
+    float length = 0.f;  // seconds
+    std::string next;    // state entered when this one ends; empty: stay
+};
+
+// Calls the look of an animation: given the object, the state and the time in it.
+using AnimationLook = std::function<void(Node, const AnimState&, float t)>;
+
+struct AnimatorElement {
+    bool enabled = false;
+    std::vector<AnimState> states;  // states[0] is the default state
+    std::size_t current = 0;
+    float time = 0.f;
+    AnimationLook look;
+};
+
+struct ButtonElement {
+    std::string operation;  // the bound operation's name, for tests and the runner
+    std::function<void()> action;
+};
+
+// ---- Components --------------------------------------------------------------------------
+
+// Game behaviour attached to a scene object. The engine calls awake() when the
+// component is created (after its fields are filled), start() once before the
+// first frame it lives in, and update() every frame, in creation order.
+class Component {
+  public:
+    virtual ~Component() = default;
+    virtual void awake() {}
+    virtual void start() {}
+    virtual void update() {}
+
+    Node node() const;
+    Engine& engine() const { return *engine_; }
+
+  private:
+    friend class Scene;
+    Scene* scene_ = nullptr;
+    Engine* engine_ = nullptr;
+    ObjectId object_;
+};
+
+// A weak reference to a component: empty once its object is destroyed.
+template <class T>
+class Ref {
+  public:
+    Ref() = default;
+    Ref(Scene* scene, ObjectId id, T* component) : scene_(scene), id_(id), ptr_(component) {}
+    T* get() const;
+    T* operator->() const {
+        T* p = get();
+        assert(p && "dereferencing an empty component reference");
+        return p;
+    }
+    explicit operator bool() const { return get() != nullptr; }
+
+  private:
+    Scene* scene_ = nullptr;
+    ObjectId id_;
+    T* ptr_ = nullptr;
+};
+
+// ---- The weak object handle ---------------------------------------------------------------
+
+// Everything code does to a scene object goes through a Node. A Node whose
+// object was destroyed is empty: queries return neutral values and every
+// operation does nothing.
+class Node {
+  public:
+    Node() = default;
+    Node(Scene* scene, ObjectId id) : scene_(scene), id_(id) {}
+
+    bool valid() const;
+    explicit operator bool() const { return valid(); }
+    ObjectId id() const { return id_; }
+    Scene* scene() const { return scene_; }
+    friend bool operator==(const Node& a, const Node& b) { return a.id_ == b.id_; }
+
+    // Identity and hierarchy.
+    std::string name() const;
+    std::string tag() const;
+    void setTag(std::string_view tag);
+    Node parent() const;
+    std::vector<Node> children() const;
+    Node child(std::string_view path) const;  // "a/b/c" below this node
+    std::string path() const;
+    void setParent(Node parent);  // keeps the local position
+
+    // Shown state; visible means shown together with every parent.
+    bool shown() const;
+    void show() { setShown(true); }
+    void hide() { setShown(false); }
+    void setShown(bool shown);
+    bool visible() const;
+
+    // Placement. The position is where the pivot sits in the rectangle.
+    Vec2 localPosition() const;
+    void setLocalPosition(Vec2 p);
+    Vec2 worldPosition() const;
+    void setWorldPosition(Vec2 p);
+    Vec2 size() const;
+    void setSize(Vec2 size);
+    Vec2 pivot() const;
+    void setPivot(Vec2 pivot);
+    Rect worldRect() const;
+    int order() const;
+    void setOrder(int order);  // later (higher) orders draw above their siblings
+
+    // Elements; the getters return nullptr when the object lacks one.
+    ImageElement* image() const;
+    TextElement* text() const;
+    GridElement* grid() const;
+    HitElement* hit() const;
+    AnimatorElement* animator() const;
+    ButtonElement* button() const;
+    ImageElement& addImage(ImageElement image = {});
+    TextElement& addText(TextElement text = {});
+    GridElement& addGrid(GridElement grid = {});
+    HitElement& addHit(HitElement hit = {});
+    AnimatorElement& addAnimator(AnimatorElement animator = {});
+    ButtonElement& addButton(std::string operation, std::function<void()> action);
+
+    // Convenience that does nothing when the element is missing.
+    void setText(std::string_view text) const;
+    std::string getText() const;  // "" without a text element
+    void setHitEnabled(bool enabled) const;
+    bool hitEnabled() const;
+
+    // Animator, by the engine's rules: enabling starts the default state.
+    void setAnimatorEnabled(bool enabled) const;
+    void fireTrigger(std::string_view trigger) const;
+    float animatorStateLength() const;
+
+    // The first image / text / box hit area on this object or below it.
+    Node findWithImage() const;
+    Node findWithText() const;
+    Node findWithHit() const;
+
+    // Destruction is deferred to the end of the frame; see Scene::flush.
+    void destroy() const;
+
+  private:
+    Scene* scene_ = nullptr;
+    ObjectId id_;
+};
+
+// A template: a function that builds a copy under a parent and returns it.
+using Prefab = std::function<Node(Scene&, Node parent)>;
+
+// ---- The scene --------------------------------------------------------------------------------
+
+class Scene {
+  public:
+    explicit Scene(Engine* engine = nullptr);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    Node root() const { return Node(const_cast<Scene*>(this), rootId_); }
+    Node create(std::string_view name, Node parent = {});
+    Node instantiate(const Prefab& prefab, Node parent);
+
+    // Lookups skip objects waiting for destruction; empty when nothing matches.
+    Node find(std::string_view name) const;  // first in draw order, shown or not
+    Node findWithTag(std::string_view tag) const;
+    Node findPath(std::string_view path) const;  // from the root: "Game/Victory"
+
+    template <class T, class... Args>
+    T& addComponent(Node node, Args&&... args);
+    template <class T>
+    Ref<T> findComponent() const;
+    template <class T>
+    Ref<T> refTo(T& component) {
+        return Ref<T>(this, component.object_, &component);
+    }
+
+    // Every live object, depth-first in draw order (parents before children).
+    std::vector<Node> drawOrder() const;
+    // The topmost visible object with an enabled hit area containing p.
+    Node hitTest(Vec2 p) const;
+
+    // Components still to awake / start, in creation order.
+    void awakePending();
+    void startPending();
+    void updateComponents();
+    // Destroys what was marked during the frame; `onDestroyed` hears each id.
+    void flush(const std::function<void(ObjectId)>& onDestroyed);
+
+    // Re-places the children of every visible grid.
+    void layout();
+
+    std::size_t liveObjects() const;
+
+  private:
+    friend class Node;
+    template <class T>
+    friend class Ref;
+
+    struct Object;
+    struct ComponentEntry {
+        std::unique_ptr<Component> component;
+        std::type_index type;
+        bool awoken = false;
+        bool started = false;
+    };
+
+    Object* resolve(ObjectId id) const;
+    bool alive(ObjectId id) const;
+    void collectDrawOrder(ObjectId id, std::vector<Node>& out) const;
+    void destroyNow(ObjectId id, const std::function<void(ObjectId)>& onDestroyed);
+    Component* componentOn(ObjectId id, std::type_index type) const;
+    void attach(Node node, std::unique_ptr<Component> c, std::type_index type);
+
+    Engine* engine_;
+    std::vector<std::unique_ptr<Object>> slots_;
+    std::vector<std::uint32_t> freeSlots_;
+    std::vector<ComponentEntry> components_;
+    std::vector<ObjectId> pendingDestroy_;
+    ObjectId rootId_;
+};
+
+// ---- Template members ---------------------------------------------------------------------------
+
+template <class T>
+T* Ref<T>::get() const {
+    if (!scene_ || !scene_->alive(id_)) return nullptr;
+    return ptr_;
+}
+
+template <class T, class... Args>
+T& Scene::addComponent(Node node, Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *c;
+    attach(node, std::move(c), std::type_index(typeid(T)));
+    return ref;
+}
+
+template <class T>
+Ref<T> Scene::findComponent() const {
+    for (const ComponentEntry& e : components_) {
+        if (e.type != std::type_index(typeid(T))) continue;
+        ObjectId id = e.component->object_;
+        if (alive(id))
+            return Ref<T>(const_cast<Scene*>(this), id, static_cast<T*>(e.component.get()));
+    }
+    return {};
+}
+
+}  // namespace platform

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// UTF-8 text split into its code points, each as its own string.
+std::vector<std::string> splitLetters(std::string_view utf8);
+// Upper-cases Latin letters and leaves every other letter alone; in particular
+// the Georgian letters keep their code points (U+10D0..U+10F0 are never mapped
+// to U+1C90..U+1CBF), so an answer and the tiles that spell it look alike.
+std::string toUpper(std::string_view utf8);
+
+}  // namespace platform
