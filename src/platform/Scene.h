@@ -119,6 +119,7 @@ class Ref {
         assert(p && "dereferencing an empty component reference");
         return p;
     }
+    T& operator*() const { return *operator->(); }
     explicit operator bool() const { return get() != nullptr; }
 
   private:
