@@ -546,6 +546,11 @@ void Node::destroy() const {
     scene_->pendingDestroy_.push_back(id_);
 }
 
+bool Node::destroyed() const {
+    NODE_OBJECT_OR(true);
+    return o->dying;
+}
+
 #undef NODE_OBJECT_OR
 
 }  // namespace platform

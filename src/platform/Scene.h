@@ -206,6 +206,8 @@ class Node {
 
     // Destruction is deferred to the end of the frame; see Scene::flush.
     void destroy() const;
+    // Marked for destruction, or already gone.
+    bool destroyed() const;
 
   private:
     Scene* scene_ = nullptr;

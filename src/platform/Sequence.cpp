@@ -33,7 +33,7 @@ void Scheduler::resumeDue(double now) {
     for (std::size_t i = 0; i < tasks_.size(); ++i) {
         while (true) {
             Task& t = tasks_[i];
-            if (t.sequence.done() || !t.owner) break;
+            if (t.sequence.done() || t.owner.destroyed()) break;
             Sequence::promise_type& p = t.sequence.promise();
             if (p.wait != Sequence::WaitKind::Seconds || t.deadline > now + kEpsilon) break;
             t.clock = t.deadline;
@@ -43,7 +43,7 @@ void Scheduler::resumeDue(double now) {
             settle(tasks_[i], now);
         }
     }
-    std::erase_if(tasks_, [](const Task& t) { return t.sequence.done() || !t.owner; });
+    std::erase_if(tasks_, [](const Task& t) { return t.sequence.done() || t.owner.destroyed(); });
 }
 
 void Scheduler::resumeEndOfFrame(double now) {
@@ -57,12 +57,12 @@ void Scheduler::resumeEndOfFrame(double now) {
     std::sort(waiting.begin(), waiting.end());
     for (const auto& [ticket, index] : waiting) {
         Task& t = tasks_[index];
-        if (t.sequence.done() || !t.owner) continue;
+        if (t.sequence.done() || t.owner.destroyed()) continue;
         t.sequence.promise().wait = Sequence::WaitKind::None;
         t.sequence.resume();
         settle(tasks_[index], now);
     }
-    std::erase_if(tasks_, [](const Task& t) { return t.sequence.done() || !t.owner; });
+    std::erase_if(tasks_, [](const Task& t) { return t.sequence.done() || t.owner.destroyed(); });
 }
 
 void Scheduler::forget(ObjectId owner) {

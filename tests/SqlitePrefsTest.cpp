@@ -1,0 +1,778 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/SqlitePrefs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::PrefValue;
+using platform::SqlitePrefs;
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "surati-prefs-XXXXXX").string();
+        if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
+        path = tmpl;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        // Tests take permissions away; give them back so everything can go.
+        for (auto it = fs::recursive_directory_iterator(path, ec);
+             it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        }
+        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(path, ec);
+    }
+    fs::path file() const { return path / "prefs.sqlite3"; }
+};
+
+std::vector<std::string> lines(const std::ostringstream& log) {
+    std::vector<std::string> out;
+    std::istringstream in(log.str());
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+std::string readBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeBytes(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::vector<fs::path> brokenCopies(const fs::path& dir) {
+    static const std::regex dated(R"(prefs\.sqlite3\.broken-\d{8}-\d{6}(-\d+)?)");
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (std::regex_match(e.path().filename().string(), dated)) out.push_back(e.path());
+    }
+    return out;
+}
+
+unsigned mode(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0xFFFF;
+}
+
+// A connection of our own, standing for another tool or process.
+struct RawDb {
+    sqlite3* db = nullptr;
+    explicit RawDb(const fs::path& file) {
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    }
+    ~RawDb() { sqlite3_close(db); }
+    void exec(const char* sql) {
+        char* err = nullptr;
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+    }
+    std::string text(const char* sql, const char* key = nullptr) {
+        sqlite3_stmt* s = nullptr;
+        std::string out = "<error>";
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK) {
+            if (key) sqlite3_bind_text(s, 1, key, -1, SQLITE_TRANSIENT);
+            const int rc = sqlite3_step(s);
+            if (rc == SQLITE_ROW) {
+                const auto* t = sqlite3_column_text(s, 0);
+                out = t ? reinterpret_cast<const char*>(t) : "<null>";
+            } else if (rc == SQLITE_DONE) {
+                out = "<none>";
+            }
+        }
+        sqlite3_finalize(s);
+        return out;
+    }
+    // Inserts a row whose value the binder sets as parameter 2.
+    void put(const char* key, const std::function<void(sqlite3_stmt*)>& bindValue) {
+        sqlite3_stmt* s = nullptr;
+        ASSERT_EQ(
+            sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs VALUES (?1, ?2)", -1, &s, nullptr),
+            SQLITE_OK);
+        sqlite3_bind_text(s, 1, key, -1, SQLITE_TRANSIENT);
+        bindValue(s);
+        EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
+        sqlite3_finalize(s);
+    }
+};
+
+// Counts every call SQLite makes on any file while it is the default VFS, so
+// a test can see whether an operation touched the disk at all.
+namespace io {
+std::atomic<long> calls{0};
+std::atomic<long> syncs{0};
+sqlite3_vfs* real = nullptr;
+
+struct File {
+    sqlite3_file base;
+    sqlite3_file* inner;
+};
+sqlite3_file* in(sqlite3_file* f) {
+    return reinterpret_cast<File*>(f)->inner;
+}
+const sqlite3_io_methods* m(sqlite3_file* f) {
+    return in(f)->pMethods;
+}
+
+const sqlite3_io_methods methods = {
+    .iVersion = 3,
+    .xClose = [](sqlite3_file* f) { return ++calls, m(f)->xClose(in(f)); },
+    .xRead = [](sqlite3_file* f, void* b, int n,
+                sqlite3_int64 o) { return ++calls, m(f)->xRead(in(f), b, n, o); },
+    .xWrite = [](sqlite3_file* f, const void* b, int n,
+                 sqlite3_int64 o) { return ++calls, m(f)->xWrite(in(f), b, n, o); },
+    .xTruncate = [](sqlite3_file* f,
+                    sqlite3_int64 s) { return ++calls, m(f)->xTruncate(in(f), s); },
+    .xSync = [](sqlite3_file* f, int fl) { return ++calls, ++syncs, m(f)->xSync(in(f), fl); },
+    .xFileSize = [](sqlite3_file* f,
+                    sqlite3_int64* s) { return ++calls, m(f)->xFileSize(in(f), s); },
+    .xLock = [](sqlite3_file* f, int l) { return ++calls, m(f)->xLock(in(f), l); },
+    .xUnlock = [](sqlite3_file* f, int l) { return ++calls, m(f)->xUnlock(in(f), l); },
+    .xCheckReservedLock = [](sqlite3_file* f,
+                             int* r) { return ++calls, m(f)->xCheckReservedLock(in(f), r); },
+    .xFileControl = [](sqlite3_file* f, int op,
+                       void* a) { return ++calls, m(f)->xFileControl(in(f), op, a); },
+    .xSectorSize = [](sqlite3_file* f) { return ++calls, m(f)->xSectorSize(in(f)); },
+    .xDeviceCharacteristics =
+        [](sqlite3_file* f) { return ++calls, m(f)->xDeviceCharacteristics(in(f)); },
+    .xShmMap = [](sqlite3_file* f, int pg, int sz, int ext,
+                  void volatile** p) { return ++calls, m(f)->xShmMap(in(f), pg, sz, ext, p); },
+    .xShmLock = [](sqlite3_file* f, int o, int n,
+                   int fl) { return ++calls, m(f)->xShmLock(in(f), o, n, fl); },
+    .xShmBarrier = [](sqlite3_file* f) { ++calls, m(f)->xShmBarrier(in(f)); },
+    .xShmUnmap = [](sqlite3_file* f, int d) { return ++calls, m(f)->xShmUnmap(in(f), d); },
+    .xFetch = [](sqlite3_file* f, sqlite3_int64 o, int n,
+                 void** p) { return ++calls, m(f)->xFetch(in(f), o, n, p); },
+    .xUnfetch = [](sqlite3_file* f, sqlite3_int64 o,
+                   void* p) { return ++calls, m(f)->xUnfetch(in(f), o, p); },
+};
+
+sqlite3_vfs vfs;
+
+int openFile(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
+    ++calls;
+    auto* file = reinterpret_cast<File*>(f);
+    file->inner = reinterpret_cast<sqlite3_file*>(file + 1);
+    const int rc = real->xOpen(real, name, file->inner, flags, outFlags);
+    f->pMethods = rc == SQLITE_OK && file->inner->pMethods ? &methods : nullptr;
+    return rc;
+}
+
+struct Counting {
+    Counting() {
+        real = sqlite3_vfs_find(nullptr);
+        vfs = *real;
+        vfs.pNext = nullptr;
+        vfs.zName = "surati-counting";
+        vfs.szOsFile = static_cast<int>(sizeof(File)) + real->szOsFile;
+        vfs.xOpen = openFile;
+        vfs.xDelete = [](sqlite3_vfs*, const char* n, int s) {
+            return ++calls, real->xDelete(real, n, s);
+        };
+        vfs.xAccess = [](sqlite3_vfs*, const char* n, int fl, int* r) {
+            return ++calls, real->xAccess(real, n, fl, r);
+        };
+        sqlite3_vfs_register(&vfs, 1);
+    }
+    ~Counting() {
+        sqlite3_vfs_register(real, 1);
+        sqlite3_vfs_unregister(&vfs);
+    }
+};
+}  // namespace io
+
+// Runs `body` in a child process without root's power over file modes (as
+// nobody when the tests run as root), since permission faults are invisible
+// to root. Gtest failures inside are printed by the child and fail the test.
+void withoutRoot(const fs::path& dir, const std::function<void()>& body) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::geteuid() == 0) {
+            std::error_code ec;
+            ::chown(dir.c_str(), 65534, 65534);
+            for (const auto& e : fs::recursive_directory_iterator(dir, ec)) {
+                ::lchown(e.path().c_str(), 65534, 65534);
+            }
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        }
+        body();
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "see the child's failures above";
+}
+
+std::unique_ptr<SqlitePrefs> reopen(const TempDir& dir) {
+    std::ostringstream log;
+    auto store = SqlitePrefs::open(dir.path, log);
+    EXPECT_EQ(log.str(), "") << "a healthy store reopens silently";
+    EXPECT_TRUE(store->durable());
+    return store;
+}
+
+// --- Values -----------------------------------------------------------------
+
+TEST(SqlitePrefsValues, EveryKindOfValueSurvivesReopen) {
+    TempDir dir;
+    const std::map<std::string, PrefValue> values = {
+        {"openings", 0},  // zero is stored, not the same as absent
+        {"max", INT_MAX},
+        {"min", INT_MIN},
+        {"word", std::string("სურათი")},
+        {"empty", std::string()},
+        {"nul", std::string("a\0b", 3)},
+        {"quote", std::string("'); DROP TABLE prefs; --")},
+        {"სიტყვა", std::string("ქართული")},
+        {std::string("k\0ey", 4), 7},
+    };
+    std::map<std::string, PrefValue> expected = values;
+    expected["retyped"] = std::string("five");
+    {
+        std::ostringstream log;
+        auto store = SqlitePrefs::open(dir.path, log);
+        EXPECT_EQ(log.str(), "");
+        ASSERT_TRUE(store->durable());
+        for (const auto& [key, value] : values) {
+            if (const int* i = std::get_if<int>(&value)) {
+                store->setInt(key, *i);
+            } else {
+                store->setString(key, std::get<std::string>(value));
+            }
+        }
+        store->setInt("retyped", 5);
+        store->setString("retyped", "five");
+        store->setInt("gone", 1);
+        store->remove("gone");
+        EXPECT_EQ(store->all(), expected);
+    }
+    auto store = reopen(dir);
+    EXPECT_EQ(store->all(), expected);
+    EXPECT_FALSE(store->has("gone"));
+    store.reset();
+
+    RawDb raw(dir.file());
+    EXPECT_EQ(raw.text("PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(raw.text("PRAGMA user_version"), "1");
+    EXPECT_EQ(raw.text("SELECT typeof(value) FROM prefs WHERE key = ?1", "max"), "integer");
+    EXPECT_EQ(raw.text("SELECT typeof(value) FROM prefs WHERE key = ?1", "word"), "text");
+    EXPECT_EQ(raw.text("SELECT count(*) FROM prefs WHERE key = ?1", "gone"), "0");
+}
+
+TEST(SqlitePrefsValues, AbsentKeysAndOtherTypesReadAsEmpty) {
+    TempDir dir;
+    {
+        std::ostringstream log;
+        auto store = SqlitePrefs::open(dir.path, log);
+        EXPECT_EQ(store->getInt("none"), 0);
+        EXPECT_EQ(store->getString("none"), "");
+        EXPECT_FALSE(store->has("none"));
+        store->setInt("int", 12);
+        store->setString("text", "12");
+    }
+    {
+        // Rows the game never writes, as another tool or a later version might.
+        RawDb raw(dir.file());
+        raw.put("real", [](sqlite3_stmt* s) { sqlite3_bind_double(s, 2, 1.5); });
+        raw.put("blob",
+                [](sqlite3_stmt* s) { sqlite3_bind_blob(s, 2, "\x01\x02", 2, SQLITE_STATIC); });
+        raw.put("null", [](sqlite3_stmt* s) { sqlite3_bind_null(s, 2); });
+        raw.put("huge", [](sqlite3_stmt* s) { sqlite3_bind_int64(s, 2, 1LL << 40); });
+    }
+    const struct {
+        const char* key;
+        int asInt;
+        const char* asString;
+        bool present;
+    } cases[] = {
+        {"int", 12, "", true},  {"text", 0, "12", true}, {"real", 0, "", false},
+        {"blob", 0, "", false}, {"null", 0, "", false},  {"huge", 0, "", false},
+        {"none", 0, "", false},
+    };
+    {
+        auto store = reopen(dir);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.key);
+            EXPECT_EQ(store->getInt(c.key), c.asInt);
+            EXPECT_EQ(store->getString(c.key), c.asString);
+            EXPECT_EQ(store->has(c.key), c.present);
+        }
+        EXPECT_EQ(store->all().size(), 2u);
+        store->setInt("real", 3);  // the game's write replaces a foreign row
+    }
+    EXPECT_EQ(reopen(dir)->getInt("real"), 3);
+    RawDb raw(dir.file());
+    EXPECT_EQ(raw.text("SELECT typeof(value) FROM prefs WHERE key = ?1", "blob"), "blob")
+        << "rows the game cannot read are left alone";
+}
+
+// --- Cost and durability ----------------------------------------------------
+
+TEST(SqlitePrefsDisk, UnchangedWriteTouchesNoFileAndChangedWriteSyncs) {
+    TempDir dir;
+    io::Counting counting;
+    std::ostringstream log;
+    auto store = SqlitePrefs::open(dir.path, log);
+    ASSERT_TRUE(store->durable());
+    store->setInt("openings", 1);
+    store->setString("word", "ხე");
+    store->setInt("five", 5);
+
+    io::calls = 0;
+    for (int frame = 0; frame < 1000; ++frame) {
+        store->setInt("openings", 1);
+        store->setString("word", "ხე");
+        store->remove("absent");
+    }
+    EXPECT_EQ(io::calls, 0) << "rewriting held values must not reach SQLite's files";
+
+    io::calls = io::syncs = 0;
+    store->setInt("openings", 2);
+    EXPECT_GT(io::calls, 0);
+    EXPECT_GE(io::syncs, 1) << "a change must be synced before the setter returns";
+
+    io::calls = 0;
+    store->setString("five", "5");  // same text, other type: a real change
+    EXPECT_GT(io::calls, 0);
+    io::calls = 0;
+    store->remove("five");
+    EXPECT_GT(io::calls, 0);
+}
+
+TEST(SqlitePrefsDisk, WriteSurvivesSigkillRightAfterItReturns) {
+    TempDir dir;
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        std::ostringstream log;
+        auto store = SqlitePrefs::open(dir.path, log);
+        if (!store->durable()) ::_exit(2);
+        // Report each change only once its setter has returned.
+        for (int i = 1;; ++i) {
+            store->setInt("openings", i);
+            store->setString("word", std::to_string(i));
+            if (::write(pipeFds[1], &i, sizeof i) != sizeof i) ::_exit(3);
+        }
+    }
+    ::close(pipeFds[1]);
+    int last = 0;
+    for (int got; last < 100 && ::read(pipeFds[0], &got, sizeof got) == sizeof got;) last = got;
+    ::kill(pid, SIGKILL);
+    for (int got; ::read(pipeFds[0], &got, sizeof got) == sizeof got;) last = got;
+    ::close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    ASSERT_GE(last, 100);
+
+    // The kill may land between a setter returning and the report, never
+    // before a returned change is on disk.
+    {
+        auto store = reopen(dir);
+        const int openings = store->getInt("openings");
+        EXPECT_TRUE(openings == last || openings == last + 1) << openings << " vs " << last;
+        const std::string word = store->getString("word");
+        EXPECT_TRUE(word == std::to_string(last) || word == std::to_string(last + 1)) << word;
+    }
+    EXPECT_EQ(RawDb(dir.file()).text("PRAGMA integrity_check"), "ok");
+}
+
+// --- Damaged files ----------------------------------------------------------
+
+// A real store file with enough rows to span many pages; `kept` of them stay,
+// the rest go to the free list.
+void makeFilledStore(const TempDir& dir, int kept = 300) {
+    std::ostringstream log;
+    auto store = SqlitePrefs::open(dir.path, log);
+    for (int i = 0; i < 300; ++i)
+        store->setString("word" + std::to_string(i), std::string(200, 'x'));
+    for (int i = kept; i < 300; ++i) store->remove("word" + std::to_string(i));
+}
+
+unsigned bigEndian(const std::string& bytes, std::size_t at, int width) {
+    unsigned v = 0;
+    for (int i = 0; i < width; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
+
+TEST(SqlitePrefsRecovery, DamagedFileIsMovedAsideAndANewStoreStarts) {
+    const struct {
+        const char* name;
+        std::function<void(const TempDir&)> damage;
+        const char* found;
+    } cases[] = {
+        {"random bytes",
+         [](const TempDir& d) {
+             std::mt19937 rng(7);
+             std::string bytes(8192, '\0');
+             for (char& c : bytes) c = static_cast<char>(rng());
+             writeBytes(d.file(), bytes);
+         },
+         "is not a database"},
+        {"truncated",
+         [](const TempDir& d) {
+             makeFilledStore(d);
+             fs::resize_file(d.file(), fs::file_size(d.file()) * 6 / 10);
+         },
+         "is damaged"},
+        {"cut inside the header",
+         [](const TempDir& d) {
+             makeFilledStore(d);
+             fs::resize_file(d.file(), 50);
+         },
+         "is damaged"},
+        {"garbled page",
+         [](const TempDir& d) {
+             makeFilledStore(d);
+             std::string bytes = readBytes(d.file());
+             for (std::size_t i = 8192; i < 10192; ++i) bytes[i] = static_cast<char>(i * 31);
+             writeBytes(d.file(), bytes);
+         },
+         "is damaged"},
+        {"broken free list",  // every row still reads; only a full check sees it
+         [](const TempDir& d) {
+             makeFilledStore(d, 10);
+             std::string bytes = readBytes(d.file());
+             const unsigned pageSize = bigEndian(bytes, 16, 2);
+             const unsigned trunk = bigEndian(bytes, 32, 4);
+             ASSERT_GT(trunk, 1u);
+             // One leaf, pointing far past the end of the file.
+             const std::string leaf("\0\0\0\0\0\0\0\1\0\x01\x86\x9f", 12);
+             bytes.replace((trunk - 1) * pageSize, leaf.size(), leaf);
+             writeBytes(d.file(), bytes);
+         },
+         "is damaged"},
+        {"a directory",
+         [](const TempDir& d) {
+             fs::create_directory(d.file());
+             writeBytes(d.file() / "inside", "kept");
+         },
+         "is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        c.damage(dir);
+        const bool wasDir = fs::is_directory(dir.file());
+        const std::string before = wasDir ? "" : readBytes(dir.file());
+
+        std::ostringstream log;
+        auto store = SqlitePrefs::open(dir.path, log);
+        const std::vector<fs::path> moved = brokenCopies(dir.path);
+        ASSERT_EQ(moved.size(), 1u) << log.str();
+        const std::vector<std::string> said = lines(log);
+        ASSERT_EQ(said.size(), 1u) << log.str();
+        EXPECT_NE(said[0].find(c.found), std::string::npos) << said[0];
+        EXPECT_NE(said[0].find(moved[0].string()), std::string::npos) << said[0];
+        if (wasDir) {
+            EXPECT_EQ(readBytes(moved[0] / "inside"), "kept");
+        } else {
+            EXPECT_EQ(readBytes(moved[0]), before) << "the old file must be kept as found";
+        }
+
+        ASSERT_TRUE(store->durable());
+        EXPECT_TRUE(store->all().empty());
+        store->setInt("openings", 4);
+        store.reset();
+        EXPECT_EQ(reopen(dir)->getInt("openings"), 4);
+        EXPECT_EQ(brokenCopies(dir.path).size(), 1u);
+    }
+}
+
+TEST(SqlitePrefsRecovery, EmptyFileIsANewStore) {
+    TempDir dir;
+    writeBytes(dir.file(), "");
+    {
+        auto store = reopen(dir);
+        store->setString("word", "მზე");
+    }
+    EXPECT_EQ(reopen(dir)->getString("word"), "მზე");
+    EXPECT_TRUE(brokenCopies(dir.path).empty());
+}
+
+TEST(SqlitePrefsRecovery, StoreFromANewerVersionIsSetAsideUntouched) {
+    TempDir dir;
+    {
+        RawDb raw(dir.file());
+        // Keep the newer data in the -wal, as a crash would leave it.
+        sqlite3_db_config(raw.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        raw.exec("PRAGMA journal_mode = WAL");
+        raw.exec("CREATE TABLE prefs (key TEXT PRIMARY KEY, value, changed INTEGER)");
+        raw.exec("PRAGMA user_version = 7");
+        raw.exec("INSERT INTO prefs VALUES ('openings', 41, 0)");
+    }
+    const fs::path wal = dir.path / "prefs.sqlite3-wal";
+    ASSERT_GT(fs::file_size(wal), 0u);
+    const std::string mainBefore = readBytes(dir.file());
+    const std::string walBefore = readBytes(wal);
+
+    std::ostringstream log;
+    auto store = SqlitePrefs::open(dir.path, log);
+    const std::vector<std::string> said = lines(log);
+    ASSERT_EQ(said.size(), 1u) << log.str();
+    EXPECT_NE(said[0].find("newer version"), std::string::npos) << said[0];
+    EXPECT_TRUE(store->durable());
+    EXPECT_EQ(store->getInt("openings"), 0);
+    store.reset();
+
+    const std::vector<fs::path> moved = brokenCopies(dir.path);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(readBytes(moved[0]), mainBefore);
+    EXPECT_EQ(readBytes(moved[0].string() + "-wal"), walBefore);
+    RawDb old(moved[0]);
+    EXPECT_EQ(old.text("PRAGMA user_version"), "7");
+    EXPECT_EQ(old.text("SELECT value FROM prefs WHERE key = ?1", "openings"), "41");
+}
+
+TEST(SqlitePrefsRecovery, WithNoUsableFileTheGamePlaysFromMemory) {
+    const struct {
+        const char* name;
+        std::function<void(const TempDir&)> setUp;
+        const char* dataDir;  // under the temporary folder
+        bool oldFileMovedAside;
+    } cases[] = {
+        {"unreadable file",
+         [](const TempDir& d) {
+             writeBytes(d.file(), "progress");
+             fs::permissions(d.file(), fs::perms::none);
+         },
+         "", true},
+        {"damaged file in a read-only folder",
+         [](const TempDir& d) {
+             writeBytes(d.file(), "not a database at all, and long enough to tell");
+             fs::permissions(d.path, fs::perms::owner_read | fs::perms::owner_exec);
+         },
+         "", false},
+        {"read-only folder",
+         [](const TempDir& d) {
+             fs::permissions(d.path, fs::perms::owner_read | fs::perms::owner_exec);
+         },
+         "", false},
+        {"folder is a file", [](const TempDir& d) { writeBytes(d.path / "plain", "x"); }, "plain",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path dataDir = *c.dataDir ? dir.path / c.dataDir : dir.path;
+        c.setUp(dir);
+        const bool hadFile = fs::is_regular_file(dir.file());
+        const std::string before = hadFile ? readBytes(dir.file()) : "";
+        withoutRoot(dir.path, [&] {
+            std::ostringstream log;
+            auto store = SqlitePrefs::open(dataDir, log);
+            const std::vector<std::string> said = lines(log);
+            ASSERT_EQ(said.size(), 1u) << log.str();
+            if (c.oldFileMovedAside) {
+                EXPECT_TRUE(store->durable()) << said[0];
+                EXPECT_NE(said[0].find("moved it to"), std::string::npos) << said[0];
+            } else {
+                EXPECT_FALSE(store->durable());
+                EXPECT_NE(said[0].find("memory"), std::string::npos) << said[0];
+            }
+            store->setInt("openings", 3);
+            EXPECT_EQ(store->getInt("openings"), 3);
+            store->setInt("openings", 4);
+            EXPECT_EQ(lines(log).size(), 1u) << "play goes on without more complaints";
+        });
+        if (c.oldFileMovedAside) {
+            EXPECT_EQ(brokenCopies(dir.path).size(), 1u);
+        } else {
+            EXPECT_TRUE(brokenCopies(dir.path).empty());
+            if (hadFile) {
+                EXPECT_EQ(readBytes(dir.file()), before) << "left exactly as found";
+            }
+        }
+    }
+}
+
+// --- Faults during play -----------------------------------------------------
+
+TEST(SqlitePrefsFaults, FailedWritesStayInMemoryAndGoOutWithTheNextChange) {
+    TempDir dir;
+    std::ostringstream log;
+    auto store = SqlitePrefs::open(dir.path, log);
+    int attempts = 0;
+    store->setWriteFaultForTests([&] {
+        ++attempts;
+        return attempts == 2 || attempts == 3;
+    });
+
+    store->setInt("a", 1);
+    store->setInt("b", 2);  // fails
+    EXPECT_EQ(store->getInt("b"), 2);
+    ASSERT_EQ(lines(log).size(), 1u);
+    EXPECT_NE(lines(log)[0].find("cannot save"), std::string::npos) << log.str();
+    store->remove("a");  // fails
+    EXPECT_FALSE(store->has("a"));
+    EXPECT_EQ(store->pendingChanges(), 2u);
+    EXPECT_EQ(lines(log).size(), 1u) << "one line per outage, not per write";
+    store->setInt("b", 2);
+    EXPECT_EQ(attempts, 3) << "an unchanged write is no retry";
+    {
+        RawDb raw(dir.file());
+        EXPECT_EQ(raw.text("SELECT value FROM prefs WHERE key = ?1", "a"), "1");
+        EXPECT_EQ(raw.text("SELECT value FROM prefs WHERE key = ?1", "b"), "<none>");
+    }
+
+    store->setInt("c", 3);  // succeeds, and carries the two before it
+    EXPECT_EQ(store->pendingChanges(), 0u);
+    EXPECT_EQ(lines(log).size(), 2u) << "recovery is reported once";
+    store.reset();
+
+    auto again = reopen(dir);
+    const std::map<std::string, PrefValue> expected = {{"b", 2}, {"c", 3}};
+    EXPECT_EQ(again->all(), expected);
+    again.reset();
+    EXPECT_EQ(RawDb(dir.file()).text("PRAGMA integrity_check"), "ok");
+}
+
+TEST(SqlitePrefsFaults, WriteRefusedMidwayLeavesTheLastCommitAndRecovers) {
+    TempDir dir;
+    std::ostringstream log;
+    auto store = SqlitePrefs::open(dir.path, log);
+    store->setInt("a", 1);
+    // A refusal inside the transaction, after "a" has been rewritten in it.
+    RawDb other(dir.file());
+    other.exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'z' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    store->setWriteFaultForTests([] { return true; });
+    store->setInt("a", 2);
+    store->setWriteFaultForTests(nullptr);
+    store->setInt("z", 9);
+    EXPECT_EQ(store->pendingChanges(), 2u);
+    EXPECT_EQ(other.text("SELECT value FROM prefs WHERE key = ?1", "a"), "1");
+
+    other.exec("DROP TRIGGER refuse");
+    store->setInt("later", 3);
+    EXPECT_EQ(store->pendingChanges(), 0u) << log.str();
+    EXPECT_EQ(other.text("SELECT value FROM prefs WHERE key = ?1", "a"), "2");
+    EXPECT_EQ(other.text("SELECT value FROM prefs WHERE key = ?1", "z"), "9");
+    EXPECT_EQ(lines(log).size(), 2u) << log.str();
+}
+
+TEST(SqlitePrefsFaults, PendingChangesAreSavedAtClose) {
+    TempDir dir;
+    {
+        std::ostringstream log;
+        auto store = SqlitePrefs::open(dir.path, log);
+        bool diskFull = true;
+        store->setWriteFaultForTests([&] { return diskFull; });
+        store->setString("word", "წყალი");
+        EXPECT_EQ(store->pendingChanges(), 1u);
+        diskFull = false;
+    }
+    EXPECT_EQ(reopen(dir)->getString("word"), "წყალი");
+}
+
+TEST(SqlitePrefsFaults, StoreLockedByAnotherProcessDoesNotFreezePlay) {
+    TempDir dir;
+    std::ostringstream log;
+    auto store = SqlitePrefs::open(dir.path, log);
+    store->setInt("openings", 1);
+    {
+        RawDb other(dir.file());
+        other.exec("BEGIN IMMEDIATE");
+        const auto start = std::chrono::steady_clock::now();
+        store->setInt("openings", 2);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, std::chrono::milliseconds(500)) << "a lock must not stall a frame";
+        EXPECT_EQ(store->getInt("openings"), 2);
+        EXPECT_EQ(store->pendingChanges(), 1u);
+        store->setString("word", "ცა");
+        EXPECT_EQ(store->pendingChanges(), 2u);
+        ASSERT_EQ(lines(log).size(), 1u) << log.str();
+        EXPECT_NE(lines(log)[0].find("locked"), std::string::npos) << log.str();
+        other.exec("ROLLBACK");
+    }
+    store->setInt("openings", 3);
+    EXPECT_EQ(store->pendingChanges(), 0u);
+    store.reset();
+    auto again = reopen(dir);
+    EXPECT_EQ(again->getInt("openings"), 3);
+    EXPECT_EQ(again->getString("word"), "ცა");
+}
+
+// --- Files and places -------------------------------------------------------
+
+TEST(SqlitePrefsFiles, FolderAndFilesAreOwnerOnlyWhateverTheUmask) {
+    const struct {
+        mode_t umask;
+        const char* dataDir;
+    } cases[] = {
+        {0, "share/surati"},  // nothing masked: the modes must come from the store
+        {0777, "surati"},     // everything masked, even the owner's bits
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.umask);
+        TempDir dir;
+        const fs::path dataDir = dir.path / c.dataDir;
+        const mode_t oldMask = ::umask(c.umask);
+        std::ostringstream log;
+        auto store = SqlitePrefs::open(dataDir, log);
+        store->setInt("openings", 1);
+        ::umask(oldMask);
+        EXPECT_EQ(log.str(), "");
+        EXPECT_EQ(mode(dataDir), 0700u);
+        EXPECT_EQ(mode(dataDir / "prefs.sqlite3"), 0600u);
+        EXPECT_EQ(mode(dataDir / "prefs.sqlite3-wal"), 0600u);
+        EXPECT_EQ(mode(dataDir / "prefs.sqlite3-shm"), 0600u);
+    }
+}
+
+TEST(SqlitePrefsFiles, DefaultDataDirFollowsXdgThenHome) {
+    const auto save = [](const char* name) -> std::optional<std::string> {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    const auto put = [](const char* name, const std::optional<std::string>& v) {
+        v ? ::setenv(name, v->c_str(), 1) : ::unsetenv(name);
+    };
+    const std::optional<std::string> xdg = save("XDG_DATA_HOME"), home = save("HOME");
+    const struct {
+        std::optional<std::string> xdg;
+        const char* expected;
+    } cases[] = {
+        {"/data/xdg", "/data/xdg/surati"},
+        {"relative/xdg", "/home/player/.local/share/surati"},
+        {"", "/home/player/.local/share/surati"},
+        {std::nullopt, "/home/player/.local/share/surati"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xdg.value_or("(unset)"));
+        put("XDG_DATA_HOME", c.xdg);
+        put("HOME", "/home/player");
+        EXPECT_EQ(platform::defaultDataDir(), fs::path(c.expected));
+    }
+    put("XDG_DATA_HOME", xdg);
+    put("HOME", home);
+}
+
+}  // namespace
