@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# Checks the level-picture mapping against the word list, then builds the
+# pictures and checks what came out. Exits non-zero if any check fails.
+set -uo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+mapping=$root/assets/pictures.tsv
+words=$root/assets/words.txt
+teams=$root/assets/generated/Sprites/Teams
+levels=415
+
+passed=0
+failed=0
+check() { # name, then the problems found (empty = pass)
+  local name=$1 problems=$2
+  if [[ -z $problems ]]; then
+    passed=$((passed + 1))
+    printf 'ok   %s\n' "$name"
+  else
+    failed=$((failed + 1))
+    printf 'FAIL %s\n%s\n' "$name" "$(printf '%s\n' "$problems" | head -n 10 | sed 's/^/     /')"
+  fi
+}
+
+# The word list: 415 words of 2 to 11 Georgian letters (U+10D0..U+10F0);
+# only სკამი and ტანკი occur twice.
+problems=$(
+  n=$(wc -l <"$words")
+  [[ $n -eq $levels ]] || echo "$n lines, expected $levels"
+  bad=$(LC_ALL=C.UTF-8 grep -n -v -P '^[\x{10D0}-\x{10F0}]{2,11}$' "$words")
+  [[ $? -le 1 ]] || echo "could not read the word list"
+  [[ -z $bad ]] || sed 's/^/not 2-11 Georgian letters: line /' <<<"$bad"
+  dups=$(sort "$words" | uniq -d | tr '\n' ' ')
+  [[ $dups == "სკამი ტანკი " ]] || echo "words occurring twice: '$dups'"
+  [[ $(sed -n '196p;387p' "$words" | sort -u) == სკამი ]] || echo "სკამი is not at 195 and 386"
+  [[ $(sed -n '278p;408p' "$words" | sort -u) == ტანკი ]] || echo "ტანკი is not at 277 and 407"
+)
+check "word list" "$problems"
+
+data=$(grep -v '^#' "$mapping")
+
+problems=$(
+  awk -F'\t' -v n=$levels '
+    NF != 6 { print "line " NR ": " NF " columns"; next }
+    $1 != NR - 1 { print "line " NR ": index " $1 ", expected " NR - 1 }
+    END { if (NR != n) print NR " data lines, expected " n }
+  ' <<<"$data"
+)
+check "mapping has one line per level, in order" "$problems"
+
+problems=$(
+  paste <(cut -f1,2 <<<"$data") "$words" |
+    awk -F'\t' '$2 != $3 { print "level " $1 ": mapping says " $2 ", word list says " $3 }'
+)
+check "mapping words equal the word list" "$problems"
+
+problems=$(
+  awk -F'\t' '
+    $5 != "depicts" && $5 != "hints" { print "level " $1 ": grade " $5 }
+    $5 == "depicts" { d++ }
+    $3 !~ /^(fluentui-emoji|twemoji|openmoji|own)$/ { print "level " $1 ": set " $3 }
+    $4 == "" || $6 == "" { print "level " $1 ": empty picture or note" }
+    END { if (d * 100 < NR * 80) print d " of " NR " depict the word, under 80%" }
+  ' <<<"$data"
+)
+check "sets, grades and notes" "$problems"
+
+# A player sees every level apart, so no two levels share a picture, the
+# repeated words included.
+problems=$(cut -f3,4 <<<"$data" | sort | uniq -d | sed 's/^/used twice: /')
+check "every level has its own picture" "$problems"
+
+problems=$(
+  awk -F'\t' '$3 == "own" { print $4 }' <<<"$data" | while read -r name; do
+    f=$root/assets/own-pictures/$name.svg
+    if [[ ! -f $f ]]; then echo "missing $name.svg"
+    elif ! grep -q '<svg[^>]*viewBox="0 0 \([0-9]*\) \1"' "$f"; then echo "$name.svg is not square"; fi
+  done
+)
+check "our own drawings exist and are square" "$problems"
+
+build_log=$(mktemp)
+trap 'rm -f "$build_log"' EXIT
+if "$root/tools/make-pictures" >"$build_log.out" 2>"$build_log"; then
+  problems=$([[ -s $build_log.out ]] && echo "make-pictures wrote to stdout: $(head -c 200 "$build_log.out")")
+else
+  problems="make-pictures failed: $(tail -n 5 "$build_log")"
+fi
+rm -f "$build_log.out"
+check "make-pictures builds, quiet on stdout" "$problems"
+
+png_header() { od -An -tu1 -j0 -N26 "$1" 2>/dev/null | tr -s ' \n' ' '; }
+# 137 80 78 71 13 10 26 10 is the PNG signature; then IHDR with width,
+# height (big-endian), bit depth and colour type (6 = RGBA).
+expect_png() { # file size -> problem or nothing
+  local h
+  h=$(png_header "$1")
+  read -r -a b <<<"$h"
+  if [[ ${#b[@]} -lt 26 || "${b[*]:0:8}" != "137 80 78 71 13 10 26 10" ]]; then
+    echo "$(basename "$1"): not a PNG"; return
+  fi
+  local w=$(((b[16] << 24) | (b[17] << 16) | (b[18] << 8) | b[19]))
+  local hgt=$(((b[20] << 24) | (b[21] << 16) | (b[22] << 8) | b[23]))
+  ((w == $2 && hgt == $2)) || echo "$(basename "$1"): ${w}x${hgt}, expected $2x$2"
+  ((b[25] == 6)) || echo "$(basename "$1"): colour type ${b[25]}, no alpha"
+}
+
+problems=$(
+  for ((i = 0; i < levels; i++)); do
+    f=$teams/$i.png
+    if [[ -f $f ]]; then expect_png "$f" 512; else echo "missing Teams/$i.png"; fi
+  done
+  for f in "$teams"/*; do
+    [[ $(basename "$f") =~ ^(0|[1-9][0-9]*)\.png$ ]] && (( ${BASH_REMATCH[1]} < levels )) ||
+      echo "unexpected file Teams/$(basename "$f")"
+  done
+)
+check "Teams/0..414.png are 512x512 RGBA PNGs, nothing else" "$problems"
+
+problems=$(
+  f=$root/assets/generated/Sprites/helpletter.png
+  if [[ -f $f ]]; then expect_png "$f" 128; else echo "missing helpletter.png"; fi
+)
+check "helpletter.png" "$problems"
+
+problems=$(
+  "$root/tools/make-pictures" 2>"$build_log" || echo "second run failed"
+  grep -i 'convert\|install' "$build_log" | sed 's/^/second run did work: /'
+)
+check "a second make-pictures run does nothing" "$problems"
+
+echo "pictures: $passed passed, $failed failed"
+((failed == 0))
