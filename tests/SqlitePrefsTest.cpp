@@ -550,7 +550,7 @@ TEST(SqlitePrefsRecovery, StoreFromANewerVersionIsSetAsideUntouched) {
     EXPECT_EQ(old.text("SELECT value FROM prefs WHERE key = ?1", "openings"), "41");
 }
 
-TEST(SqlitePrefsRecovery, WithNoUsableFileTheGamePlaysFromMemory) {
+TEST(SqlitePrefsRecovery, FileOutOfReachIsSetAsideOrTheGamePlaysFromMemory) {
     const struct {
         const char* name;
         std::function<void(const TempDir&)> setUp;
