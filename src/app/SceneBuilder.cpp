@@ -115,9 +115,6 @@ void buildBoard(Scene& s, Node bgGame, GameController& gc, Vandakner& cover, con
         if (i >= 25) cell.hide();  // a 5 x 5 level shows cells 0 to 24 only
         gc.Vandak2.push_back(cell);
     }
-    VandakSize& sizer = s.addComponent<VandakSize>(gc.VandakOpshi2);
-    sizer.col = 5;
-    sizer.row = 5;
 
     // The openings indicator and the hint button under the picture.
     cover.CountVandak = panelImage(s, bgGame, "CountVandak", {-370.f, -250.f}, {260.f, 110.f},
@@ -151,6 +148,7 @@ void buildBoard(Scene& s, Node bgGame, GameController& gc, Vandakner& cover, con
     };
 
     // The 14 letter tiles in two rows of seven.
+    // Placed by hand, not by a grid: a tile that leaves the keyboard keeps its place.
     Node keyboard = make(s, bgGame, "Keyboard", {0.f, -610.f}, {1000.f, 290.f});
     for (int i = 0; i < kTileCount; ++i) {
         float x = static_cast<float>(i % 7 - 3) * 140.f;
