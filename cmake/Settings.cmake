@@ -2,7 +2,7 @@
 # parts. They are settings, not secrets; defaults are placeholders. Each is
 # checked here so that no value can change what a link or a request does.
 set(SURATI_STORE_ID "org.surati.game" CACHE STRING "The app's store identifier (rate link)")
-set(SURATI_DEVELOPER_ID "Surati+Developers" CACHE STRING "The developer identifier (other-apps link)")
+set(SURATI_DEVELOPER_ID "Surati+Developers" CACHE STRING "The developer identifier, a + for each space (other-apps link)")
 set(SURATI_STORE_HOST "play.store.example" CACHE STRING "Host of the store's web site")
 set(SURATI_AD_UNIT_BANNER "ca-app-pub-0000000000000000/0000000001" CACHE STRING "Banner ad-unit identifier")
 set(SURATI_AD_UNIT_INTERSTITIAL "ca-app-pub-0000000000000000/0000000002" CACHE STRING "Interstitial ad-unit identifier")
@@ -14,9 +14,12 @@ function(surati_check_setting name pattern)
         message(FATAL_ERROR "${name}='${${name}}' holds characters that are not allowed (must match ${pattern})")
     endif()
 endfunction()
-surati_check_setting(SURATI_STORE_ID "^[A-Za-z0-9_]+(\\.[A-Za-z0-9_]+)+$")
-surati_check_setting(SURATI_DEVELOPER_ID "^[A-Za-z0-9_+.-]+$")
-surati_check_setting(SURATI_STORE_HOST "^[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)+$")
+# The link settings: a package name, a name of unreserved characters with + for
+# a space, and a bare host name, so that none can add a path, a query, a
+# fragment, a port or user information to a link.
+surati_check_setting(SURATI_STORE_ID "^[A-Za-z][A-Za-z0-9_]*(\\.[A-Za-z][A-Za-z0-9_]*)+$")
+surati_check_setting(SURATI_DEVELOPER_ID "^[A-Za-z0-9_.~-]+(\\+[A-Za-z0-9_.~-]+)*$")
+surati_check_setting(SURATI_STORE_HOST "^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)+$")
 surati_check_setting(SURATI_AD_UNIT_BANNER "^[A-Za-z0-9~/_-]+$")
 surati_check_setting(SURATI_AD_UNIT_INTERSTITIAL "^[A-Za-z0-9~/_-]+$")
 surati_check_setting(SURATI_AD_UNIT_REWARDED "^[A-Za-z0-9~/_-]+$")

@@ -141,7 +141,11 @@ int Runner::run(std::istream& script) {
             err_ << "script line " << number << ": " << error << '\n';
             return 2;
         }
-        if (program_.device().quitRequested()) break;
+        if (program_.device().quitRequested()) {
+            // The game itself asked to end (its exit button): say how it ended.
+            if (w[0] != "quit") out_ << snapshot(program_).dump() << std::endl;
+            break;
+        }
     }
     return 0;
 }

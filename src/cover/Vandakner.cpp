@@ -1,14 +1,70 @@
 #include "cover/Vandakner.h"
 
+#include <algorithm>
+#include <string>
+
 #include "game/GameController.h"
 
 namespace surati {
 
 void Vandakner::start() {
     gc = engine().scene().findComponent<GameController>();
+    platform::Prefs& prefs = engine().prefs();
+
+    // Runs after the hub's level set-up, which has just shown every cell closed.
+    const int cells = gc->gridCells();
+    for (int i = 0; i < cells; ++i) {
+        const std::string key = keys::kletka(i);
+        if (!prefs.has(key)) continue;
+        Node cell = gc->Vandak2[static_cast<std::size_t>(i)];
+        // The stored value is the alpha the cell is given back (always 0).
+        float alpha = std::clamp(static_cast<float>(prefs.getInt(key)), 0.f, 1.f);
+        engine().tweens().fadeImage(cell, alpha, 0.f);
+        cell.setHitEnabled(false);
+    }
+    // The menu is in front at start: no cell takes taps until the game opens.
+    CoverLock(*gc);
+
+    gc->clickVandak = prefs.has(keys::ClickVandak) ? prefs.getInt(keys::ClickVandak) : 5;
 }
 
-void Vandakner::VandakClickProverka() {}
+void Vandakner::VandakClickProverka() {
+    if (!gc) return;
+    platform::Prefs& prefs = engine().prefs();
+    // Shown and stored every frame, so a change made anywhere lands within a frame.
+    gc->VandakBaceluqanakyText.setText(std::to_string(gc->clickVandak));
+    prefs.setInt(keys::ClickVandak, gc->clickVandak);
+
+    platform::Input& input = engine().input();
+    if (!input.released) return;
+    Node h = engine().scene().hitTest(input.releasePosition);
+    if (!h) return;
+    const std::string name = h.name();
+
+    if (gc->clickVandak <= 0) {
+        for (int i = 0; i < static_cast<int>(gc->Vandak2.size()); ++i) {
+            if (name == keys::kletka(i)) {
+                GameController::TriggerIn(CountVandak);
+                gc->PlayEffect(gc->NoCountOkno);
+                break;
+            }
+        }
+        return;
+    }
+    if (name.find("Kletka") == std::string::npos) return;
+
+    gc->clickVandak -= 1;
+    engine().tweens().fadeImage(h, 0.f, 0.8f);
+    h.setHitEnabled(false);
+    gc->PlayEffect(gc->Bacelvandak);
+    // Only a real cell name becomes a key; any other "Kletka..." object is not stored.
+    for (int i = 0; i < kCellCount; ++i) {
+        if (name == keys::kletka(i)) {
+            prefs.setInt(name, 0);
+            break;
+        }
+    }
+}
 
 void CoverLock(GameController& gc) {
     for (Node& cell : gc.Vandak2) cell.setHitEnabled(false);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "platform/Scene.h"
 #include "platform/Sequence.h"
 
@@ -30,6 +32,12 @@ class AdviceAndOther : public platform::Component {
 
     platform::Sequence AgoWait();
     platform::Sequence ExitWait();
+
+  private:
+    platform::Node named(std::string_view name) const;
+    void click();
+    void openNotice(std::string_view panel);
+    void closeNotice(std::string_view panel);
 };
 
 }  // namespace surati

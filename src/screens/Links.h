@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace surati {
+
+// A query value as a link carries it: unreserved characters as they are, a
+// space as "+" (so a "+" already there stays a space), anything else as %XX.
+std::string queryValue(std::string_view value);
+
+// The app's page in the device's store.
+std::string rateLink();
+// The store's web page that lists the developer's apps.
+std::string otherAppsLink();
+
+}  // namespace surati
