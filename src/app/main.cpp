@@ -35,6 +35,9 @@ int main(int argc, char** argv) {
     // ---- Run ------------------------------------------------------------------------------------
     if (options.headless && !options.script.empty()) {
         surati::Runner runner(*program, std::cout, std::cerr);
+#if SURATI_HAS_WINDOW
+        surati::addWindowCommands(runner, *program);
+#endif
         if (options.script == "-") return runner.run(std::cin);
         std::ifstream file(options.script);
         if (!file) {

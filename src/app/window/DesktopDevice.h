@@ -1,0 +1,43 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "platform/Device.h"
+
+namespace surati::window {
+
+// The game's links, as the window opens them: the game's own store links
+// only, handed to the desktop's opener without a shell.
+bool allowedLink(const std::string& url);
+// A "market:" link when the desktop has no store application: the store's web page.
+std::string webPageFor(const std::string& url);
+
+// The device as the window sees it: the network as the program's device says,
+// links opened by the desktop, quitting ends the window.
+class DesktopDevice : public platform::Device {
+  public:
+    DesktopDevice(const platform::Device& network, std::ostream& err)
+        : network_(network), err_(err) {}
+    bool hasNetwork() const override { return network_.hasNetwork(); }
+    void openLink(const std::string& url) override;
+    void quit() override { quit_ = true; }
+    bool quitRequested() const override { return quit_; }
+
+    // Collects openers that have finished.
+    void reap();
+
+  private:
+    bool spawn(const std::vector<std::string>& argv);
+    bool hasMarketHandler();
+
+    const platform::Device& network_;
+    std::ostream& err_;
+    bool quit_ = false;
+    std::vector<pid_t> children_;
+};
+
+}  // namespace surati::window

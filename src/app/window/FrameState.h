@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+
+#include "platform/Engine.h"
+
+namespace surati::window {
+
+// What the window loop remembers between frames.
+struct FrameState {
+    std::size_t lastDrawn = 0;  // fingerprint of the picture on screen
+    bool input = false;         // input arrived since the last frame
+};
+
+// A hash of everything the renderer draws: equal fingerprints, equal pictures.
+std::size_t sceneFingerprint(const platform::Scene& scene);
+
+// Anything that changes the picture by itself: slides, fades, timed
+// sequences, a playing animation, an advert on screen.
+bool moving(platform::Engine& engine);
+
+}  // namespace surati::window

@@ -1,0 +1,102 @@
+#include "app/window/MixerAudio.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+
+#include "app/SoundBank.h"
+#if __has_include("app/window/Synth.h")
+#include "app/window/Synth.h"
+#define SURATI_HAS_SYNTH 1
+#endif
+
+namespace surati::window {
+
+namespace {
+
+constexpr int kChannels = 8;
+
+// Mono samples in [-1, 1] for a clip: synthesised when the synthesiser is
+// built in, else silence of the clip's length.
+std::vector<float> samplesOf(const platform::Clip& clip, int rate) {
+#if SURATI_HAS_SYNTH
+    std::vector<float> s = synthesize(clip.name, rate);
+    if (!s.empty()) return s;
+#endif
+    float length = clip.length > 0.f ? clip.length : clipNamed(clip.name).length;
+    return std::vector<float>(static_cast<std::size_t>(std::lround(length * rate)), 0.f);
+}
+
+// The sound libraries below SDL print pages of their own when a machine has no
+// sound card; the one line this program says is enough.
+class QuietStderr {
+  public:
+    QuietStderr() : saved_(dup(STDERR_FILENO)) {
+        int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, STDERR_FILENO);
+            close(null);
+        }
+    }
+    ~QuietStderr() {
+        if (saved_ >= 0) {
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+        }
+    }
+
+  private:
+    int saved_;
+};
+
+bool openDevice(int rate) {
+    QuietStderr quiet;
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 &&
+           Mix_OpenAudioDevice(rate, AUDIO_S16SYS, 2, 1024, nullptr, 0) == 0;
+}
+
+}  // namespace
+
+MixerAudio::MixerAudio(std::ostream& err) {
+    if (!openDevice(rate_)) {
+        err << "surati: no sound device (" << Mix_GetError() << "); playing without sound\n";
+        return;
+    }
+    Mix_AllocateChannels(kChannels);
+    open_ = true;
+}
+
+MixerAudio::~MixerAudio() {
+    if (open_) {
+        Mix_HaltChannel(-1);
+        for (auto& [name, sound] : sounds_)
+            if (sound->chunk) Mix_FreeChunk(sound->chunk);
+        Mix_CloseAudio();
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+MixerAudio::Sound* MixerAudio::load(const platform::Clip& clip) {
+    if (auto it = sounds_.find(clip.name); it != sounds_.end()) return it->second.get();
+    auto sound = std::make_unique<Sound>();
+    for (float v : samplesOf(clip, rate_)) {
+        auto s = static_cast<Sint16>(std::lround(std::clamp(v, -1.f, 1.f) * 32767.f));
+        sound->samples.push_back(s);
+        sound->samples.push_back(s);
+    }
+    if (!sound->samples.empty())
+        sound->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(sound->samples.data()),
+                                         static_cast<Uint32>(sound->samples.size() * 2));
+    return sounds_.emplace(clip.name, std::move(sound)).first->second.get();
+}
+
+void MixerAudio::play(const platform::Clip& clip) {
+    if (!open_ || !clip) return;
+    Sound* sound = load(clip);
+    if (sound->chunk) Mix_PlayChannel(-1, sound->chunk, 0);
+}
+
+}  // namespace surati::window

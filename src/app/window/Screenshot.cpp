@@ -1,0 +1,71 @@
+#include "app/window/Screenshot.h"
+
+#include <SDL_image.h>
+
+#include <ostream>
+#include <sstream>
+
+#include "app/Program.h"
+#include "app/Runner.h"
+#include "app/window/Renderer.h"
+#include "app/window/Window.h"
+
+namespace surati::window {
+
+std::unique_ptr<Screenshot> Screenshot::create(std::ostream& err) {
+    std::unique_ptr<Fonts> fonts = Fonts::open(err);
+    if (!fonts) return nullptr;
+    auto shot = std::make_unique<Screenshot>();
+    shot->fonts_ = std::move(fonts);
+    return shot;
+}
+
+SDL_Surface* Screenshot::render(platform::Engine& engine) {
+    const int w = static_cast<int>(platform::kCanvasWidth);
+    const int h = static_cast<int>(platform::kCanvasHeight);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return nullptr;
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    if (!sdl) {
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    {
+        Renderer renderer(sdl, engine.pictures(), *fonts_);
+        renderer.draw(engine.scene(), fitCanvas(static_cast<float>(w), static_cast<float>(h)));
+    }
+    SDL_DestroyRenderer(sdl);
+    return surface;
+}
+
+std::string Screenshot::save(platform::Engine& engine, const std::filesystem::path& file) {
+    SDL_Surface* surface = render(engine);
+    if (!surface) return std::string("cannot draw the screen: ") + SDL_GetError();
+    int status = IMG_SavePNG(surface, file.c_str());
+    SDL_FreeSurface(surface);
+    return status == 0 ? std::string{} : "cannot write " + file.string();
+}
+
+}  // namespace surati::window
+
+namespace surati {
+
+void addWindowCommands(Runner& runner, Program& program) {
+    // Fonts are opened at the first screenshot, so scripts without one need none.
+    auto shot = std::make_shared<std::unique_ptr<window::Screenshot>>();
+    runner.add("screenshot", [&program, shot](const std::vector<std::string>& a) -> std::string {
+        if (a.size() != 1) return "screenshot takes a file";
+        if (!*shot) {
+            std::ostringstream why;
+            *shot = window::Screenshot::create(why);
+            if (!*shot) {
+                std::string line = why.str();
+                if (!line.empty() && line.back() == '\n') line.pop_back();
+                return line;
+            }
+        }
+        return (*shot)->save(program.engine(), a[0]);
+    });
+}
+
+}  // namespace surati

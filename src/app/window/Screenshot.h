@@ -1,0 +1,33 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "app/window/Fonts.h"
+#include "platform/Engine.h"
+
+namespace surati::window {
+
+// Draws the scene off screen, as the window would show it, at the canvas's
+// own size (1080 x 1920). Needs no display.
+class Screenshot {
+  public:
+    // Null after saying on `err` why (a missing font).
+    static std::unique_ptr<Screenshot> create(std::ostream& err);
+
+    // The scene as a picture; null when it cannot be made. The caller frees it.
+    SDL_Surface* render(platform::Engine& engine);
+    // Writes it as a PNG; returns an error message, or "".
+    std::string save(platform::Engine& engine, const std::filesystem::path& file);
+
+    Fonts& fonts() { return *fonts_; }
+
+  private:
+    std::unique_ptr<Fonts> fonts_;
+};
+
+}  // namespace surati::window

@@ -1,0 +1,455 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "BuildSettings.h"
+#include "GameFixture.h"
+#include "RunScript.h"
+#include "app/Program.h"
+#include "app/window/DesktopDevice.h"
+#include "app/window/Fonts.h"
+#include "app/window/FrameState.h"
+#include "app/window/Letterbox.h"
+#include "app/window/Renderer.h"
+#include "app/window/Screenshot.h"
+#include "game/Words.h"
+#include "platform/Strings.h"
+
+namespace surati::testing {
+namespace {
+
+using platform::Vec2;
+using window::Viewport;
+
+// ---- Window points to canvas points ---------------------------------------------------------
+
+TEST(Letterbox, MapsWindowPointsToCanvasPoints) {
+    struct Case {
+        const char* what;
+        float ww, wh, dw, dh;  // window size, drawable size
+        float mx, my;          // the pointer, in window units
+        Vec2 canvas;
+        bool onCanvas;
+    };
+    const Case cases[] = {
+        {"centre of the first window", 540, 960, 540, 960, 270, 480, {0, 0}, true},
+        {"top left corner", 540, 960, 540, 960, 0, 0, {-540, 960}, true},
+        {"bottom right corner", 540, 960, 540, 960, 540, 960, {540, -960}, true},
+        {"high density: twice the pixels", 540, 960, 1080, 1920, 135, 720, {-270, -480}, true},
+        // 1000 x 960: the canvas is 540 wide in the middle, bars of 230 on each side.
+        {"wide window, left edge of the canvas", 1000, 960, 1000, 960, 230, 480, {-540, 0}, true},
+        {"wide window, in the left bar", 1000, 960, 1000, 960, 100, 480, {-800, 0}, false},
+        {"wide window, in the right bar", 1000, 960, 1000, 960, 900, 100, {800, 760}, false},
+        // 540 x 1200: the canvas is 960 high, bars of 120 above and below.
+        {"tall window, in the top bar", 540, 1200, 540, 1200, 270, 60, {0, 1080}, false},
+        {"tall window, first canvas row", 540, 1200, 540, 1200, 270, 120, {0, 960}, true},
+        {"tall window, in the bottom bar", 540, 1200, 540, 1200, 500, 1150, {460, -1100}, false},
+        {"tall high-density window", 540, 1200, 1080, 2400, 270, 600, {0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        Vec2 p = window::windowToCanvas(c.ww, c.wh, c.dw, c.dh, c.mx, c.my);
+        EXPECT_NEAR(p.x, c.canvas.x, 0.01f) << c.what;
+        EXPECT_NEAR(p.y, c.canvas.y, 0.01f) << c.what;
+        EXPECT_EQ(platform::onCanvas(p), c.onCanvas) << c.what;
+    }
+}
+
+TEST(Letterbox, FitsTheCanvasAndMapsItsRectanglesBack) {
+    Viewport v = window::fitCanvas(1000, 960);
+    EXPECT_FLOAT_EQ(v.x, 230);
+    EXPECT_FLOAT_EQ(v.y, 0);
+    EXPECT_FLOAT_EQ(v.w, 540);
+    EXPECT_FLOAT_EQ(v.h, 960);
+    // A button 200 x 100 centred at (100, 50), y up on the canvas, y down in pixels.
+    Viewport r = window::canvasToPixels(v, platform::Rect{0, 0, 200, 100});
+    EXPECT_FLOAT_EQ(r.x, 230 + 270);
+    EXPECT_FLOAT_EQ(r.y, 480 - 50);
+    EXPECT_FLOAT_EQ(r.w, 100);
+    EXPECT_FLOAT_EQ(r.h, 50);
+    Vec2 back = window::pixelToCanvas(v, r.x, r.y);
+    EXPECT_NEAR(back.x, 0, 0.01f);
+    EXPECT_NEAR(back.y, 100, 0.01f);
+}
+
+// ---- Fonts
+// ----------------------------------------------------------------------------------------
+
+std::string codes(const std::u32string& s) {
+    std::ostringstream out;
+    for (char32_t c : s) out << "U+" << std::hex << static_cast<unsigned>(c) << ' ';
+    return out.str();
+}
+
+class GlyphCoverage : public GameFixture {};
+
+TEST_F(GlyphCoverage, EveryTextTheGameShowsHasItsGlyphs) {
+    std::ostringstream err;
+    auto fonts = window::Fonts::open(err);
+    ASSERT_TRUE(fonts) << err.str();
+    std::vector<std::string> texts;
+    for (std::string_view w : wordList()) {
+        texts.emplace_back(w);
+        texts.push_back(platform::toUpper(w));
+    }
+    for (std::string_view l : alphabet()) texts.emplace_back(l);
+    // What the game writes at run time: levels, balances, prices and prizes.
+    for (const char* t :
+         {"Lv. 1", "Lv. 415", "+2", "+20", "-15", "-40", "0123456789", "×", "<", "+", "-"})
+        texts.emplace_back(t);
+    startGame();
+    std::size_t fromScene = 0;
+    for (const platform::Node& n : engine->scene().drawOrder()) {
+        if (const platform::TextElement* t = n.text(); t && !t->text.empty()) {
+            texts.push_back(t->text);
+            ++fromScene;
+        }
+    }
+    EXPECT_GT(fromScene, 30u) << "the scene's texts were not walked";
+    for (const std::string& t : texts) {
+        EXPECT_EQ(codes(fonts->missing(t)), "") << t;
+        EXPECT_EQ(codes(fonts->missing(t, true)), "") << t << " (bold)";
+    }
+    // And the check does see a letter no face has.
+    EXPECT_EQ(fonts->missing("a\U000E0100b"), U"\U000E0100");
+}
+
+TEST(Fonts, AMissingFontIsOneClearLine) {
+    std::filesystem::path empty = makeTempDir();
+    std::ostringstream err;
+    EXPECT_EQ(window::Fonts::open(err, {empty}), nullptr);
+    std::string said = err.str();
+    EXPECT_NE(said.find("font"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    std::filesystem::remove_all(empty);
+}
+
+TEST(Fonts, FitsTheLargestSizeThatFitsAndWrapsAtSpaces) {
+    std::ostringstream err;
+    auto fonts = window::Fonts::open(err);
+    ASSERT_TRUE(fonts) << err.str();
+    auto fit = [&](const char* text, int maxPx, int w, int h) {
+        window::Fonts::Fitted f =
+            fonts->render(text, maxPx, w, h, false, platform::TextAlign::Center);
+        EXPECT_TRUE(f.surface) << text;
+        if (!f.surface) return std::tuple{0, 0, 0};
+        auto out = std::tuple{f.size, f.surface->w, f.surface->h};
+        EXPECT_LE(f.surface->w, w) << text;
+        EXPECT_LE(f.surface->h, h) << text;
+        SDL_FreeSurface(f.surface);
+        return out;
+    };
+    // Room to spare: drawn at the largest size.
+    EXPECT_EQ(std::get<0>(fit("Lv. 12", 40, 800, 200)), 40);
+    // A narrow box makes it smaller; a larger box never makes it smaller.
+    auto [narrow, nw, nh] = fit("ფორთოხალი", 80, 200, 200);
+    auto [wide, ww, wh] = fit("ფორთოხალი", 80, 400, 200);
+    EXPECT_LT(narrow, 80);
+    EXPECT_GE(wide, narrow);
+    // Two words in a tall box go on two lines rather than shrink.
+    auto [two, tw, th] = fit("სხვა თამაშები", 60, 300, 300);
+    auto [one, ow, oh] = fit("სხვა თამაშები", 60, 300, 80);
+    EXPECT_GT(two, one);
+    EXPECT_GT(th, oh);
+    (void)nw, (void)nh, (void)ww, (void)wh, (void)tw, (void)ow;
+    EXPECT_EQ(fonts->render("", 40, 100, 100, false, platform::TextAlign::Center).surface, nullptr);
+}
+
+// ---- Screenshots
+// ------------------------------------------------------------------------------------
+
+// Pixels of a drawn screen, read by canvas point.
+struct Shot {
+    SDL_Surface* s = nullptr;
+    ~Shot() {
+        if (s) SDL_FreeSurface(s);
+    }
+    SDL_Color at(Vec2 p) const {
+        int x = static_cast<int>(p.x + 540.f), y = static_cast<int>(960.f - p.y);
+        x = std::clamp(x, 0, s->w - 1);
+        y = std::clamp(y, 0, s->h - 1);
+        Uint32 v = static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
+        SDL_Color c;
+        SDL_GetRGBA(v, s->format, &c.r, &c.g, &c.b, &c.a);
+        return c;
+    }
+    // Pixels of a canvas rectangle that differ from `c` by more than a little.
+    int differing(const platform::Rect& r, SDL_Color c) const {
+        int n = 0;
+        for (float y = r.bottom; y < r.bottom + r.height; y += 2.f)
+            for (float x = r.left; x < r.left + r.width; x += 2.f) {
+                SDL_Color p = at({x, y});
+                if (std::abs(p.r - c.r) + std::abs(p.g - c.g) + std::abs(p.b - c.b) > 60) ++n;
+            }
+        return n;
+    }
+    // Distinct colours (coarsely binned) in a rectangle: a picture has many.
+    std::size_t colours(const platform::Rect& r) const {
+        std::set<int> seen;
+        for (float y = r.bottom; y < r.bottom + r.height; y += 4.f)
+            for (float x = r.left; x < r.left + r.width; x += 4.f) {
+                SDL_Color p = at({x, y});
+                seen.insert((p.r / 32) * 64 + (p.g / 32) * 8 + p.b / 32);
+            }
+        return seen.size();
+    }
+};
+
+SDL_Color bytes(platform::Color c) {
+    return {static_cast<Uint8>(c.r * 255), static_cast<Uint8>(c.g * 255),
+            static_cast<Uint8>(c.b * 255), 255};
+}
+
+class Screens : public GameFixture {
+  protected:
+    void SetUp() override {
+        pictures = platform::Pictures(findAssets());
+        std::ostringstream err;
+        shooter = window::Screenshot::create(err);
+        ASSERT_TRUE(shooter) << err.str();
+    }
+    // The game screen in front, as the play button leaves it.
+    void showGame() {
+        find("BgMenu").setLocalPosition({-1300, 0});
+        find("BgGame").setLocalPosition({0, 0});
+        seconds(2);
+    }
+    void open(const char* panel) {
+        find(panel).setWorldPosition({0, 0});
+        find("BackgraundDark").setWorldPosition({0, 0});
+        frame();
+    }
+    std::unique_ptr<Shot> shoot(const std::string& name) {
+        auto shot = std::make_unique<Shot>();
+        shot->s = shooter->render(*engine);
+        EXPECT_TRUE(shot->s);
+        if (const char* dir = std::getenv("SURATI_SHOT_DIR"))
+            IMG_SavePNG(shot->s, (std::filesystem::path(dir) / (name + ".png")).c_str());
+        return shot;
+    }
+    // Every visible text on the canvas is drawn: pixels unlike its background.
+    void expectTextsDrawn(const Shot& shot, std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            platform::Node n = find(name);
+            ASSERT_TRUE(n && n.visible()) << name;
+            platform::Rect r = n.worldRect();
+            SDL_Color around = shot.at({r.left - 2, r.bottom - 2});
+            EXPECT_GT(shot.differing(r, around), 20) << name << " \"" << n.getText() << "\"";
+            EXPECT_EQ(codes(shooter->fonts().missing(n.getText())), "") << name;
+        }
+    }
+    std::unique_ptr<window::Screenshot> shooter;
+};
+
+TEST_F(Screens, TheMenuShowsItsTitleAndButtons) {
+    startGame();
+    seconds(1);
+    auto shot = shoot("menu");
+    platform::Node play = find("PlayButton");
+    // The play button's plate is its colour, and its label is drawn on it.
+    SDL_Color plate = shot->at({play.worldRect().left + 30, play.worldRect().center().y});
+    EXPECT_LT(std::abs(plate.r - bytes(play.image()->color).r), 40);
+    expectTextsDrawn(*shot, {"Title", "Subtitle"});
+    for (const char* b : {"PlayButton", "RateButton", "OtherGamesButton", "ExitButton"}) {
+        platform::Node button = find(b);
+        EXPECT_GT(shot->differing(button.child("Label").worldRect(), bytes(button.image()->color)),
+                  20)
+            << b;
+    }
+}
+
+TEST_F(Screens, LevelOneShowsItsPictureLabelTilesAndCover) {
+    startGame();
+    showGame();
+    auto covered = shoot("level1");
+    expectTextsDrawn(*covered, {"NumberQ", "ScoreText", "VandakBaceluqanakyText"});
+    platform::Rect picture = gc().Nkary.worldRect();
+    // Closed: the cover cells hide the picture; each cell is drawn in its colour.
+    for (int i = 0; i < 25; ++i) {
+        platform::Node cell = gc().Vandak2[i];
+        ASSERT_TRUE(cell.visible()) << i;
+        SDL_Color c = covered->at(cell.worldRect().center());
+        SDL_Color want = bytes(cell.image()->color);
+        EXPECT_LT(std::abs(c.r - want.r) + std::abs(c.g - want.g) + std::abs(c.b - want.b), 90)
+            << "cell " << i;
+    }
+    // Every tile shows its letter.
+    for (int i = 0; i < kTileCount; ++i) {
+        platform::Node text = gc().Klavyaturan[i].child("Text");
+        EXPECT_GT(covered->differing(text.worldRect(), bytes(gc().Klavyaturan[i].image()->color)),
+                  20)
+            << "tile " << i << " " << text.getText();
+    }
+    // Uncovered, the level's picture fills its place with many colours.
+    if (gc().Nkary.image()->picture.empty()) GTEST_SKIP() << "the level pictures are not made yet";
+    for (platform::Node& cell : gc().Vandak2) cell.hide();
+    frame();
+    auto open = shoot("level1-open");
+    EXPECT_GT(open->colours(picture), 8u);
+}
+
+TEST_F(Screens, LevelThirtyOneHasSixBySixCells) {
+    prefs.setInt(keys::NumberQ, 30);
+    startGame();
+    showGame();
+    auto shot = shoot("level31");
+    expectTextsDrawn(*shot, {"NumberQ"});
+    EXPECT_EQ(gc().NumberQ.getText(), "Lv. 31");
+    platform::Rect grid = gc().VandakOpshi2.worldRect();
+    for (int i = 0; i < kCellCount; ++i) {
+        platform::Rect r = gc().Vandak2[i].worldRect();
+        EXPECT_NEAR(r.width, grid.width / 6, 0.5f) << i;
+        SDL_Color c = shot->at(r.center());
+        SDL_Color want = bytes(gc().Vandak2[i].image()->color);
+        EXPECT_LT(std::abs(c.r - want.r) + std::abs(c.g - want.g) + std::abs(c.b - want.b), 90)
+            << "cell " << i;
+    }
+}
+
+TEST_F(Screens, AnOpenPanelDarkensTheGameAndShowsItsTexts) {
+    startGame();
+    showGame();
+    auto before = shoot("game-before-panel");
+    Vec2 outside{0, -880};  // below the panel, on the game screen
+    open("HushumMenu");
+    auto shot = shoot("panel-hints");
+    SDL_Color b = before->at(outside), a = shot->at(outside);
+    EXPECT_LT(a.r + a.g + a.b, b.r + b.g + b.b - 60) << "the backdrop does not darken the game";
+    platform::Node panel = find("HushumMenu");
+    for (const char* path : {"Title", "HelpAddLetterButton/Label", "HelpAddLetterButton/Price",
+                             "GetWindowButton/Label", "CloseButton/Label"}) {
+        platform::Node n = panel.child(path);
+        ASSERT_TRUE(n) << path;
+        platform::Rect r = n.worldRect();
+        EXPECT_GT(shot->differing(r, shot->at({r.left - 2, r.bottom - 2})), 20) << path;
+    }
+}
+
+TEST_F(Screens, EveryPanelAndTheVictoryScreenDraw) {
+    startGame();
+    showGame();
+    for (const char* name : {"AvelacnelAlmazner", "NoInternet", "AdsNotLoaded", "ReytingPlease"}) {
+        open(name);
+        auto shot = shoot(std::string("panel-") + name);
+        platform::Node title = find(name).child("Title");
+        platform::Rect r = title.worldRect();
+        EXPECT_GT(shot->differing(r, shot->at({r.left - 2, r.bottom - 2})), 20) << name;
+        find(name).setWorldPosition({1300, 0});
+    }
+    find("BackgraundDark").setWorldPosition({-1300, 0});
+    // The success banner up, the success image shown.
+    gc().win = true;
+    find("Right").setLocalPosition({0, -482});
+    aao().RightImage.show();
+    frame();
+    auto win = shoot("success");
+    expectTextsDrawn(*win, {"Prize"});
+    platform::Node next = find("NextButton");
+    EXPECT_GT(win->differing(next.child("Label").worldRect(), bytes(next.image()->color)), 20);
+    // The victory screen over the board.
+    find("Victory").setLocalPosition({0, 0});
+    gc().PicsGameObj.hide();
+    frame();
+    auto victory = shoot("victory");
+    expectTextsDrawn(*victory, {"VictoryTitle", "VictoryText"});
+}
+
+// ---- The renderer's caches ----------------------------------------------------------------------
+
+TEST_F(Screens, KeepsOneLevelPictureAndFreesWhatIsNoLongerDrawn) {
+    startGame();
+    showGame();
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    ASSERT_TRUE(sdl);
+    {
+        window::Renderer renderer(sdl, engine->pictures(), shooter->fonts());
+        Viewport v = window::fitCanvas(540, 960);
+        for (platform::Node& cell : gc().Vandak2) cell.hide();
+        for (int level = 0; level < 3; ++level) {
+            engine->setPicture(gc().Nkary, "Sprites/Teams/" + std::to_string(level));
+            renderer.draw(engine->scene(), v);
+            EXPECT_EQ(renderer.cachedLevelPictures(), 1u) << level;
+        }
+        open("HushumMenu");
+        renderer.draw(engine->scene(), v);
+        std::size_t withPanel = renderer.cachedTextures();
+        find("HushumMenu").setWorldPosition({-1300, 0});
+        find("BackgraundDark").setWorldPosition({-1300, 0});
+        for (int i = 0; i < 400; ++i) renderer.draw(engine->scene(), v);
+        EXPECT_LT(renderer.cachedTextures(), withPanel);
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+}
+
+// ---- At rest, nothing is drawn
+// --------------------------------------------------------------------
+
+TEST_F(Screens, TheMenuComesToRest) {
+    startGame();
+    seconds(3);
+    EXPECT_FALSE(window::moving(*engine));
+    std::size_t print = window::sceneFingerprint(engine->scene());
+    frames(30);
+    EXPECT_EQ(window::sceneFingerprint(engine->scene()), print);
+    find("ScoreText").setText("12");
+    EXPECT_NE(window::sceneFingerprint(engine->scene()), print);
+}
+
+// ---- The runner's screenshot
+// ------------------------------------------------------------------------
+
+TEST(ScreenshotCommand, WritesTheScreenAsAPng) {
+    std::filesystem::path dir = makeTempDir();
+    std::filesystem::path file = dir / "menu.png";
+    ScriptRun run = runScript("frames 30\nscreenshot " + file.string() + "\n", dir / "data");
+    EXPECT_EQ(run.status, 0) << run.err;
+    SDL_Surface* png = IMG_Load(file.c_str());
+    ASSERT_TRUE(png) << IMG_GetError();
+    EXPECT_EQ(png->w, 1080);
+    EXPECT_EQ(png->h, 1920);
+    SDL_FreeSurface(png);
+
+    ScriptRun bad = runScript("screenshot\n", dir / "data");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("screenshot takes a file"), std::string::npos) << bad.err;
+    ScriptRun unwritable =
+        runScript("screenshot " + (dir / "no/such/dir.png").string() + "\n", dir / "data");
+    EXPECT_EQ(unwritable.status, 2);
+    std::filesystem::remove_all(dir);
+}
+
+// ---- Links
+// --------------------------------------------------------------------------------------------
+
+TEST(Links, OnlyTheGamesOwnLinksOpen) {
+    std::string rate = std::string("market://details?id=") + settings::kStoreId;
+    std::string web = std::string("https://") + settings::kStoreHost;
+    struct Case {
+        std::string url;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {rate, true},
+        {web + "/store/apps/developer?id=" + settings::kDeveloperId, true},
+        {web + "/store/apps/details?id=" + settings::kStoreId, true},
+        {rate + "&x=1", false},
+        {"market://details?id=other.app", false},
+        {"https://elsewhere.example/store/apps/developer?id=x", false},
+        {web + "/store/apps/developer?id=x y", false},
+        {web + "/store/apps/developer?id=$(reboot)", false},
+        {web + "/store/apps/developer?id=x'\"", false},
+        {"file:///etc/passwd", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(window::allowedLink(c.url), c.allowed) << c.url;
+    EXPECT_EQ(window::webPageFor(rate), web + "/store/apps/details?id=" + settings::kStoreId);
+    EXPECT_EQ(window::webPageFor(web + "/store/apps/x"), web + "/store/apps/x");
+}
+
+}  // namespace
+}  // namespace surati::testing
