@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/Math.h"
 #include "platform/Scene.h"
 
 namespace surati {
@@ -22,6 +24,19 @@ class AllSymbolsScr : public platform::Component {
     platform::Ref<GameController> gc;
     platform::Ref<AdviceAndOther> aao;
 
+    // Letter colours of the answer slots.
+    static constexpr platform::Color kWhite{1.f, 1.f, 1.f, 1.f};
+    static constexpr platform::Color kRed{1.f, 0.f, 0.f, 1.f};
+    static constexpr platform::Color kGold = platform::Color::bytes(218, 199, 53, 255);
+    // The image colour that marks a slot filled by the letter hint.
+    static constexpr platform::Color kHintGreen = platform::Color::bytes(54, 178, 80, 255);
+
+    // Hint prices in diamonds.
+    static constexpr int kPriceLetter = 15;
+    static constexpr int kPriceWord = 40;
+    static constexpr int kPriceRemoval = 20;
+    static constexpr int kPriceOpening = 10;
+
     void awake() override;
     void start() override;
     void update() override { ClicDetections(); }
@@ -34,6 +49,15 @@ class AllSymbolsScr : public platform::Component {
   private:
     void ClicDetections();
     void ChecksWinOrLose();
+
+    void tapTile(platform::Node tile);
+    void tapSlot(platform::Node slot);
+    void setLetterColour(platform::Color colour);
+    // The refusal every hint starts with; true when the hint may not go on.
+    bool refused(int price);
+    void pay(int price);
+    void placeHintLetter(std::size_t slot);
+    void costEffect(std::string_view text);
 };
 
 }  // namespace surati

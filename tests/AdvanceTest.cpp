@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+
+#include "PlayFixture.h"
+
+namespace surati::testing {
+namespace {
+
+class Advance : public PlayFixture {
+  protected:
+    // Solves the level and presses the advance button once the banner is up.
+    void solveAndPress() {
+        solve();
+        ASSERT_TRUE(gc().win);
+        seconds(0.5);
+        audio.take();
+        click("NextTeam");
+        pressedAt = engine->time();
+    }
+    double sincePress() { return engine->time() - pressedAt; }
+    // Runs frames until the next level is set up; returns the time since the press.
+    double untilSetUp(int number) {
+        while (GameController::numberQuestion != number && sincePress() < 5.0) frame();
+        return sincePress();
+    }
+
+    double pressedAt = 0.0;
+};
+
+TEST_F(Advance, PressPaysSavesAndClearsTheBoardAtOnce) {
+    startAt(4);
+    prefs.setInt(keys::Almaz, 7);
+    prefs.setInt(keys::kletka(3), 0);
+    prefs.setInt(keys::kletka(35), 0);
+    prefs.setInt(keys::ClickVandak, 2);
+    gc().clickVandak = 2;
+    const std::string shown = gc().ScoreText.getText();
+    solveAndPress();
+
+    for (int i = 0; i < kCellCount; ++i) EXPECT_FALSE(prefs.has(keys::kletka(i))) << i;
+    EXPECT_EQ(prefs.getInt(keys::NumberQ), 5);
+    EXPECT_EQ(almaz(), 9);
+    EXPECT_EQ(gc().score, 9);
+    EXPECT_EQ(gc().ScoreText.getText(), shown) << "the balance shows only with the coin";
+    for (int i = 0; i < kTileCount; ++i) EXPECT_TRUE(onKeyboard(i)) << i;
+    EXPECT_TRUE(gc().PrizeN.animator()->enabled);
+    EXPECT_TRUE(gc().win);
+
+    frame();  // the slots go at the end of the press's frame
+    for (Node& s : gc().CurrSymbols) EXPECT_FALSE(s) << "slots destroyed";
+
+    seconds(0.85);
+    EXPECT_FALSE(prefs.getInt(keys::ClickVandak) == 5);
+    seconds(0.06);
+    EXPECT_EQ(prefs.getInt(keys::ClickVandak), 5);
+    EXPECT_EQ(gc().ScoreText.getText(), "9");
+    EXPECT_EQ(audio.take(), std::vector<std::string>{"Coin"});
+    EXPECT_FALSE(aao().RightImage.shown());
+
+    EXPECT_NEAR(untilSetUp(6), 0.95, 0.02);
+    EXPECT_FALSE(gc().win);
+    EXPECT_EQ(gc().NumberQ.getText(), "Lv. 6");
+    EXPECT_EQ(slots(), static_cast<int>(GameController::tar.size()));
+    EXPECT_FLOAT_EQ(find("Right").localPosition().y, -1000.f);
+}
+
+TEST_F(Advance, DoubledPrizePaysTwentyAndTheBalanceNeverWraps) {
+    struct Case {
+        bool doubled;
+        int prizeBefore;
+        int balance;
+        int expected;
+    };
+    const Case cases[] = {
+        {true, 20, 50, 70},
+        {false, 20, 50, 52},  // only the flag decides
+        {false, 7, 50, 52},
+        {true, 20, INT_MAX - 5, INT_MAX},
+        {false, 2, INT_MAX, INT_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.balance);
+        prefs = {};
+        startAt(3);
+        prefs.setInt(keys::Almaz, c.balance);
+        solve();
+        gc().prizeBool = c.doubled;
+        GameController::prize = c.prizeBefore;
+        gc().NextTeam();
+        EXPECT_EQ(almaz(), c.expected);
+        seconds(1.0);
+        EXPECT_EQ(gc().ScoreText.getText(), std::to_string(c.expected));
+        EXPECT_FALSE(gc().prizeBool);
+        EXPECT_EQ(GameController::prize, 2);
+    }
+}
+
+TEST_F(Advance, TimelineByTheNextLevelsNumber) {
+    struct Case {
+        int next;  // the number the next level shows
+        bool music;
+        double setUpAfter;
+    };
+    const Case cases[] = {
+        {2, true, 0.95},   {3, true, 0.95},         {4, true, 0.95 + 0.6},
+        {4, false, 1.55},  {13, true, 0.95},        {52, true, 0.95 + 0.6},
+        {53, true, 0.95},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.next);
+        prefs = {};
+        if (!c.music) prefs.setString(keys::Music, "No");
+        startAt(c.next - 2);
+        solveAndPress();
+        seconds(0.91);
+        std::vector<std::string> played = audio.take();
+        EXPECT_EQ(count(played, "Coin"), c.music ? 1 : 0);
+        EXPECT_NEAR(untilSetUp(c.next), c.setUpAfter, 0.02);
+        EXPECT_FALSE(gc().win);
+    }
+}
+
+TEST_F(Advance, TheLastLevelBringsUpTheVictoryScreen) {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "surati-victory-test";
+    std::filesystem::create_directories(dir / "Sprites");
+    for (const char* p : {"mainfon", "victory"}) std::ofstream(dir / "Sprites" / (std::string(p) + ".png")) << "x";
+    pictures = platform::Pictures(dir);
+
+    startAt(414);
+    prefs.setInt(keys::Almaz, 40);
+    const std::string shown = gc().ScoreText.getText();
+    solveAndPress();
+    EXPECT_EQ(prefs.getInt(keys::NumberQ), 415) << "one past the last word until the victory";
+    EXPECT_EQ(almaz(), 42);
+
+    seconds(0.91);
+    EXPECT_EQ(prefs.getInt(keys::NumberQ), 414);
+    EXPECT_EQ(audio.take(), std::vector<std::string>{"Victory"});
+    EXPECT_FALSE(gc().PicsGameObj.shown());
+    EXPECT_EQ(gc().ScoreText.getText(), shown) << "the victory path leaves the display alone";
+    Node victory = find("Victory");
+    EXPECT_EQ(victory.image()->picture, "Sprites/mainfon");
+    EXPECT_EQ(victory.child("ChempionImage").image()->picture, "Sprites/victory");
+
+    seconds(0.6);
+    EXPECT_FLOAT_EQ(victory.worldPosition().x, 0.f);
+    EXPECT_FLOAT_EQ(find("BgGame").localPosition().x, 1300.f);
+    EXPECT_FALSE(gc().win);
+    EXPECT_EQ(GameController::numberQuestion, 415) << "level 415 is set up again behind it";
+
+    // The victory screen leads back to the menu.
+    Node toMenu;
+    for (Node& n : engine->scene().drawOrder())
+        if (n.button() && n.button()->operation == "BackToMenu" && n.parent() == victory) toMenu = n;
+    EXPECT_TRUE(toMenu.visible());
+
+    startGame();
+    EXPECT_EQ(gc().NumberQ.getText(), "Lv. 415");
+    EXPECT_EQ(spelledByTar(), "სელაპი");
+    EXPECT_EQ(almaz(), 42);
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(Advance, AReportedWrongAnswerDoesNotSilenceTheNextLevel) {
+    startAt(2);
+    prefs.setInt(keys::Almaz, 100);
+    spellBackwards();
+    ASSERT_TRUE(letters().lose);
+    letters().HelpSolveWord();  // wins with the wrong answer still reported
+    ASSERT_TRUE(gc().win);
+    seconds(0.5);
+    click("NextTeam");
+    seconds(1.7);
+    ASSERT_EQ(GameController::numberQuestion, 4);
+    ASSERT_FALSE(letters().lose);
+
+    audio.take();
+    spellBackwards();
+    EXPECT_EQ(count(audio.take(), "Wrong"), 1);
+}
+
+TEST_F(Advance, RestartMidAdvanceResumesTheNextLevel) {
+    startAt(6);
+    prefs.setInt(keys::Almaz, 10);
+    prefs.setInt(keys::ClickVandak, 1);
+    gc().clickVandak = 1;
+    prefs.setInt(keys::kletka(4), 0);
+    solveAndPress();
+    seconds(0.3);
+    startGame();  // the app stopped between the press and the next level
+    EXPECT_EQ(gc().NumberQ.getText(), "Lv. 8");
+    EXPECT_EQ(almaz(), 12);
+    EXPECT_EQ(gc().ScoreText.getText(), "12");
+    EXPECT_FALSE(prefs.has(keys::kletka(4)));
+    EXPECT_FALSE(gc().win);
+}
+
+}  // namespace
+}  // namespace surati::testing
