@@ -75,10 +75,8 @@ TEST_F(Advance, DoubledPrizePaysTwentyAndTheBalanceNeverWraps) {
         int expected;
     };
     const Case cases[] = {
-        {true, 20, 50, 70},
-        {false, 20, 50, 52},  // only the flag decides
-        {false, 7, 50, 52},
-        {true, 20, INT_MAX - 5, INT_MAX},
+        {true, 20, 50, 70},           {false, 20, 50, 52},  // only the flag decides
+        {false, 7, 50, 52},           {true, 20, INT_MAX - 5, INT_MAX},
         {false, 2, INT_MAX, INT_MAX},
     };
     for (const Case& c : cases) {
@@ -105,9 +103,8 @@ TEST_F(Advance, TimelineByTheNextLevelsNumber) {
         double setUpAfter;
     };
     const Case cases[] = {
-        {2, true, 0.95},   {3, true, 0.95},         {4, true, 0.95 + 0.6},
-        {4, false, 1.55},  {13, true, 0.95},        {52, true, 0.95 + 0.6},
-        {53, true, 0.95},
+        {2, true, 0.95},  {3, true, 0.95},        {4, true, 0.95 + 0.6}, {4, false, 1.55},
+        {13, true, 0.95}, {52, true, 0.95 + 0.6}, {53, true, 0.95},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.next);
@@ -126,7 +123,8 @@ TEST_F(Advance, TimelineByTheNextLevelsNumber) {
 TEST_F(Advance, TheLastLevelBringsUpTheVictoryScreen) {
     std::filesystem::path dir = std::filesystem::temp_directory_path() / "surati-victory-test";
     std::filesystem::create_directories(dir / "Sprites");
-    for (const char* p : {"mainfon", "victory"}) std::ofstream(dir / "Sprites" / (std::string(p) + ".png")) << "x";
+    for (const char* p : {"mainfon", "victory"})
+        std::ofstream(dir / "Sprites" / (std::string(p) + ".png")) << "x";
     pictures = platform::Pictures(dir);
 
     startAt(414);
@@ -154,7 +152,8 @@ TEST_F(Advance, TheLastLevelBringsUpTheVictoryScreen) {
     // The victory screen leads back to the menu.
     Node toMenu;
     for (Node& n : engine->scene().drawOrder())
-        if (n.button() && n.button()->operation == "BackToMenu" && n.parent() == victory) toMenu = n;
+        if (n.button() && n.button()->operation == "BackToMenu" && n.parent() == victory)
+            toMenu = n;
     EXPECT_TRUE(toMenu.visible());
 
     startGame();

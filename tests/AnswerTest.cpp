@@ -55,7 +55,7 @@ TEST_F(Answer, TapsFillAroundAHintedSlot) {
 
 TEST_F(Answer, FullSlotsTakeNoMoreLettersAndEmptySlotsGiveNothingBack) {
     startAt(68);  // "კუ"
-    tapSlot(0);  // empty: nothing to give back
+    tapSlot(0);   // empty: nothing to give back
     EXPECT_TRUE(audio.take().empty());
     EXPECT_EQ(AllSymbolsScr::lettersPressed, 0);
 
