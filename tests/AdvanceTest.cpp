@@ -101,22 +101,46 @@ TEST_F(Advance, TimelineByTheNextLevelsNumber) {
         int next;  // the number the next level shows
         bool music;
         double setUpAfter;
+        double rateRequestAt;  // 0: none
+        int rating = 0;
+        bool network = true;
     };
     const Case cases[] = {
-        {2, true, 0.95},  {3, true, 0.95},        {4, true, 0.95 + 0.6}, {4, false, 1.55},
-        {13, true, 0.95}, {52, true, 0.95 + 0.6}, {53, true, 0.95},
+        {2, true, 0.95, 0},
+        {3, true, 0.95, 0},
+        {4, true, 0.95 + 0.6, 0},
+        {4, false, 0.95 + 0.6, 0},
+        {13, true, 0.95, 0.9},
+        {13, true, 0.95, 0, 1},
+        {13, true, 0.95, 0, 0, false},
+        {26, true, 0.95, 0.9},
+        {52, true, 0.95 + 0.6, 1.5},
+        {53, true, 0.95, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.next);
+        SCOPED_TRACE(::testing::Message() << c.next << " music " << c.music << " rating "
+                                          << c.rating << " network " << c.network);
         prefs = {};
         if (!c.music) prefs.setString(keys::Music, "No");
+        prefs.setInt(keys::Rating, c.rating);
+        device.setNetwork(c.network);
         startAt(c.next - 2);
         solveAndPress();
-        seconds(0.91);
-        std::vector<std::string> played = audio.take();
-        EXPECT_EQ(count(played, "Coin"), c.music ? 1 : 0);
-        EXPECT_NEAR(untilSetUp(c.next), c.setUpAfter, 0.02);
+        Node rate = find("ReytingPlease");
+        const float closedAt = rate.localPosition().x;
+        double requested = 0;
+        while (GameController::numberQuestion != c.next && sincePress() < 5.0) {
+            frame();
+            if (requested == 0 && rate.localPosition().x == 0.f) requested = sincePress();
+        }
+        EXPECT_NEAR(sincePress(), c.setUpAfter, 0.02);
         EXPECT_FALSE(gc().win);
+        EXPECT_EQ(count(audio.take(), "Coin"), c.music ? 1 : 0);
+        if (c.rateRequestAt > 0) {
+            EXPECT_NEAR(requested, c.rateRequestAt, 0.02);
+        } else {
+            EXPECT_EQ(rate.localPosition().x, closedAt);
+        }
     }
 }
 

@@ -25,6 +25,10 @@ class Hints : public PlayFixture {
     };
     void buy(const Hint& h) { (letters().*h.op)(); }
     std::string costText() { return gc().OutCoinEffect.getText(); }
+    bool addDiamondsOpen() {
+        seconds(0.5);
+        return find("AvelacnelAlmazner").worldPosition().x == 0.f;
+    }
 };
 
 TEST_F(Hints, APriceIsPaidFromAnEqualBalanceAndRefusedBelowIt) {
@@ -35,13 +39,16 @@ TEST_F(Hints, APriceIsPaidFromAnEqualBalanceAndRefusedBelowIt) {
             startAt(3);
             prefs.setInt(keys::Almaz, balance);
             buy(h);
+            const bool offered = addDiamondsOpen();
             if (balance == h.price) {
+                EXPECT_FALSE(offered);
                 EXPECT_EQ(almaz(), 0);
                 EXPECT_EQ(gc().score, 0);
                 EXPECT_EQ(gc().ScoreText.getText(), "0");
                 EXPECT_EQ(costText(), h.cost);
                 EXPECT_TRUE(gc().OutCoinEffect.animator()->enabled);
             } else {
+                EXPECT_TRUE(offered) << "too few diamonds: the add-diamonds panel instead";
                 EXPECT_EQ(almaz(), balance);
                 EXPECT_EQ(costText(), "");
                 EXPECT_FALSE(gc().OutCoinEffect.animator()->enabled);
@@ -61,6 +68,7 @@ TEST_F(Hints, EveryHintIsRefusedOnceTheLevelIsWon) {
         solve();
         prefs.setInt(keys::Almaz, 500);
         buy(h);
+        EXPECT_FALSE(addDiamondsOpen());
         EXPECT_EQ(almaz(), 500);
         EXPECT_EQ(costText(), "");
         EXPECT_EQ(gc().clickVandak, 5);

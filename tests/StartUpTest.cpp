@@ -79,8 +79,8 @@ TEST_F(StartUp, StoredLevelPicksWordPictureLabelAndGrid) {
         int cells;
     };
     const Case cases[] = {
-        {29, "ტელეფონი", 30, 25}, {30, "ასკილი", 31, 36},  {195, "სკამი", 196, 36},
-        {386, "სკამი", 387, 36},  {414, "სელაპი", 415, 36}, {415, "სელაპი", 415, 36},
+        {29, "ტელეფონი", 30, 25},    {30, "ასკილი", 31, 36},   {195, "სკამი", 196, 36},
+        {386, "სკამი", 387, 36},     {414, "სელაპი", 415, 36}, {415, "სელაპი", 415, 36},
         {100000, "სელაპი", 415, 36}, {-3, "ბროწეული", 1, 25},
     };
     for (const Case& c : cases) {
@@ -115,7 +115,8 @@ TEST_F(StartUp, SamePictureIndexPerLevelEvenForRepeatedWords) {
     // With a picture folder, each level gets its own picture, by index.
     std::filesystem::path dir = std::filesystem::temp_directory_path() / "surati-pictures-test";
     std::filesystem::create_directories(dir / "Sprites/Teams");
-    for (int i : {195, 386}) std::ofstream(dir / "Sprites/Teams" / (std::to_string(i) + ".png")) << "x";
+    for (int i : {195, 386})
+        std::ofstream(dir / "Sprites/Teams" / (std::to_string(i) + ".png")) << "x";
     pictures = platform::Pictures(dir);
     for (int i : {195, 386, 277}) {
         prefs = {};
@@ -194,7 +195,8 @@ TEST_F(StartUp, TilesAndSlotsFadeInOneAfterAnother) {
     engine->startSequence(gc().node(), gc().KlavyaturanaHaytnvum());
     frames(3);
     EXPECT_GT(gc().Klavyaturan[0].image()->alpha, 0.f);
-    EXPECT_EQ(gc().Klavyaturan[13].image()->alpha, 0.f) << "tile 13 starts after 13 waits of 0.03 s";
+    EXPECT_EQ(gc().Klavyaturan[13].image()->alpha, 0.f)
+        << "tile 13 starts after 13 waits of 0.03 s";
     seconds(1.0);
     for (Node& tile : gc().Klavyaturan) {
         EXPECT_FLOAT_EQ(tile.image()->alpha, 1.f);
@@ -214,8 +216,10 @@ TEST(Runner, FirstLevelFromTheRealProgram) {
     EXPECT_EQ((*object(s, "ScoreText"))["text"]["text"], "100");
     std::string spelled;
     for (int t : s["game"]["tar"]) {
-        spelled += (*objectAt(s, (*object(s, "SymbolObj" + std::to_string(t)))["path"].get<std::string>() +
-                                    "/Text"))["text"]["text"].get<std::string>();
+        spelled +=
+            (*objectAt(s, (*object(s, "SymbolObj" + std::to_string(t)))["path"].get<std::string>() +
+                              "/Text"))["text"]["text"]
+                .get<std::string>();
     }
     EXPECT_EQ(spelled, "ბროწეული");
     for (int i = 0; i < 36; ++i) {

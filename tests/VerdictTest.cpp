@@ -70,7 +70,8 @@ TEST_F(Verdict, AWonLevelIsNotJudgedAgain) {
     letters().HelpSolveWord();
     letters().HelpAddLetter();
     EXPECT_EQ(letters().playerAnswer, judged);
-    EXPECT_TRUE(audio.take().empty());
+    for (const std::string& played : audio.take())
+        EXPECT_EQ(played, "Click") << "only the menu closing";
     EXPECT_EQ(almaz(), 500);
 }
 

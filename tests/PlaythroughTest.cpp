@@ -1,0 +1,222 @@
+// The whole game played through the script runner, as a player would: taps on
+// the tiles, the advance button, the notices closed, to the victory screen.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "RunScript.h"
+
+namespace surati::testing {
+namespace {
+
+using nlohmann::json;
+
+// Under the sanitizers a level takes about half a second of the runner's time:
+// there the road stops past the first 6 x 6 levels, the first interstitial
+// spots and the first rate requests; the victory path has its unit test.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kLevelsPlayed = 32;
+#else
+constexpr int kLevelsPlayed = 415;
+#endif
+
+// The program on the far end of two pipes: commands go to its standard input,
+// snapshots come back on its standard output.
+class Player {
+  public:
+    Player(const std::filesystem::path& dataDir, const std::string& seed) {
+        int toGame[2], fromGame[2];
+        if (pipe(toGame) != 0 || pipe(fromGame) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(toGame[0], 0);
+            dup2(fromGame[1], 1);
+            close(toGame[1]);
+            close(fromGame[0]);
+            std::string dir = dataDir.string();
+            // Without adverts from the first service the advance never pauses;
+            // an advert that shows all the same is ended below.
+            execl(SURATI_BINARY, SURATI_BINARY, "--headless", "--script", "-", "--data-dir",
+                  dir.c_str(), "--seed", seed.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(toGame[0]);
+        close(fromGame[1]);
+        in_ = fdopen(toGame[1], "w");
+        out_ = fdopen(fromGame[0], "r");
+    }
+    ~Player() {
+        if (in_) std::fclose(in_);
+        if (out_) std::fclose(out_);
+        if (pid_ > 0) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == 0) {
+                kill(pid_, SIGTERM);
+                waitpid(pid_, &status, 0);
+            }
+        }
+    }
+    bool running() const { return in_ && out_; }
+
+    void send(const std::string& command) {
+        std::fputs((command + "\n").c_str(), in_);
+        std::fflush(in_);
+    }
+    json dump() {
+        send("dump -");
+        std::string line;
+        for (int c; (c = std::fgetc(out_)) != EOF && c != '\n';)
+            line.push_back(static_cast<char>(c));
+        if (line.empty() || line.front() != '{') return json();
+        return json::parse(line, nullptr, false);
+    }
+    // Ends the program and returns its exit status.
+    int quit() {
+        send("quit");
+        std::fclose(in_);
+        in_ = nullptr;
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    FILE* in_ = nullptr;
+    FILE* out_ = nullptr;
+};
+
+int pref(const json& snap, const char* key) {
+    return snap["prefs"].contains(key) ? snap["prefs"][key].get<int>() : 0;
+}
+
+bool advertShowing(const json& snap) {
+    return snap.contains("ads") && snap["ads"].contains("showing") &&
+           !snap["ads"]["showing"].is_null();
+}
+
+bool onScreen(const json& snap, const std::string& name) {
+    const json* o = object(snap, name);
+    return o && (*o)["visible"].get<bool>() && (*o)["x"].get<float>() > -540.f &&
+           (*o)["x"].get<float>() < 540.f;
+}
+
+// Spells the level's word on the tiles that `tar` names; returns the snapshot after.
+json spell(Player& p, const json& snap) {
+    for (int t : snap["game"]["tar"]) p.send("tap SymbolObj" + std::to_string(t));
+    return p.dump();
+}
+
+// Presses the advance button and plays on until the next level is set up (or
+// the victory screen is up), ending adverts and closing the rate request.
+json advance(Player& p) {
+    p.send("wait 0.3");  // the success banner slides in
+    p.send("click NextTeam");
+    p.send("wait 0.95");
+    json snap = p.dump();
+    for (int i = 0; i < 40 && snap["game"]["win"].get<bool>(); ++i) {
+        if (advertShowing(snap)) p.send("advert finish");
+        if (onScreen(snap, "ReytingPlease")) p.send("click ExitReytingPlease");
+        p.send("wait 0.1");
+        snap = p.dump();
+    }
+    // A rate request that opened with the set-up is closed before the next taps.
+    if (onScreen(snap, "ReytingPlease")) {
+        p.send("click ExitReytingPlease");
+        p.send("wait 0.3");
+        snap = p.dump();
+    }
+    return snap;
+}
+
+class Playthrough : public ::testing::Test {
+  protected:
+    void SetUp() override { dataDir = makeTempDir(); }
+    void TearDown() override { std::filesystem::remove_all(dataDir); }
+    std::filesystem::path dataDir;
+};
+
+TEST_F(Playthrough, FirstLevelFromTheMenuByTaps) {
+    Player p(dataDir, "5");
+    ASSERT_TRUE(p.running());
+    p.send("wait 0.5");
+    p.send("click Play");
+    p.send("wait 0.5");
+    json snap = p.dump();
+    ASSERT_TRUE(snap.is_object());
+    EXPECT_EQ(snap["game"]["numberQuestion"], 1);
+    EXPECT_EQ(pref(snap, "Almaz"), 100);
+
+    snap = spell(p, snap);
+    EXPECT_TRUE(snap["game"]["win"].get<bool>());
+    EXPECT_EQ(snap["game"]["playerAnswer"], "ბროწეული");
+    p.send("wait 0.3");
+    snap = p.dump();
+    EXPECT_FLOAT_EQ((*object(snap, "Right"))["localY"].get<float>(), -482.f);
+    EXPECT_EQ((*object(snap, "Prize"))["text"]["text"], "+2");
+
+    snap = advance(p);
+    EXPECT_FALSE(snap["game"]["win"].get<bool>());
+    EXPECT_EQ(snap["game"]["numberQuestion"], 2);
+    EXPECT_EQ((*object(snap, "NumberQ"))["text"]["text"], "Lv. 2");
+    EXPECT_EQ(pref(snap, "NumberQ"), 1);
+    EXPECT_EQ(pref(snap, "Almaz"), 102);
+    EXPECT_EQ((*object(snap, "ScoreText"))["text"]["text"], "102");
+    EXPECT_EQ(p.quit(), 0);
+
+    // Started again, the game resumes at level 2 with the balance kept.
+    Player again(dataDir, "6");
+    again.send("wait 0.2");
+    snap = again.dump();
+    EXPECT_EQ(snap["game"]["numberQuestion"], 2);
+    EXPECT_EQ((*object(snap, "ScoreText"))["text"]["text"], "102");
+    EXPECT_EQ(again.quit(), 0);
+}
+
+TEST_F(Playthrough, EveryLevelToTheVictoryScreen) {
+    Player p(dataDir, "11");
+    ASSERT_TRUE(p.running());
+    p.send("wait 0.5");
+    p.send("click Play");
+    p.send("wait 0.5");
+    json snap = p.dump();
+    ASSERT_TRUE(snap.is_object());
+    int expected = 100;
+    for (int level = 1; level <= kLevelsPlayed; ++level) {
+        SCOPED_TRACE(level);
+        ASSERT_EQ(snap["game"]["numberQuestion"], level);
+        ASSERT_FALSE(snap["game"]["win"].get<bool>());
+        snap = spell(p, snap);
+        ASSERT_TRUE(snap["game"]["win"].get<bool>()) << snap["game"]["playerAnswer"];
+        snap = advance(p);
+        expected += 2;
+        ASSERT_EQ(pref(snap, "Almaz"), expected);
+        if (level < 415) {
+            ASSERT_EQ(snap["game"]["numberQuestion"], level + 1);
+        }
+    }
+    if (kLevelsPlayed < 415) {
+        EXPECT_EQ(pref(snap, "NumberQ"), kLevelsPlayed);
+        EXPECT_EQ(p.quit(), 0);
+        return;
+    }
+    p.send("wait 0.5");
+    snap = p.dump();
+    const json* victory = object(snap, "Victory");
+    ASSERT_TRUE(victory);
+    EXPECT_FLOAT_EQ((*victory)["x"].get<float>(), 0.f);
+    EXPECT_TRUE((*victory)["visible"].get<bool>());
+    EXPECT_EQ(pref(snap, "NumberQ"), 414);
+    EXPECT_EQ(pref(snap, "Almaz"), 100 + 415 * 2);
+    EXPECT_EQ(snap["game"]["numberQuestion"], 415);
+    EXPECT_EQ(p.quit(), 0);
+}
+
+}  // namespace
+}  // namespace surati::testing
