@@ -45,7 +45,7 @@ expect = [
     ("ui/panel.png", 920, 1100, [("plate", 460, 300), ("clear", 0, 0)]),
     ("ui/tile.png", 260, 260, [("plate", 130, 130), ("clear", 0, 0)]),
     ("ui/slot.png", 150, 150, [("plate", 75, 75)]),
-    ("ui/cell.png", 320, 320, [("plate", 60, 160), ("solid", 160, 160)]),
+    ("ui/cell.png", 320, 320, [("plate", 60, 160), ("solid", 0, 0), ("solid", 319, 319)]),
     ("ui/frame.png", 880, 880, [("clear", 440, 440), ("clear", 41, 41), ("plate", 20, 440)]),
     ("ui/banner.png", 1080, 470, [("plate", 540, 235), ("clear", 0, 0)]),
     ("ui/ribbon.png", 1280, 480, [("plate", 640, 200), ("clear", 640, 10), ("clear", 0, 0)]),
