@@ -179,6 +179,62 @@ TEST_F(Playthrough, FirstLevelFromTheMenuByTaps) {
     EXPECT_EQ(again.quit(), 0);
 }
 
+TEST_F(Playthrough, ARestartBringsBackTheLevelAsItWasStored) {
+    auto cell = [](const json& snap, int i) { return *object(snap, "Kletka" + std::to_string(i)); };
+    Player p(dataDir, "3");
+    p.send("wait 0.5");
+    p.send("click Play");
+    p.send("wait 0.5");
+    spell(p, p.dump());
+    json snap = advance(p);
+    ASSERT_EQ(snap["game"]["numberQuestion"], 2);
+
+    // Mid-level: two cells opened, a letter placed, an opening bought.
+    p.send("tap Kletka3");
+    p.send("tap Kletka17");
+    p.send("tap SymbolObj" + std::to_string(snap["game"]["tar"][0].get<int>()));
+    p.send("click Advice");
+    p.send("wait 0.5");
+    p.send("click GetWindow");
+    p.send("wait 1");
+    snap = p.dump();
+    ASSERT_EQ(pref(snap, "Almaz"), 92);
+    ASSERT_EQ(pref(snap, "ClickVandak"), 4);
+    ASSERT_EQ(snap["game"]["lettersPressed"], 1);
+    ASSERT_EQ(p.quit(), 0);
+
+    Player again(dataDir, "4");
+    again.send("wait 0.2");
+    again.send("click Play");
+    again.send("wait 0.5");
+    snap = again.dump();
+    EXPECT_EQ(snap["game"]["numberQuestion"], 2);
+    EXPECT_EQ((*object(snap, "ScoreText"))["text"]["text"], "92");
+    EXPECT_EQ((*object(snap, "VandakBaceluqanakyText"))["text"]["text"], "4");
+    for (int i = 0; i < 25; ++i) {
+        bool opened = i == 3 || i == 17;
+        EXPECT_EQ(cell(snap, i)["image"]["alpha"].get<float>(), opened ? 0.f : 1.f) << i;
+        EXPECT_EQ(cell(snap, i)["hit"]["enabled"].get<bool>(), !opened) << i;
+    }
+    EXPECT_EQ(snap["game"]["lettersPressed"], 0) << "the board starts afresh";
+
+    // Stopped during the advance: the next level, paid, with its cells closed.
+    snap = spell(again, snap);
+    ASSERT_TRUE(snap["game"]["win"].get<bool>());
+    again.send("wait 0.3");
+    again.send("click NextTeam");
+    again.send("wait 0.3");
+    ASSERT_EQ(again.quit(), 0);
+
+    Player third(dataDir, "5");
+    third.send("wait 0.2");
+    snap = third.dump();
+    EXPECT_EQ(snap["game"]["numberQuestion"], 3);
+    EXPECT_EQ((*object(snap, "ScoreText"))["text"]["text"], "94");
+    for (int i = 0; i < 25; ++i) EXPECT_EQ(cell(snap, i)["image"]["alpha"].get<float>(), 1.f) << i;
+    EXPECT_EQ(third.quit(), 0);
+}
+
 TEST_F(Playthrough, EveryLevelToTheVictoryScreen) {
     Player p(dataDir, "11");
     ASSERT_TRUE(p.running());
