@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "BuildSettings.h"
 #include "RunScript.h"
+#include "platform/SqlitePrefs.h"
 
 namespace surati::testing {
 namespace {
@@ -129,6 +132,68 @@ TEST_F(BoardEndToEnd, PanelsOpenAndCloseByTheirButtons) {
     EXPECT_EQ(worldX(s[8], "BgGame"), 1300.f);
     EXPECT_EQ(worldX(s[8], "HushumMenu"), -1300.f);
     EXPECT_EQ(worldX(s[8], "BackgraundDark"), -1300.f);
+}
+
+// Level 12 with no diamonds: a hint is refused, and solving it brings the rate
+// request of level 13.
+TEST_F(BoardEndToEnd, ARefusedHintAndTheRateRequestByTheirButtons) {
+    for (const std::string close : {"ExitReytingPlease", "RatingPlease"}) {
+        SCOPED_TRACE(close);
+        std::filesystem::remove_all(data);
+        std::filesystem::create_directories(data);
+        {
+            std::unique_ptr<platform::SqlitePrefs> store =
+                platform::SqlitePrefs::open(data, std::cerr);
+            store->setInt("NumberQ", 11);
+            store->setInt("Almaz", 0);
+        }
+        ScriptRun deal = runScript("frames 1\ndump -\n", data, "--seed 5");
+        ASSERT_EQ(deal.snapshots.size(), 1u) << deal.err;
+        std::string spell;
+        for (int t : deal.snapshots[0]["game"]["tar"])
+            spell += "tap SymbolObj" + std::to_string(t) + "\n";
+
+        ScriptRun run = runScript(
+            "frames 1\nclick Play\nwait 0.3\ntap Kletka3\nwait 1\n"
+            "click Advice\nwait 0.3\nclick HelpSolveWord\ndump -\nwait 0.3\ndump -\n"
+            "click ExitAddAlmaz\ndump -\nwait 0.3\n" +
+                spell +
+                "wait 0.5\nclick NextTeam\nwait 1.2\ndump -\n"
+                "tap Kletka7\nclick " +
+                close + "\ndump -\nwait 0.3\ndump -\n",
+            data, "--seed 5");
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(run.snapshots.size(), 6u);
+        const auto& s = run.snapshots;
+        const std::set<int> unopened = range(0, 25, {3});
+
+        // Closed and opened in one frame: two clicks, the add-diamonds panel wins.
+        EXPECT_EQ(s[0]["sounds"], json({"Click", "Bacelvandak", "Click", "Click", "Click"}));
+        EXPECT_EQ(worldX(s[0], "BackgraundDark"), 0.f);
+        EXPECT_TRUE(tappable(s[0]).empty());
+        EXPECT_EQ(worldX(s[1], "AvelacnelAlmazner"), 0.f);
+        EXPECT_EQ(worldX(s[1], "HushumMenu"), -1300.f);
+        EXPECT_EQ(s[1]["prefs"]["Almaz"], 0);
+        EXPECT_EQ(tappable(s[2]), unopened);
+
+        // The rate request over the next level: nothing under it takes a tap.
+        EXPECT_EQ(s[3]["prefs"]["NumberQ"], 12);
+        EXPECT_EQ(worldX(s[3], "ReytingPlease"), 0.f);
+        EXPECT_EQ(worldX(s[3], "BackgraundDark"), 0.f);
+        EXPECT_FALSE(s[4]["prefs"].contains("Kletka7"));
+        EXPECT_EQ(tappable(s[4]), range(0, 25)) << "the new level, no cell opened";
+        EXPECT_EQ(worldX(s[4], "BackgraundDark"), -1300.f);
+        EXPECT_EQ(worldX(s[5], "ReytingPlease"), 1300.f);
+        if (close == "RatingPlease") {
+            EXPECT_EQ(s[4]["prefs"]["Rating"], 1);
+            EXPECT_EQ(s[4]["links"],
+                      json({std::string("market://details?id=") + settings::kStoreId}));
+            EXPECT_EQ(s[4]["sounds"], json({"Click", "Click"}));
+        } else {
+            EXPECT_FALSE(s[4]["prefs"].contains("Rating"));
+            EXPECT_EQ(s[4]["sounds"], json({"Click"}));
+        }
+    }
 }
 
 TEST_F(BoardEndToEnd, MenuLinksSoundAndExit) {
