@@ -400,6 +400,53 @@ TEST_F(Screens, TheMenuComesToRest) {
     EXPECT_NE(window::sceneFingerprint(engine->scene()), print);
 }
 
+// ---- The effects' looks
+// ------------------------------------------------------------------------------
+
+class Effects : public GameFixture {};
+
+TEST_F(Effects, MoveWhilePlayingAndComeBackToRest) {
+    startGame();
+    seconds(2);
+    struct Effect {
+        const char* what;
+        platform::Node node;
+    };
+    const Effect effects[] = {{"InCoinEffect", gc().InCoinEffect},
+                              {"OutCoinEffect", gc().OutCoinEffect},
+                              {"PrizeN", gc().PrizeN},
+                              {"RightImage", aao().RightImage},
+                              {"CountVandak", cover().CountVandak}};
+    gc().OutCoinEffect.setText("-15");
+    for (const Effect& e : effects) {
+        platform::Node n = e.node;
+        Vec2 home = n.localPosition(), size = n.size();
+        GameController::TriggerIn(n);  // the first one enables the animator: it plays
+        float length = n.animatorStateLength();
+        EXPECT_GT(length, 0.f) << e.what;
+        frames(6);
+        bool moved = !(n.localPosition() == home) || !(n.size() == size);
+        float alpha = n.image() ? n.image()->alpha : n.text()->alpha;
+        EXPECT_TRUE(moved) << e.what << " shows nothing while it plays";
+        bool fades = e.node == gc().InCoinEffect || e.node == gc().OutCoinEffect;
+        if (fades) {
+            EXPECT_GT(alpha, 0.f) << e.what;
+        }
+        seconds(length + 0.1);
+        EXPECT_EQ(n.localPosition(), home) << e.what;
+        EXPECT_EQ(n.size(), size) << e.what;
+        if (fades) {
+            EXPECT_EQ(n.image() ? n.image()->alpha : n.text()->alpha, 0.f) << e.what;
+        }
+        // A later trigger plays it again.
+        GameController::TriggerIn(n);
+        frames(6);
+        EXPECT_TRUE(!(n.localPosition() == home) || !(n.size() == size)) << e.what << " again";
+        seconds(length + 0.1);
+    }
+    EXPECT_FALSE(window::moving(*engine)) << "an effect never comes to rest";
+}
+
 // ---- The runner's screenshot
 // ------------------------------------------------------------------------
 

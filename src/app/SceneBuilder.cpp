@@ -1,6 +1,10 @@
 #include "app/SceneBuilder.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "answer/AllSymbolsScr.h"
 #include "app/SoundBank.h"
@@ -58,11 +62,56 @@ Node button(Scene& s, Node parent, std::string_view name, Vec2 position, Vec2 si
     return b;
 }
 
-// An animator whose trigger "In" plays a pop and then rests.
-platform::AnimatorElement popAnimator(float inLength) {
+// An animator whose default state "In" plays the effect and then rests, so
+// the first enabling plays it as the trigger "In" does later.
+platform::AnimatorElement effectAnimator(float inLength, platform::AnimationLook look) {
     platform::AnimatorElement a;
-    a.states = {{"Idle", 0.f, ""}, {"In", inLength, "Idle"}};
+    a.states = {{"In", inLength, "Idle"}, {"Idle", 0.f, ""}};
+    a.look = std::move(look);
     return a;
+}
+
+// Progress through the state "In", 0 to 1; 1 at rest.
+float progress(const platform::AnimState& s, float t) {
+    if (s.name != "In" || s.length <= 0.f) return 1.f;
+    return std::clamp(t / s.length, 0.f, 1.f);
+}
+
+// Rises (or, going down, falls) from where it was built and fades out, for
+// the coin effects.
+platform::AnimationLook riseAndFade(Vec2 home, float rise) {
+    return [home, rise](Node n, const platform::AnimState& s, float t) {
+        float k = progress(s, t);
+        float eased = s.name == "In" ? 1.f - (1.f - k) * (1.f - k) : 0.f;
+        n.setLocalPosition({home.x, home.y + rise * eased});
+        float alpha = k < 0.25f ? k / 0.25f : 1.f - (k - 0.25f) / 0.75f;
+        if (s.name != "In") alpha = 0.f;
+        if (platform::ImageElement* i = n.image()) i->alpha = alpha;
+        if (platform::TextElement* x = n.text()) x->alpha = alpha;
+    };
+}
+
+// Grows past its size and settles back; children that fill it grow along.
+platform::AnimationLook pop(float from, std::vector<std::pair<std::string, Vec2>> sizes) {
+    return [from, sizes](Node n, const platform::AnimState& s, float t) {
+        float k = progress(s, t);
+        // Ease out with an overshoot of about a tenth.
+        float c = 1.7f, u = k - 1.f;
+        float scale = from + (1.f - from) * (1.f + (c + 1.f) * u * u * u + c * u * u);
+        for (const auto& [path, size] : sizes) {
+            Node target = path.empty() ? n : n.child(path);
+            target.setSize(size * scale);
+        }
+    };
+}
+
+// Shakes sideways, dying down, for a refusal.
+platform::AnimationLook shake(Vec2 home) {
+    return [home](Node n, const platform::AnimState& s, float t) {
+        float k = progress(s, t);
+        float dx = std::sin(k * 6.f * 2.f * 3.14159265f) * 18.f * (1.f - k);
+        n.setLocalPosition({home.x + dx, home.y});
+    };
 }
 
 // ---- The game screen ----------------------------------------------------------------------------
@@ -95,11 +144,13 @@ void buildBoard(Scene& s, Node bgGame, GameController& gc, Vandakner& cover, con
         theme::kButtonGreen, 72.f);
     gc.OutCoinEffect =
         label(s, bar, "OutCoinEffect", {285.f, -120.f}, {220.f, 90.f}, "", 56.f, theme::kCost);
-    gc.OutCoinEffect.addAnimator(popAnimator(1.0f));
+    gc.OutCoinEffect.addAnimator(
+        effectAnimator(1.0f, riseAndFade(gc.OutCoinEffect.localPosition(), -100.f)));
     gc.InCoinEffect = panelImage(s, bar, "InCoinEffect", {150.f, -120.f}, {110.f, 110.f},
                                  theme::kDiamond, "ui/diamond");
     gc.InCoinEffect.image()->alpha = 0.f;
-    gc.InCoinEffect.addAnimator(popAnimator(0.8f));
+    gc.InCoinEffect.addAnimator(
+        effectAnimator(0.8f, riseAndFade(gc.InCoinEffect.localPosition(), 120.f)));
 
     // The picture, its frame and the cover grid over it.
     gc.PicsGameObj = make(s, bgGame, "PicsGameObj", {0.f, 270.f}, {880.f, 880.f});
@@ -119,7 +170,7 @@ void buildBoard(Scene& s, Node bgGame, GameController& gc, Vandakner& cover, con
     // The openings indicator and the hint button under the picture.
     cover.CountVandak = panelImage(s, bgGame, "CountVandak", {-370.f, -250.f}, {260.f, 110.f},
                                    theme::kButtonDark, "ui/button");
-    cover.CountVandak.addAnimator(popAnimator(0.5f));
+    cover.CountVandak.addAnimator(effectAnimator(0.5f, shake(cover.CountVandak.localPosition())));
     panelImage(s, cover.CountVandak, "Eye", {-60.f, 0.f}, {80.f, 80.f}, theme::kText, "ui/eye");
     gc.VandakBaceluqanakyText = label(s, cover.CountVandak, "VandakBaceluqanakyText", {50.f, 0.f},
                                       {110.f, 90.f}, "5", 60.f);
@@ -165,7 +216,8 @@ void buildBoard(Scene& s, Node bgGame, GameController& gc, Vandakner& cover, con
                                    theme::kSuccess, "ui/ribbon");
     label(s, r.aao->RightImage, "Text", {0.f, 0.f}, {560.f, 160.f}, "სწორია!", 96.f,
           theme::kButtonText);
-    r.aao->RightImage.addAnimator(popAnimator(0.6f));
+    r.aao->RightImage.addAnimator(
+        effectAnimator(0.6f, pop(0.5f, {{"", {640.f, 240.f}}, {"Text", {560.f, 160.f}}})));
     r.aao->RightImage.hide();
 
     Node right = panelImage(s, bgGame, "Right", {0.f, -1000.f}, {1080.f, 470.f}, theme::kBanner,
@@ -175,7 +227,7 @@ void buildBoard(Scene& s, Node bgGame, GameController& gc, Vandakner& cover, con
     gc.PrizeN =
         label(s, right, "Prize", {-250.f, -130.f}, {300.f, 130.f}, "+2", 88.f, theme::kGold);
     gc.PrizeText = gc.PrizeN;
-    gc.PrizeN.addAnimator(popAnimator(0.5f));
+    gc.PrizeN.addAnimator(effectAnimator(0.5f, pop(0.6f, {{"", {300.f, 130.f}}})));
     make(s, right, "Double10", {0.f, -130.f}, {300.f, 130.f});
     gc.DublTen = button(
         s, right, "DublTen", {250.f, -130.f}, {400.f, 140.f}, "ვიდეო ×10", "DubleTenAds",
@@ -195,7 +247,7 @@ void buildVictory(Scene& s, Node game, GameController&, const Refs& r) {
     Node victory =
         panelImage(s, game, "Victory", {-1300.f, 0.f}, {1080.f, 1920.f}, theme::kVictoryBg);
     victory.addHit({true, 1080.f, 1920.f});
-    panelImage(s, victory, "ChempionImage", {0.f, 260.f}, {720.f, 720.f}, theme::kPicture);
+    panelImage(s, victory, "ChempionImage", {0.f, 260.f}, {720.f, 720.f}, theme::kTrophy);
     label(s, victory, "VictoryTitle", {0.f, 760.f}, {960.f, 180.f}, "გილოცავთ!", 110.f,
           theme::kGold);
     label(s, victory, "VictoryText", {0.f, -240.f}, {960.f, 200.f}, "ყველა სურათი გამოიცანით",
@@ -268,25 +320,28 @@ void buildPanels(Scene& s, Node panels, const Refs& r) {
     auto hint = [&](Node p, std::string_view name, float y, std::string_view text, int price,
                     std::string op, std::function<void()> f) {
         Node b = button(s, p, name, {0.f, y}, {760.f, 150.f}, "", std::move(op), std::move(f));
-        label(s, b, "Label", {-90.f, 0.f}, {540.f, 120.f}, text, 44.f, theme::kButtonText);
-        label(s, b, "Price", {300.f, 0.f}, {130.f, 110.f}, std::to_string(price), 52.f,
+        label(s, b, "Label", {-100.f, 0.f}, {500.f, 120.f}, text, 44.f, theme::kButtonText);
+        label(s, b, "Price", {245.f, 0.f}, {110.f, 110.f}, std::to_string(price), 52.f,
               theme::kGold);
+        panelImage(s, b, "PriceDiamond", {330.f, 0.f}, {56.f, 56.f}, theme::kDiamond, "ui/diamond");
     };
-    Node hints = panel(s, panels, "HushumMenu", -1300.f, 1100.f, "მინიშნებები", "");
-    hint(hints, "HelpAddLetterButton", 250.f, "ერთი ასო", 15, "HelpAddLetter", [l = r.letters] {
+    constexpr float kHintsHeight = 900.f;
+    Node hints = panel(s, panels, "HushumMenu", -1300.f, kHintsHeight, "მინიშნებები", "");
+    hint(hints, "HelpAddLetterButton", 190.f, "ასოს გახსნა", 15, "HelpAddLetter", [l = r.letters] {
         if (l) l->HelpAddLetter();
     });
-    hint(hints, "HelpSolveWordButton", 75.f, "მთელი სიტყვა", 40, "HelpSolveWord", [l = r.letters] {
-        if (l) l->HelpSolveWord();
-    });
-    hint(hints, "DellWrLetterButton", -100.f, "ზედმეტი ასოები", 20, "DellWrLetter",
+    hint(hints, "HelpSolveWordButton", 20.f, "სიტყვის გახსნა", 40, "HelpSolveWord",
+         [l = r.letters] {
+             if (l) l->HelpSolveWord();
+         });
+    hint(hints, "DellWrLetterButton", -150.f, "ზედმეტის წაშლა", 20, "DellWrLetter",
          [l = r.letters] {
              if (l) l->DellWrLetter();
          });
-    hint(hints, "GetWindowButton", -275.f, "ერთი უჯრა", 10, "GetWindow", [l = r.letters] {
+    hint(hints, "GetWindowButton", -320.f, "ერთი უჯრის გახსნა", 10, "GetWindow", [l = r.letters] {
         if (l) l->GetWindow();
     });
-    closeButton(s, hints, 1100.f, "ExitAdvice", [a = r.aao] {
+    closeButton(s, hints, kHintsHeight, "ExitAdvice", [a = r.aao] {
         if (a) a->ExitAdvice();
     });
 

@@ -96,7 +96,12 @@ void Renderer::drawImage(const platform::Node&, const platform::ImageElement& im
     const bool ui = startsWith(image.picture, "ui/");
     Entry* art = image.picture.empty() ? nullptr : picture(image.picture);
     if (art && art->texture) {
-        SDL_SetTextureColorMod(art->texture, cr, cg, cb);
+        // UI art is white or grey, made to take the image's colour; pictures
+        // keep their own colours, the image's colour being their stand-in.
+        if (ui)
+            SDL_SetTextureColorMod(art->texture, cr, cg, cb);
+        else
+            SDL_SetTextureColorMod(art->texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(art->texture, ca);
         if (!ui) {
             SDL_FRect dst = frect(r);

@@ -14,7 +14,7 @@ namespace surati::window {
 
 // Draws the scene as the engine holds it: visible objects in draw order,
 // images as their picture stretched to the rectangle (or a flat rectangle of
-// their colour), texts fitted to their rectangle. An object's alpha is
+// their colour; UI art is tinted by it), texts fitted to their rectangle. An object's alpha is
 // multiplied by the image alphas of its ancestors, so a faded plate fades
 // what is drawn on it.
 class Renderer {
