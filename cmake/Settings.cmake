@@ -8,6 +8,10 @@ set(SURATI_AD_UNIT_BANNER "ca-app-pub-0000000000000000/0000000001" CACHE STRING 
 set(SURATI_AD_UNIT_INTERSTITIAL "ca-app-pub-0000000000000000/0000000002" CACHE STRING "Interstitial ad-unit identifier")
 set(SURATI_AD_UNIT_REWARDED "ca-app-pub-0000000000000000/0000000003" CACHE STRING "Rewarded-video ad-unit identifier")
 set(SURATI_PLACEMENT "rewardedVideo" CACHE STRING "Placement name of the second ad service")
+# The simulated ad network's defaults; --ads-latency, --first-ads and --second-ads override them.
+set(SURATI_ADS_LATENCY "1" CACHE STRING "Seconds of game time an advert takes to load")
+set(SURATI_FIRST_ADS "nofill" CACHE STRING "Whether the first ad service has adverts: fill or nofill")
+set(SURATI_SECOND_ADS "nofill" CACHE STRING "Whether the second ad service has adverts: fill or nofill")
 
 function(surati_check_setting name pattern)
     if(NOT "${${name}}" MATCHES "${pattern}")
@@ -24,6 +28,16 @@ surati_check_setting(SURATI_AD_UNIT_BANNER "^[A-Za-z0-9~/_-]+$")
 surati_check_setting(SURATI_AD_UNIT_INTERSTITIAL "^[A-Za-z0-9~/_-]+$")
 surati_check_setting(SURATI_AD_UNIT_REWARDED "^[A-Za-z0-9~/_-]+$")
 surati_check_setting(SURATI_PLACEMENT "^[A-Za-z0-9_]+$")
+surati_check_setting(SURATI_ADS_LATENCY "^[0-9]+(\\.[0-9]+)?$")
+surati_check_setting(SURATI_FIRST_ADS "^(fill|nofill)$")
+surati_check_setting(SURATI_SECOND_ADS "^(fill|nofill)$")
+foreach(service FIRST SECOND)
+    if(SURATI_${service}_ADS STREQUAL "fill")
+        set(SURATI_${service}_ADS_FILL true)
+    else()
+        set(SURATI_${service}_ADS_FILL false)
+    endif()
+endforeach()
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildSettings.h.in
     ${CMAKE_CURRENT_BINARY_DIR}/generated/BuildSettings.h @ONLY)

@@ -4,6 +4,7 @@
 // and components frame by frame, as the program does.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,7 +20,7 @@
 namespace surati::testing {
 
 class GameFixture : public ::testing::Test {
-protected:
+  protected:
     static constexpr float kFrame = 1.f / 60.f;
 
     // Builds the scene and runs the first frame (the start-up). Call again to
@@ -27,8 +28,9 @@ protected:
     void startGame(std::uint64_t seed = 1) {
         platform::seedRandom(seed);
         engine.reset();
-        engine = std::make_unique<platform::Engine>(platform::Services{
-            prefs, audio, device, pictures, firstAds, secondAds});
+        engine = std::make_unique<platform::Engine>(
+            platform::Services{prefs, audio, device, pictures, firstAds, secondAds});
+        if (onEngine) onEngine(*engine);
         buildScene(*engine);
         frame();
     }
@@ -84,6 +86,8 @@ protected:
     platform::Pictures pictures;
     platform::FirstAdService* firstAds = nullptr;
     platform::SecondAdService* secondAds = nullptr;
+    // Runs on each new engine before the scene is built (e.g. to attach ad services).
+    std::function<void(platform::Engine&)> onEngine;
     std::unique_ptr<platform::Engine> engine;
 };
 

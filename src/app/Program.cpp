@@ -6,6 +6,7 @@
 #include "game/GameController.h"
 #include "platform/Random.h"
 #include "platform/SqlitePrefs.h"
+#include "platform/SystemNetwork.h"
 
 namespace surati {
 
@@ -27,10 +28,13 @@ std::unique_ptr<Program> Program::create(const Options& options, std::ostream& e
         err << "surati: cannot keep progress in " << dir << "; playing without saving\n";
         p->prefs_ = std::make_unique<platform::MemoryPrefs>();
     }
-    p->device_.setNetwork(!options.offline);
+    p->device_.setNetwork(!options.offline && platform::systemHasNetwork());
     p->pictures_ = platform::Pictures(options.assets.empty() ? findAssets() : options.assets);
-    p->engine_ = std::make_unique<platform::Engine>(
-        platform::Services{*p->prefs_, p->recorded_, p->device_, p->pictures_});
+    p->ads_ = std::make_unique<platform::SimulatedAdNetwork>(platform::SimulatedAdSettings{
+        options.adsLatency, options.firstAdsFill, options.secondAdsFill, settings::kPlacement});
+    p->engine_ = std::make_unique<platform::Engine>(platform::Services{
+        *p->prefs_, p->recorded_, p->device_, p->pictures_, &p->ads_->first(), &p->ads_->second()});
+    p->ads_->attach(*p->engine_);
     buildScene(*p->engine_);
     return p;
 }

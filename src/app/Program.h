@@ -7,11 +7,13 @@
 #include <optional>
 #include <string>
 
+#include "BuildSettings.h"
 #include "platform/Audio.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
 #include "platform/Pictures.h"
 #include "platform/Prefs.h"
+#include "platform/SimulatedAds.h"
 
 namespace surati {
 
@@ -24,6 +26,10 @@ struct Options {
     std::optional<std::uint64_t> seed;
     bool offline = false;
     std::filesystem::path assets;  // folder holding "Sprites/..."; found when empty
+    // The simulated ad network.
+    double adsLatency = settings::kAdsLatency;
+    bool firstAdsFill = settings::kFirstAdsFill;
+    bool secondAdsFill = settings::kSecondAdsFill;
 };
 
 // The game with its services, as the program runs it: the store in the data
@@ -39,6 +45,7 @@ class Program {
     platform::Prefs& prefs() { return *prefs_; }
     platform::HeadlessDevice& device() { return device_; }
     platform::RecordingAudio& recorded() { return recorded_; }
+    platform::SimulatedAdNetwork& ads() { return *ads_; }
     const Options& options() const { return options_; }
 
     // Null until the game has started (the first frame).
@@ -56,6 +63,7 @@ class Program {
     platform::RecordingAudio recorded_;
     platform::HeadlessDevice device_;
     platform::Pictures pictures_;
+    std::unique_ptr<platform::SimulatedAdNetwork> ads_;
     std::unique_ptr<platform::Engine> engine_;
 };
 

@@ -46,6 +46,22 @@ json object(const platform::Node& n) {
     return o;
 }
 
+json ads(Program& program) {
+    const platform::AdStats s = program.ads().stats();
+    const char* showing = platform::adShowingName(program.ads().showing());
+    return {
+        {"network", program.device().hasNetwork()},
+        {"showing", showing ? json(showing) : json(nullptr)},
+        {"banner",
+         {{"created", s.bannerCreated}, {"loaded", s.bannerLoaded}, {"shown", s.bannerShown}}},
+        {"interstitial",
+         {{"requests", s.interstitialRequests},
+          {"loaded", s.interstitialLoaded},
+          {"shows", s.interstitialShows}}},
+        {"first", {{"loads", s.firstLoads}, {"loaded", s.firstLoaded}, {"shows", s.firstShows}}},
+        {"second", {{"ready", s.secondReady}, {"shows", s.secondShows}}}};
+}
+
 }  // namespace
 
 json snapshot(Program& program) {
@@ -80,6 +96,7 @@ json snapshot(Program& program) {
             {"prefs", prefs},
             {"objects", objects},
             {"game", game},
+            {"ads", ads(program)},
             {"sounds", program.recorded().take()},
             {"links", program.device().takeLinks()},
             {"quit", program.device().quitRequested()}};

@@ -1,9 +1,12 @@
 // surati: a picture-word puzzle in Georgian.
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 
+#include "app/AdCommands.h"
 #include "app/Program.h"
 #include "app/Runner.h"
 #include "app/Summary.h"
@@ -24,7 +27,25 @@ int main(int argc, char** argv) {
     auto* seedOption =
         cli.add_option("--seed", seed, "Seed of the random generator (repeatable runs)");
     cli.add_flag("--offline", options.offline, "Report no network connection");
+    std::string firstAds = options.firstAdsFill ? "fill" : "nofill";
+    std::string secondAds = options.secondAdsFill ? "fill" : "nofill";
+    cli.add_option("--ads-latency", options.adsLatency,
+                   "Seconds of game time an advert takes to load (simulated ad network)")
+        ->check(CLI::Validator(
+            [](const std::string& s) -> std::string {
+                double v = 0;
+                auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+                bool ok = ec == std::errc() && end == s.data() + s.size() && std::isfinite(v);
+                return ok && v >= 0 ? "" : "must be 0 or more seconds";
+            },
+            "SECONDS"));
+    cli.add_option("--first-ads", firstAds, "Whether the first ad service has adverts")
+        ->check(CLI::IsMember({"fill", "nofill"}));
+    cli.add_option("--second-ads", secondAds, "Whether the second ad service has adverts")
+        ->check(CLI::IsMember({"fill", "nofill"}));
     CLI11_PARSE(cli, argc, argv);
+    options.firstAdsFill = firstAds == "fill";
+    options.secondAdsFill = secondAds == "fill";
     if (!dataDir.empty()) options.dataDir = dataDir;
     if (*seedOption) options.seed = seed;
 
@@ -35,6 +56,7 @@ int main(int argc, char** argv) {
     // ---- Run ------------------------------------------------------------------------------------
     if (options.headless && !options.script.empty()) {
         surati::Runner runner(*program, std::cout, std::cerr);
+        surati::addAdCommands(runner, *program);
 #if SURATI_HAS_WINDOW
         surati::addWindowCommands(runner, *program);
 #endif

@@ -22,6 +22,7 @@ class RewardedVideo {
     virtual void load(const AdRequest& request, const std::string& adUnit) = 0;
     virtual bool isLoaded() const = 0;
     // At most one handler is attached; attaching replaces the previous one.
+    // It runs when the user has watched the video to the end.
     virtual void setRewardHandler(RewardHandler handler) = 0;
     virtual void clearRewardHandler() = 0;
     virtual void show() = 0;
@@ -58,11 +59,13 @@ class FirstAdService {
 
 enum class ShowResult { Failed, Skipped, Finished };
 
-// The second service: rewarded videos by placement name.
+// The second service: rewarded videos by placement name. It loads by itself.
 class SecondAdService {
   public:
     virtual ~SecondAdService() = default;
-    virtual bool isReady(const std::string& placement) const = 0;
+    // Not const: a service without a video may start fetching one when asked.
+    virtual bool isReady(const std::string& placement) = 0;
+    // The result callback runs once, later, on the frame loop.
     virtual void show(const std::string& placement, std::function<void(ShowResult)> onResult) = 0;
 };
 

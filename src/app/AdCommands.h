@@ -1,0 +1,12 @@
+#pragma once
+
+namespace surati {
+
+class Program;
+class Runner;
+
+// The runner's commands for the device's network and the simulated ad
+// network: `network`, `ads` and `advert` (see docs/automation.md).
+void addAdCommands(Runner& runner, Program& program);
+
+}  // namespace surati
