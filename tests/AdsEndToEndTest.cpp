@@ -21,6 +21,98 @@ class AdsEndToEnd : public ::testing::Test {
     std::filesystem::path dir;
 };
 
+double localX(const json& snap, const std::string& name) {
+    const json* o = object(snap, name);
+    return o ? (*o)["localX"].get<double>() : -99999.0;
+}
+
+std::string text(const json& snap, const std::string& name) {
+    const json* o = object(snap, name);
+    return o && o->contains("text") ? (*o)["text"]["text"].get<std::string>() : "";
+}
+
+const char* kOnTheAddDiamondsPanel =
+    "network on\n"
+    "frames 1\n"
+    "click Play\n"
+    "wait 1.5\n"
+    "click AddAlmaz\n"
+    "wait 0.5\n"
+    "dump -\n";
+
+TEST_F(AdsEndToEnd, TheAddDiamondsVideoPaysTwentyOnceWatched) {
+    const std::string script = std::string("ads first fill\nads second nofill\n") +
+                               kOnTheAddDiamondsPanel +
+                               "click AlmazMenuAds\n"
+                               "dump -\n"
+                               "wait 1\n"
+                               "dump -\n"
+                               "advert finish\n"
+                               "dump -\n"
+                               "wait 2\n"
+                               "dump -\n";
+    ScriptRun r = run(script);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.snapshots.size(), 5u);
+    const json& before = r.snapshots[0];
+    const json& showing = r.snapshots[1];
+    const json& waited = r.snapshots[2];
+    const json& ended = r.snapshots[3];
+    const json& later = r.snapshots[4];
+    const int almaz = before["prefs"]["Almaz"];
+    EXPECT_TRUE(before["ads"]["first"]["loaded"]);
+    EXPECT_EQ(localX(before, "AvelacnelAlmazner"), 0.0);
+
+    EXPECT_EQ(showing["ads"]["showing"], "first");
+    EXPECT_EQ(waited["ads"]["showing"], "first");
+    EXPECT_EQ(waited["time"], showing["time"]) << "no game time passes under an advert";
+    EXPECT_EQ(waited["prefs"]["Almaz"], almaz);
+
+    EXPECT_TRUE(ended["ads"]["showing"].is_null());
+    EXPECT_EQ(ended["prefs"]["Almaz"], almaz + 20);
+    EXPECT_EQ(text(ended, "ScoreText"), std::to_string(almaz));
+    EXPECT_EQ(text(later, "ScoreText"), std::to_string(almaz + 20));
+    EXPECT_EQ(later["ads"]["first"]["shows"], 1);
+    EXPECT_EQ(later["ads"]["first"]["loads"], 1);
+    EXPECT_FALSE(later["ads"]["first"]["loaded"]);
+
+    // The same script and seed replay exactly, network answers included.
+    ScriptRun again = run(script);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.snapshots, r.snapshots);
+}
+
+TEST_F(AdsEndToEnd, WithoutAVideoTheNoticeSaysWhy) {
+    struct Case {
+        const char* network;
+        const char* args;
+        const char* notice;
+        const char* other;
+        bool online;
+    } cases[] = {
+        {"network on\n", "", "AdsNotLoaded", "NoInternet", true},
+        {"network off\n", "", "NoInternet", "AdsNotLoaded", false},
+        {"", "--offline", "NoInternet", "AdsNotLoaded", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.network) + c.args);
+        std::string panel = kOnTheAddDiamondsPanel;
+        panel.erase(0, std::string("network on\n").size());
+        ScriptRun r = run(std::string("ads first nofill\nads second nofill\n") + c.network + panel +
+                              "click AlmazMenuAds\ndump -\nwait 1\ndump -\n",
+                          c.args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(r.snapshots.size(), 3u);
+        const json& at = r.snapshots[1];
+        EXPECT_EQ(at["ads"]["network"], c.online);
+        EXPECT_TRUE(at["ads"]["showing"].is_null());
+        EXPECT_EQ(localX(at, c.notice), 0.0);
+        EXPECT_NE(localX(at, c.other), 0.0);
+        EXPECT_NE(localX(r.snapshots[2], "AvelacnelAlmazner"), 0.0);
+        EXPECT_EQ(localX(r.snapshots[2], c.notice), 0.0);
+    }
+}
+
 TEST_F(AdsEndToEnd, LoadsTakeTheLatencyAndFollowTheFillSettings) {
     ScriptRun r =
         run("ads first fill\n"

@@ -262,6 +262,12 @@ class Adverts : public GameFixture {
         frames(2);
         ASSERT_TRUE(gc().rewardBasedVideo->isLoaded());
     }
+    bool panelOpen(const std::string& name) { return find(name).localPosition().x == 0.f; }
+    bool anyCellTappable() {
+        for (const Node& cell : gc().Vandak2)
+            if (cell.hitEnabled()) return true;
+        return false;
+    }
 
     void TearDown() override {
         GameFixture::TearDown();
@@ -465,6 +471,39 @@ TEST_F(Adverts, TheFirstServicesVideoIsLoadedOncePerRun) {
     finish();
     EXPECT_EQ(almaz(), before + 40);
     EXPECT_EQ(net->stats().firstLoads, 1);
+}
+
+TEST_F(Adverts, WithoutAVideoTheNoticeSaysWhy) {
+    struct Case {
+        bool online;
+        const char* notice;
+        const char* other;
+    } cases[] = {{true, "AdsNotLoaded", "NoInternet"}, {false, "NoInternet", "AdsNotLoaded"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.notice);
+        // The diamonds video: the add-diamonds panel closes and the notice opens in one frame.
+        start(false, false, c.online);
+        aao().AddAlmaz();
+        frames(30);
+        ASSERT_TRUE(panelOpen("AvelacnelAlmazner"));
+        gc().AlmazMenuAds();
+        frame();
+        EXPECT_TRUE(panelOpen(c.notice));
+        EXPECT_FALSE(panelOpen(c.other));
+        EXPECT_TRUE(panelOpen("BackgraundDark"));
+        EXPECT_FALSE(anyCellTappable());
+        frames(30);
+        EXPECT_FALSE(panelOpen("AvelacnelAlmazner"));
+        EXPECT_EQ(net->showing(), AdShowing::None);
+
+        // The double prize.
+        start(false, false, c.online);
+        gc().DubleTenAds();
+        frame();
+        EXPECT_TRUE(panelOpen(c.notice));
+        EXPECT_FALSE(panelOpen(c.other));
+        EXPECT_EQ(net->showing(), AdShowing::None);
+    }
 }
 
 TEST_F(Adverts, NothingReachesTheGameWhileAnAdvertCoversIt) {
