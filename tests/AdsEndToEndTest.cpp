@@ -113,6 +113,41 @@ TEST_F(AdsEndToEnd, WithoutAVideoTheNoticeSaysWhy) {
     }
 }
 
+// A solved level: the double prize from the second service, then the advance pays 20.
+TEST_F(AdsEndToEnd, TheDoublePrizeRaisesTheLevelsPaymentToTwenty) {
+    ScriptRun deal = run("frames 1\ndump -\n");
+    ASSERT_EQ(deal.snapshots.size(), 1u) << deal.err;
+    std::string spell;
+    for (int t : deal.snapshots[0]["game"]["tar"])
+        spell += "tap SymbolObj" + std::to_string(t) + "\n";
+
+    ScriptRun r = run("ads second fill\nframes 1\nclick Play\nwait 1.5\n" + spell +
+                      "wait 1\ndump -\n"
+                      "click DubleTenAds\ndump -\n"
+                      "advert finish\ndump -\n"
+                      "click NextTeam\nwait 2\ndump -\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.snapshots.size(), 4u);
+    const auto& s = r.snapshots;
+    const int almaz = s[0]["prefs"]["Almaz"];
+    ASSERT_TRUE(s[0]["game"]["win"]);
+    EXPECT_EQ(text(s[0], "Prize"), "+2");
+    EXPECT_TRUE((*object(s[0], "DublTen"))["visible"]);
+
+    EXPECT_EQ(s[1]["ads"]["showing"], "second");
+    EXPECT_EQ(s[1]["sounds"], json({"Click"}));
+
+    EXPECT_TRUE(s[2]["ads"]["showing"].is_null());
+    EXPECT_TRUE(s[2]["game"]["prizeBool"]);
+    EXPECT_EQ(text(s[2], "Prize"), "+20");
+    EXPECT_FALSE((*object(s[2], "DublTen"))["visible"]);
+    EXPECT_EQ(s[2]["prefs"]["Almaz"], almaz);
+
+    EXPECT_EQ(s[3]["prefs"]["Almaz"], almaz + 20);
+    EXPECT_EQ(s[3]["prefs"]["NumberQ"], 1);
+    EXPECT_EQ(s[3]["ads"]["second"]["shows"], 1);
+}
+
 TEST_F(AdsEndToEnd, LoadsTakeTheLatencyAndFollowTheFillSettings) {
     ScriptRun r =
         run("ads first fill\n"

@@ -308,6 +308,34 @@ TEST_F(Adverts, StartUpAsksForEachAdvertOnceAndKeepsTheBannerHidden) {
     }
 }
 
+TEST_F(Adverts, TheInterstitialShowsOnlyWhenLoadedAndOnce) {
+    for (bool fill : {true, false}) {
+        SCOPED_TRACE(fill);
+        start(fill, false);
+        gc().PakoviVideoReklam();
+        EXPECT_EQ(net->showing(), fill ? AdShowing::Interstitial : AdShowing::None);
+        EXPECT_EQ(engine->paused(), fill);
+        if (fill) {
+            ASSERT_TRUE(net->close());
+            frame();
+            EXPECT_FALSE(engine->paused());
+        }
+        // Used up, or never there: nothing shows and nothing is asked again.
+        gc().PakoviVideoReklam();
+        frames(2);
+        EXPECT_EQ(net->showing(), AdShowing::None);
+        EXPECT_EQ(net->stats().interstitialRequests, 1);
+
+        // A fresh one replaces the old.
+        gc().RequestInterstitial();
+        EXPECT_FALSE(gc().contin->isLoaded());
+        frames(2);
+        EXPECT_EQ(gc().contin->isLoaded(), fill);
+        EXPECT_EQ(net->stats().interstitialRequests, 2);
+        EXPECT_EQ(net->stats().interstitialShows, fill ? 1 : 0);
+    }
+}
+
 TEST_F(Adverts, TheSecondServiceIsAskedFirstAndTheDoublePrizeClicksOnce) {
     start(true, true);
     const int before = almaz();
