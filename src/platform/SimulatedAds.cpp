@@ -114,8 +114,7 @@ struct SimulatedAdNetwork::Core {
         return a;
     }
 
-    // ---- The game's side: everything below runs on the frame loop
-    // ---------------------------------
+    // ---- The game's side: everything below runs on the frame loop -------------------------
     enum class Target {
         RewardedLoad,
         InterstitialLoad,
@@ -435,8 +434,7 @@ struct SimulatedAdNetwork::Core {
     }
 };
 
-// ---- The services' objects
-// ------------------------------------------------------------------------
+// ---- The services' objects ---------------------------------------------------------------------
 
 namespace {
 
@@ -539,8 +537,7 @@ class SimulatedAdNetwork::Second : public SecondAdService {
     std::shared_ptr<Core> core_;
 };
 
-// ---- The network
-// --------------------------------------------------------------------------------------
+// ---- The network -------------------------------------------------------------------------------
 
 SimulatedAdNetwork::SimulatedAdNetwork(SimulatedAdSettings settings)
     : core_(std::make_shared<Core>()) {
