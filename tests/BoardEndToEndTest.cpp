@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "BuildSettings.h"
@@ -193,6 +194,38 @@ TEST_F(BoardEndToEnd, ARefusedHintAndTheRateRequestByTheirButtons) {
             EXPECT_FALSE(s[4]["prefs"].contains("Rating"));
             EXPECT_EQ(s[4]["sounds"], json({"Click"}));
         }
+    }
+}
+
+// No video from either service: the add-diamonds panel gives way to a notice
+// in the same frame, and the notice's button closes it.
+TEST_F(BoardEndToEnd, TheNoticesWithoutAVideoCloseByTheirButtons) {
+    for (const auto& [network, notice, close] : {std::tuple<std::string, std::string, std::string>{
+                                                     "on", "AdsNotLoaded", "ExitAdsNotLoaded"},
+                                                 {"off", "NoInternet", "ExitNoInternet"}}) {
+        SCOPED_TRACE(notice);
+        std::filesystem::remove_all(data);
+        ScriptRun run = runScript("ads first nofill\nads second nofill\nnetwork " + network +
+                                      "\nframes 1\nclick Play\nwait 0.3\ntap Kletka3\nwait 1\n"
+                                      "click AddAlmaz\nwait 0.3\nclick AlmazMenuAds\ndump -\n"
+                                      "wait 0.3\ntap Kletka7\nclick " +
+                                      close + "\ndump -\nwait 0.3\ndump -\n",
+                                  data);
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(run.snapshots.size(), 3u);
+        const auto& s = run.snapshots;
+        EXPECT_EQ(s[0]["sounds"], json({"Click", "Bacelvandak", "Click", "Click"}))
+            << "the notice opens silently";
+        EXPECT_EQ(worldX(s[0], notice), 0.f) << "at once";
+        EXPECT_EQ(worldX(s[0], "BackgraundDark"), 0.f);
+        EXPECT_TRUE(tappable(s[0]).empty());
+
+        EXPECT_FALSE(s[1]["prefs"].contains("Kletka7")) << "the notice covers the picture";
+        EXPECT_EQ(s[1]["sounds"], json({"Click"}));
+        EXPECT_EQ(tappable(s[1]), range(0, 25, {3}));
+        EXPECT_EQ(worldX(s[1], "BackgraundDark"), -1300.f);
+        EXPECT_EQ(worldX(s[2], notice), 1300.f);
+        EXPECT_EQ(worldX(s[2], "AvelacnelAlmazner"), 1300.f);
     }
 }
 
