@@ -241,6 +241,20 @@ class Screens : public GameFixture {
             EXPECT_EQ(codes(shooter->fonts().missing(n.getText())), "") << name;
         }
     }
+    // Every visible text on the canvas reads at 36 units or more.
+    void expectReadableTexts() {
+        for (const platform::Node& n : engine->scene().drawOrder()) {
+            const platform::TextElement* t = n.text();
+            platform::Rect r = n.worldRect();
+            if (!t || t->text.empty() || !n.visible() || !platform::onCanvas(r.center())) continue;
+            window::Fonts::Fitted f = shooter->fonts().render(
+                t->text, static_cast<int>(t->maxSize), static_cast<int>(r.width),
+                static_cast<int>(r.height), t->bold, t->align);
+            ASSERT_TRUE(f.surface) << n.path();
+            SDL_FreeSurface(f.surface);
+            EXPECT_GE(f.size, 36) << n.path() << " \"" << t->text << "\"";
+        }
+    }
     std::unique_ptr<window::Screenshot> shooter;
 };
 
@@ -248,6 +262,7 @@ TEST_F(Screens, TheMenuShowsItsTitleAndButtons) {
     startGame();
     seconds(1);
     auto shot = shoot("menu");
+    expectReadableTexts();
     platform::Node play = find("PlayButton");
     // The play button's plate is its colour, and its label is drawn on it.
     SDL_Color plate = shot->at({play.worldRect().left + 30, play.worldRect().center().y});
@@ -265,6 +280,7 @@ TEST_F(Screens, LevelOneShowsItsPictureLabelTilesAndCover) {
     startGame();
     showGame();
     auto covered = shoot("level1");
+    expectReadableTexts();
     expectTextsDrawn(*covered, {"NumberQ", "ScoreText", "VandakBaceluqanakyText"});
     platform::Rect picture = gc().Nkary.worldRect();
     // Closed: the cover cells hide the picture; each cell is drawn in its colour.
@@ -316,6 +332,7 @@ TEST_F(Screens, AnOpenPanelDarkensTheGameAndShowsItsTexts) {
     Vec2 outside{0, -880};  // below the panel, on the game screen
     open("HushumMenu");
     auto shot = shoot("panel-hints");
+    expectReadableTexts();
     SDL_Color b = before->at(outside), a = shot->at(outside);
     EXPECT_LT(a.r + a.g + a.b, b.r + b.g + b.b - 60) << "the backdrop does not darken the game";
     platform::Node panel = find("HushumMenu");
@@ -328,33 +345,58 @@ TEST_F(Screens, AnOpenPanelDarkensTheGameAndShowsItsTexts) {
     }
 }
 
-TEST_F(Screens, EveryPanelAndTheVictoryScreenDraw) {
+TEST_F(Screens, EveryPanelDraws) {
     startGame();
     showGame();
     for (const char* name : {"AvelacnelAlmazner", "NoInternet", "AdsNotLoaded", "ReytingPlease"}) {
         open(name);
         auto shot = shoot(std::string("panel-") + name);
+        expectReadableTexts();
         platform::Node title = find(name).child("Title");
         platform::Rect r = title.worldRect();
         EXPECT_GT(shot->differing(r, shot->at({r.left - 2, r.bottom - 2})), 20) << name;
         find(name).setWorldPosition({1300, 0});
     }
     find("BackgraundDark").setWorldPosition({-1300, 0});
-    // The success banner up, the success image shown.
-    gc().win = true;
-    find("Right").setLocalPosition({0, -482});
-    aao().RightImage.show();
-    frame();
+}
+
+TEST_F(Screens, SpelledLettersTheSuccessBannerAndTheVictoryScreen) {
+    prefs.setInt(keys::NumberQ, 414);  // the last level, so the advance ends the game
+    startGame();
+    showGame();
+    std::vector<int> tar = GameController::tar;
+    ASSERT_GE(tar.size(), 2u);
+    // One letter in: the first slot shows it, white on the dark slot.
+    tapAt(gc().Klavyaturan[tar[0]].worldRect().center());
+    seconds(0.3);
+    auto one = shoot("one-letter");
+    platform::Node slot = gc().CurrSymbols[0];
+    ASSERT_EQ(slot.child("Text").getText(), tileLetter(tar[0]));
+    EXPECT_GT(one->differing(slot.child("Text").worldRect(), bytes(slot.image()->color)), 10);
+    // The rest of the word: the right answer brings the success banner up.
+    for (std::size_t j = 1; j < tar.size(); ++j) {
+        tapAt(gc().Klavyaturan[tar[j]].worldRect().center());
+        frames(2);
+    }
+    seconds(1.5);
+    ASSERT_TRUE(gc().win);
     auto win = shoot("success");
+    expectReadableTexts();
     expectTextsDrawn(*win, {"Prize"});
     platform::Node next = find("NextButton");
     EXPECT_GT(win->differing(next.child("Label").worldRect(), bytes(next.image()->color)), 20);
-    // The victory screen over the board.
-    find("Victory").setLocalPosition({0, 0});
-    gc().PicsGameObj.hide();
-    frame();
+    for (platform::Node& s : gc().CurrSymbols)
+        EXPECT_GT(win->differing(s.child("Text").worldRect(), bytes(s.image()->color)), 10);
+    // The advance from the last level: the victory screen.
+    click("NextTeam");
+    seconds(4);
     auto victory = shoot("victory");
+    expectReadableTexts();
     expectTextsDrawn(*victory, {"VictoryTitle", "VictoryText"});
+    platform::Node cup = find("ChempionImage");
+    if (!cup.image()->picture.empty()) {
+        EXPECT_GT(victory->colours(cup.worldRect()), 8u);
+    }
 }
 
 // ---- The renderer's caches ----------------------------------------------------------------------

@@ -23,8 +23,9 @@ inline constexpr Color kDiamond = Color::bytes(90, 220, 255);
 inline constexpr Color kFrame = Color::bytes(250, 232, 190);
 inline constexpr Color kPicture = Color::bytes(236, 230, 214);  // shown while a picture is missing
 inline constexpr Color kTrophy = Color::bytes(96, 70, 170);
-inline constexpr Color kSlot = Color::bytes(255, 255, 255);
-inline constexpr Color kSlotText = Color::bytes(40, 48, 90);
+// Dark slots: the game writes their letters white, red or gold.
+inline constexpr Color kSlot = Color::bytes(22, 32, 78);
+inline constexpr Color kSlotText = Color::bytes(255, 255, 255);
 inline constexpr Color kTile = Color::bytes(255, 246, 225);
 inline constexpr Color kTileText = Color::bytes(40, 48, 90);
 inline constexpr Color kSuccess = Color::bytes(60, 178, 92);
