@@ -271,6 +271,12 @@ TEST_F(Playthrough, EveryLevelToTheVictoryScreen) {
     EXPECT_EQ(pref(snap, "NumberQ"), 414);
     EXPECT_EQ(pref(snap, "Almaz"), 100 + 415 * 2);
     EXPECT_EQ(snap["game"]["numberQuestion"], 415);
+
+    // The victory screen's own button leads back to the menu.
+    p.send("tap VictoryMenuButton");
+    p.send("wait 0.5");
+    snap = p.dump();
+    EXPECT_FLOAT_EQ((*object(snap, "BgMenu"))["x"].get<float>(), 0.f);
     EXPECT_EQ(p.quit(), 0);
 }
 
