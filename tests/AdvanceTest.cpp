@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 
 #include "PlayFixture.h"
 
@@ -219,6 +222,120 @@ TEST_F(Advance, RestartMidAdvanceResumesTheNextLevel) {
     EXPECT_EQ(gc().ScoreText.getText(), "12");
     EXPECT_FALSE(prefs.has(keys::kletka(4)));
     EXPECT_FALSE(gc().win);
+}
+
+// The first ad service as the advance sees it: every interstitial loads, and
+// each call is noted with the game time it came at.
+class NotedAds : public platform::FirstAdService {
+  public:
+    explicit NotedAds(std::unique_ptr<platform::Engine>& engine) : engine_(engine) {}
+
+    struct Note {
+        std::string what;
+        double at;
+    };
+    std::vector<Note> notes;
+    std::function<void()> onShow;  // runs when an interstitial shows
+
+    platform::RewardedVideo& rewardedVideo() override { return video_; }
+    std::unique_ptr<platform::Interstitial> createInterstitial(const std::string&) override {
+        note("interstitial");
+        return std::make_unique<Interstitial>(*this);
+    }
+    std::unique_ptr<platform::Banner> createBanner(const std::string&,
+                                                   platform::BannerPosition) override {
+        return std::make_unique<Banner>(*this);
+    }
+    void note(const std::string& what) { notes.push_back({what, engine_ ? engine_->time() : 0.0}); }
+    std::vector<Note> since(double t) const {
+        std::vector<Note> out;
+        for (const Note& n : notes)
+            if (n.at >= t) out.push_back(n);
+        return out;
+    }
+
+  private:
+    struct Interstitial : platform::Interstitial {
+        explicit Interstitial(NotedAds& a) : ads(a) {}
+        void load(const platform::AdRequest&) override {}
+        bool isLoaded() const override { return true; }
+        void show() override {
+            ads.note("shown");
+            if (ads.onShow) ads.onShow();
+        }
+        NotedAds& ads;
+    };
+    struct Banner : platform::Banner {
+        explicit Banner(NotedAds& a) : ads(a) {}
+        void load(const platform::AdRequest&) override {}
+        void show() override { ads.note("banner shown"); }
+        void hide() override { ads.note("banner hidden"); }
+        NotedAds& ads;
+    };
+    struct Video : platform::RewardedVideo {
+        void load(const platform::AdRequest&, const std::string&) override {}
+        bool isLoaded() const override { return false; }
+        void setRewardHandler(RewardHandler) override {}
+        void clearRewardHandler() override {}
+        void show() override {}
+    };
+    Video video_;
+    std::unique_ptr<platform::Engine>& engine_;
+};
+
+TEST_F(Advance, AdvertsAndTheBannerFitIntoTheAdvance) {
+    struct Case {
+        int next;
+        std::vector<std::string> during;  // what the advance asks of the ad service, in order
+        double lastAt;                    // since the press, of the last of them
+    };
+    const Case cases[] = {
+        {2, {}, 0},
+        {3, {"interstitial", "banner shown"}, 0.95},
+        {4, {"shown", "banner shown"}, 1.55},
+        {5, {"banner shown"}, 0.95},
+        {415 + 1, {"banner hidden", "interstitial", "banner shown"}, 0.95},  // the victory path
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.next);
+        prefs = {};
+        NotedAds ads(engine);
+        firstAds = &ads;
+        startAt(std::min(c.next - 2, 414));
+        solve();
+        EXPECT_EQ(ads.notes.back().what, "banner hidden") << "the right answer hides the banner";
+        seconds(0.5);
+        click("NextTeam");
+        const double pressed = engine->time();
+        seconds(2.0);
+        std::vector<std::string> during;
+        double last = 0;
+        for (const NotedAds::Note& n : ads.since(pressed)) {
+            during.push_back(n.what);
+            last = n.at - pressed;
+        }
+        EXPECT_EQ(during, c.during);
+        if (!c.during.empty()) {
+            EXPECT_NEAR(last, c.lastAt, 0.02);
+        }
+        engine.reset();
+        firstAds = nullptr;
+    }
+}
+
+TEST_F(Advance, TheRateRequestComesAfterTheInterstitial) {
+    NotedAds ads(engine);
+    firstAds = &ads;
+    bool rateOpenAtShow = true;
+    ads.onShow = [&] { rateOpenAtShow = find("ReytingPlease").localPosition().x == 0.f; };
+    startAt(50);
+    solveAndPress();
+    seconds(2.0);
+    ASSERT_EQ(ads.since(pressedAt).front().what, "shown");
+    EXPECT_FALSE(rateOpenAtShow);
+    EXPECT_EQ(find("ReytingPlease").localPosition().x, 0.f);
+    engine.reset();
+    firstAds = nullptr;
 }
 
 }  // namespace

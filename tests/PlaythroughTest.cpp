@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -39,8 +40,6 @@ class Player {
             close(toGame[1]);
             close(fromGame[0]);
             std::string dir = dataDir.string();
-            // Without adverts from the first service the advance never pauses;
-            // an advert that shows all the same is ended below.
             execl(SURATI_BINARY, SURATI_BINARY, "--headless", "--script", "-", "--data-dir",
                   dir.c_str(), "--seed", seed.c_str(), static_cast<char*>(nullptr));
             _exit(127);
@@ -49,6 +48,10 @@ class Player {
         close(fromGame[1]);
         in_ = fdopen(toGame[1], "w");
         out_ = fdopen(fromGame[0], "r");
+        // The same device whatever the host: online, with adverts to show, so
+        // the rate requests and the interstitials come as a player's would.
+        send("network on");
+        send("ads first fill");
     }
     ~Player() {
         if (in_) std::fclose(in_);
@@ -113,24 +116,35 @@ json spell(Player& p, const json& snap) {
     return p.dump();
 }
 
+// What the road put in the player's way.
+struct Interruptions {
+    int adverts = 0;
+    int rateRequests = 0;
+};
+
 // Presses the advance button and plays on until the next level is set up (or
 // the victory screen is up), ending adverts and closing the rate request.
-json advance(Player& p) {
+json advance(Player& p, Interruptions* seen = nullptr) {
+    Interruptions none;
+    Interruptions& n = seen ? *seen : none;
     p.send("wait 0.3");  // the success banner slides in
     p.send("click NextTeam");
     p.send("wait 0.95");
     json snap = p.dump();
     for (int i = 0; i < 40 && snap["game"]["win"].get<bool>(); ++i) {
-        if (advertShowing(snap)) p.send("advert finish");
-        if (onScreen(snap, "ReytingPlease")) p.send("click ExitReytingPlease");
+        if (advertShowing(snap)) {
+            p.send("advert finish");
+            ++n.adverts;
+        }
         p.send("wait 0.1");
         snap = p.dump();
     }
-    // A rate request that opened with the set-up is closed before the next taps.
+    // A rate request that opened during the advance is closed before the next taps.
     if (onScreen(snap, "ReytingPlease")) {
         p.send("click ExitReytingPlease");
         p.send("wait 0.3");
         snap = p.dump();
+        ++n.rateRequests;
     }
     return snap;
 }
@@ -244,19 +258,25 @@ TEST_F(Playthrough, EveryLevelToTheVictoryScreen) {
     json snap = p.dump();
     ASSERT_TRUE(snap.is_object());
     int expected = 100;
+    Interruptions seen;
     for (int level = 1; level <= kLevelsPlayed; ++level) {
         SCOPED_TRACE(level);
         ASSERT_EQ(snap["game"]["numberQuestion"], level);
         ASSERT_FALSE(snap["game"]["win"].get<bool>());
         snap = spell(p, snap);
         ASSERT_TRUE(snap["game"]["win"].get<bool>()) << snap["game"]["playerAnswer"];
-        snap = advance(p);
+        snap = advance(p, &seen);
         expected += 2;
         ASSERT_EQ(pref(snap, "Almaz"), expected);
         if (level < 415) {
             ASSERT_EQ(snap["game"]["numberQuestion"], level + 1);
         }
     }
+    // An interstitial on the way to every fourth level number, a rate request
+    // on the way to every thirteenth (the victory path counts as 415).
+    const int lastNumber = std::min(kLevelsPlayed + 1, 415);
+    EXPECT_EQ(seen.adverts, lastNumber / 4);
+    EXPECT_EQ(seen.rateRequests, lastNumber / 13);
     if (kLevelsPlayed < 415) {
         EXPECT_EQ(pref(snap, "NumberQ"), kLevelsPlayed);
         EXPECT_EQ(p.quit(), 0);
