@@ -131,6 +131,18 @@ TEST_F(Hints, LetterHintWithItsLetterAlreadyPlacedTakesNoTile) {
     EXPECT_EQ(spelled(), "უუ");
 }
 
+TEST_F(Hints, LetterHintEndsWhenTheCounterDisagreesWithTheSlots) {
+    startAt(68);
+    prefs.setInt(keys::Almaz, 100);
+    tapTile(tarAt(1));
+    tapTile(tarAt(0));                  // "უკ": every slot filled
+    AllSymbolsScr::lettersPressed = 0;  // as if the count had gone astray
+    letters().HelpAddLetter();
+    EXPECT_EQ(spelled(), "უკ") << "no slot is empty, so none is drawn";
+    EXPECT_EQ(almaz(), 85);
+    EXPECT_EQ(costText(), "-15");
+}
+
 TEST_F(Hints, TheWholeWordOverwritesAFullWrongAnswer) {
     startAt(0);
     prefs.setInt(keys::Almaz, 40);
