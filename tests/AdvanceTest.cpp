@@ -70,6 +70,18 @@ TEST_F(Advance, PressPaysSavesAndClearsTheBoardAtOnce) {
     EXPECT_FLOAT_EQ(find("Right").localPosition().y, -1000.f);
 }
 
+TEST_F(Advance, ASecondPressDuringTheAdvanceDoesNothing) {
+    startAt(8);
+    prefs.setInt(keys::Almaz, 30);
+    solveAndPress();
+    click("NextTeam");  // a double tap: the banner has hardly moved
+    seconds(2.0);
+    EXPECT_EQ(prefs.getInt(keys::NumberQ), 9);
+    EXPECT_EQ(GameController::numberQuestion, 10);
+    EXPECT_EQ(almaz(), 32);
+    EXPECT_EQ(slots(), static_cast<int>(GameController::tar.size()));
+}
+
 TEST_F(Advance, DoubledPrizePaysTwentyAndTheBalanceNeverWraps) {
     struct Case {
         bool doubled;

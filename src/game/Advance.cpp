@@ -19,6 +19,10 @@ int addSaturated(int balance, int amount) {
 }  // namespace
 
 void GameController::NextTeam() {
+    // The banner is still on screen while it slides away: a double tap must
+    // not skip a level and pay twice.
+    if (advancing) return;
+    advancing = true;
     for (int i = 0; i < static_cast<int>(Vandak2.size()); ++i) prefs().remove(keys::kletka(i));
     Saved();
     tweens().localY(engine().scene().find("Right"), -1000.f, 0.25f);
@@ -85,6 +89,7 @@ Sequence GameController::WaitForNextTeam() {
     const int stored = prefs().getInt(keys::NumberQ);
     if (stored != 0 && stored != 1 && bannerV) bannerV->show();
     win = false;
+    advancing = false;
 }
 
 void GameController::Win() {

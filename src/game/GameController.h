@@ -138,6 +138,7 @@ class GameController : public platform::Component {
     static void TriggerIn(Node node);
 
   private:
+    bool advancing = false;  // between the advance press and the next level's set-up
     void doubledPrize();
     void diamondsReward();
 };
