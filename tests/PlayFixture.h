@@ -10,13 +10,13 @@ namespace surati::testing {
 
 class PlayFixture : public GameFixture {
   protected:
-    // Starts at a stored level index with the game screen in front, as after
-    // the menu's play button, but without its click or banner.
+    // Starts at a stored level index and opens the game screen with the menu's
+    // play button; what that played is forgotten.
     void startAt(int level, std::uint64_t seed = 1) {
         prefs.setInt(keys::NumberQ, level);
         startGame(seed);
-        find("BgGame").setLocalPosition({0.f, 0.f});
-        find("BgMenu").setLocalPosition({-1300.f, 0.f});
+        click("Play");
+        seconds(0.3);
         audio.take();
     }
 
