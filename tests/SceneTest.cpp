@@ -1,20 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "platform/Engine.h"
+#include "EngineFixture.h"
 
 namespace platform {
 namespace {
 
-struct EngineFixture : ::testing::Test {
-    MemoryPrefs prefs;
-    RecordingAudio audio;
-    HeadlessDevice device;
-    Pictures pictures;
-    Engine engine{Services{prefs, audio, device, pictures}};
-    Scene& scene = engine.scene();
-};
-
-using SceneTest = EngineFixture;
+using SceneTest = testing::EngineFixture;
 
 TEST_F(SceneTest, HandleTurnsEmptyAfterDestructionAndStaysEmptyWhenTheSlotIsReused) {
     Node a = scene.create("A");

@@ -1,18 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "platform/Engine.h"
+#include "EngineFixture.h"
 
 namespace platform {
 namespace {
 
-constexpr float kFrame = 1.f / 60;
-
-struct SequenceTest : ::testing::Test {
-    MemoryPrefs prefs;
-    RecordingAudio audio;
-    HeadlessDevice device;
-    Pictures pictures;
-    Engine engine{Services{prefs, audio, device, pictures}};
+struct SequenceTest : testing::EngineFixture {
     std::vector<std::string> log;
 
     Sequence steps(std::string name, double wait, int count) {

@@ -1,23 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "platform/Engine.h"
+#include "EngineFixture.h"
 
 namespace platform {
 namespace {
 
-constexpr float kFrame = 1.f / 60;
-
-struct TweensTest : ::testing::Test {
-    MemoryPrefs prefs;
-    RecordingAudio audio;
-    HeadlessDevice device;
-    Pictures pictures;
-    Engine engine{Services{prefs, audio, device, pictures}};
-    Tweens& tweens = engine.tweens();
-    void run(float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds / kFrame + 0.5f); ++i) engine.frame(kFrame);
-    }
-};
+using TweensTest = testing::EngineFixture;
 
 TEST_F(TweensTest, ZeroSecondSlideIsAJumpAtOnce) {
     Node n = engine.scene().create("Panel");
