@@ -10,6 +10,7 @@
 #include "GameFixture.h"
 #include "RunScript.h"
 #include "app/Program.h"
+#include "app/window/AdOverlay.h"
 #include "app/window/DesktopDevice.h"
 #include "app/window/Fonts.h"
 #include "app/window/FrameState.h"
@@ -17,6 +18,7 @@
 #include "app/window/Renderer.h"
 #include "app/window/Screenshot.h"
 #include "game/Words.h"
+#include "platform/SimulatedAds.h"
 #include "platform/Strings.h"
 
 namespace surati::testing {
@@ -487,6 +489,82 @@ TEST_F(Effects, MoveWhilePlayingAndComeBackToRest) {
         seconds(length + 0.1);
     }
     EXPECT_FALSE(window::moving(*engine)) << "an effect never comes to rest";
+}
+
+// ---- The advert card
+// ----------------------------------------------------------------------------------
+
+class AdCard : public Screens {
+  protected:
+    void SetUp() override {
+        Screens::SetUp();
+        net = std::make_unique<platform::SimulatedAdNetwork>(
+            platform::SimulatedAdSettings{0.0, true, true, "rewardedVideo"});
+        firstAds = &net->first();
+        secondAds = &net->second();
+        onEngine = [this](platform::Engine& e) { net->attach(e); };
+        startGame();
+        showGame();
+    }
+    // The add-diamonds video, as its button plays it.
+    void playVideo() {
+        gc().AlmazMenuAds();
+        frame();
+        overlay.update(*net, 0.f);
+        ASSERT_NE(net->showing(), platform::AdShowing::None);
+        ASSERT_TRUE(overlay.cardUp());
+    }
+    void TearDown() override {
+        Screens::TearDown();
+        net.reset();
+    }
+    std::unique_ptr<platform::SimulatedAdNetwork> net;
+    window::AdOverlay overlay;
+};
+
+TEST_F(AdCard, CountsDownThenTheVideoPays) {
+    int before = prefs.getInt(keys::Almaz);
+    playVideo();
+    // Drawn over the game, which it darkens; the taps are the card's.
+    auto shot = std::make_unique<Shot>();
+    shot->s = shooter->render(*engine, &overlay.scene());
+    if (const char* dir = std::getenv("SURATI_SHOT_DIR"))
+        IMG_SavePNG(shot->s, (std::filesystem::path(dir) / "advert.png").c_str());
+    platform::Rect title = overlay.scene().findPath("AdCard/Title").worldRect();
+    EXPECT_GT(shot->differing(title, shot->at({title.left - 2, title.bottom - 2})), 20);
+    EXPECT_TRUE(overlay.release(*net, {0, 0}));
+    EXPECT_NE(net->showing(), platform::AdShowing::None) << "a tap off the close button closed it";
+    overlay.update(*net, window::AdOverlay::kVideoSeconds - 1.f);
+    EXPECT_NE(net->showing(), platform::AdShowing::None) << "ended before its time";
+    overlay.update(*net, 1.1f);
+    seconds(1.5);
+    overlay.update(*net, 0.f);
+    EXPECT_FALSE(overlay.cardUp());
+    EXPECT_EQ(prefs.getInt(keys::Almaz), before + 20);
+}
+
+TEST_F(AdCard, ClosedEarlyByItsButtonItPaysNothing) {
+    int before = prefs.getInt(keys::Almaz);
+    playVideo();
+    platform::Vec2 close = overlay.scene().findPath("AdCard/Close").worldRect().center();
+    EXPECT_TRUE(overlay.release(*net, close));
+    seconds(1.5);
+    overlay.update(*net, 0.f);
+    EXPECT_FALSE(overlay.cardUp());
+    EXPECT_EQ(net->showing(), platform::AdShowing::None);
+    EXPECT_EQ(prefs.getInt(keys::Almaz), before);
+    EXPECT_FALSE(overlay.back(*net)) << "the back key is the game's again";
+    EXPECT_FALSE(overlay.release(*net, close));
+}
+
+TEST_F(AdCard, TheBackKeyClosesIt) {
+    int before = prefs.getInt(keys::Almaz);
+    playVideo();
+    EXPECT_TRUE(overlay.back(*net));
+    seconds(1.5);
+    overlay.update(*net, 0.f);
+    EXPECT_FALSE(overlay.cardUp());
+    EXPECT_EQ(prefs.getInt(keys::Almaz), before);
 }
 
 // ---- The runner's screenshot

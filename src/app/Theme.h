@@ -33,6 +33,9 @@ inline constexpr Color kBanner = Color::bytes(28, 40, 92);
 inline constexpr Color kPanel = Color::bytes(52, 74, 150);
 inline constexpr Color kBackdrop = Color::bytes(0, 0, 0, 170);
 
+// The card the window shows while a simulated advert covers the screen.
+inline constexpr Color kAdCard = Color::bytes(12, 12, 16, 240);
+
 // Cover cells alternate between two blues, like a tiled cloth.
 inline constexpr Color coverCell(int i) {
     int row = i / 6, col = i % 6;  // the pattern only needs to differ between neighbours

@@ -169,11 +169,13 @@ void Renderer::drawText(const platform::TextElement& text, const Viewport& r, fl
     SDL_RenderCopyF(sdl_, e->texture, nullptr, &dst);
 }
 
-void Renderer::draw(const platform::Scene& scene, const Viewport& v) {
-    ++draws_;
-    SDL_RenderSetClipRect(sdl_, nullptr);
-    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-    SDL_RenderClear(sdl_);
+void Renderer::draw(const platform::Scene& scene, const Viewport& v, bool clear) {
+    if (clear) {
+        ++draws_;
+        SDL_RenderSetClipRect(sdl_, nullptr);
+        SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+        SDL_RenderClear(sdl_);
+    }
     SDL_Rect clip{static_cast<int>(std::floor(v.x)), static_cast<int>(std::floor(v.y)),
                   static_cast<int>(std::ceil(v.w)), static_cast<int>(std::ceil(v.h))};
     SDL_RenderSetClipRect(sdl_, &clip);
@@ -200,7 +202,7 @@ void Renderer::draw(const platform::Scene& scene, const Viewport& v) {
         }
     }
     SDL_RenderSetClipRect(sdl_, nullptr);
-    evict();
+    if (clear) evict();
 }
 
 void Renderer::evict() {

@@ -24,8 +24,9 @@ class Renderer {
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Clears the whole target to the bar colour and draws the canvas into `v`.
-    void draw(const platform::Scene& scene, const Viewport& v);
+    // Clears the whole target to the bar colour and draws the canvas into `v`;
+    // with `clear` false, draws over what is there (an overlay).
+    void draw(const platform::Scene& scene, const Viewport& v, bool clear = true);
 
     // Textures kept for pictures, plates and texts, for tests of the caches.
     std::size_t cachedTextures() const { return cache_.size(); }

@@ -7,6 +7,7 @@
 
 #include "app/Program.h"
 #include "app/Runner.h"
+#include "app/window/AdOverlay.h"
 #include "app/window/Renderer.h"
 #include "app/window/Window.h"
 
@@ -20,7 +21,7 @@ std::unique_ptr<Screenshot> Screenshot::create(std::ostream& err) {
     return shot;
 }
 
-SDL_Surface* Screenshot::render(platform::Engine& engine) {
+SDL_Surface* Screenshot::render(platform::Engine& engine, const platform::Scene* overlay) {
     const int w = static_cast<int>(platform::kCanvasWidth);
     const int h = static_cast<int>(platform::kCanvasHeight);
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -32,14 +33,17 @@ SDL_Surface* Screenshot::render(platform::Engine& engine) {
     }
     {
         Renderer renderer(sdl, engine.pictures(), *fonts_);
-        renderer.draw(engine.scene(), fitCanvas(static_cast<float>(w), static_cast<float>(h)));
+        Viewport v = fitCanvas(static_cast<float>(w), static_cast<float>(h));
+        renderer.draw(engine.scene(), v);
+        if (overlay) renderer.draw(*overlay, v, false);
     }
     SDL_DestroyRenderer(sdl);
     return surface;
 }
 
-std::string Screenshot::save(platform::Engine& engine, const std::filesystem::path& file) {
-    SDL_Surface* surface = render(engine);
+std::string Screenshot::save(platform::Engine& engine, const std::filesystem::path& file,
+                             const platform::Scene* overlay) {
+    SDL_Surface* surface = render(engine, overlay);
     if (!surface) return std::string("cannot draw the screen: ") + SDL_GetError();
     int status = IMG_SavePNG(surface, file.c_str());
     SDL_FreeSurface(surface);
@@ -64,7 +68,10 @@ void addWindowCommands(Runner& runner, Program& program) {
                 return line;
             }
         }
-        return (*shot)->save(program.engine(), a[0]);
+        // The adverts as the window would show them at this moment.
+        window::AdOverlay overlay;
+        overlay.update(program.ads(), 0.f);
+        return (*shot)->save(program.engine(), a[0], &overlay.scene());
     });
 }
 

@@ -19,10 +19,12 @@ class Screenshot {
     // Null after saying on `err` why (a missing font).
     static std::unique_ptr<Screenshot> create(std::ostream& err);
 
-    // The scene as a picture; null when it cannot be made. The caller frees it.
-    SDL_Surface* render(platform::Engine& engine);
+    // The scene, and over it `overlay` when given, as a picture; null when it
+    // cannot be made. The caller frees it.
+    SDL_Surface* render(platform::Engine& engine, const platform::Scene* overlay = nullptr);
     // Writes it as a PNG; returns an error message, or "".
-    std::string save(platform::Engine& engine, const std::filesystem::path& file);
+    std::string save(platform::Engine& engine, const std::filesystem::path& file,
+                     const platform::Scene* overlay = nullptr);
 
     Fonts& fonts() { return *fonts_; }
 

@@ -12,6 +12,7 @@
 
 #include "app/Program.h"
 #include "app/SoundBank.h"
+#include "app/window/AdOverlay.h"
 #include "app/window/DesktopDevice.h"
 #include "app/window/Fonts.h"
 #include "app/window/FrameState.h"
@@ -76,6 +77,8 @@ int runWindow(Program& program, std::ostream& err) {
     auto renderer = std::make_unique<window::Renderer>(sdl.renderer, engine.pictures(), *fonts);
     window::Viewport viewport;
     window::FrameState state;
+    window::AdOverlay overlay;
+    platform::SimulatedAdNetwork& ads = program.ads();
     bool repaint = true;  // the window needs a picture whatever the scene does
 
     auto updateViewport = [&] {
@@ -94,9 +97,11 @@ int runWindow(Program& program, std::ostream& err) {
 
     // Drawing is the engine's draw step; it draws only when the picture changed.
     engine.onDraw = [&] {
-        std::size_t print = window::sceneFingerprint(engine.scene());
+        std::size_t print = window::sceneFingerprint(engine.scene()) * 31 +
+                            window::sceneFingerprint(overlay.scene());
         if (!repaint && print == state.lastDrawn) return;
         renderer->draw(engine.scene(), viewport);
+        renderer->draw(overlay.scene(), viewport, false);
         SDL_RenderPresent(sdl.renderer);
         state.lastDrawn = print;
         repaint = false;
@@ -111,6 +116,7 @@ int runWindow(Program& program, std::ostream& err) {
         Uint64 now = SDL_GetTicks64();
         float dt = std::min(kMaxStep, static_cast<float>(now - last) / 1000.f);
         last = now;
+        overlay.update(ads, dt);
         engine.frame(dt);
         for (const std::string& name : program.recorded().take()) audio.play(clipNamed(name));
         for (const std::string& url : program.device().takeLinks()) device.openLink(url);
@@ -125,15 +131,20 @@ int runWindow(Program& program, std::ostream& err) {
         if ((down && (input.pressed || input.released)) || (!down && input.released)) runFrame();
         platform::Vec2 p = toCanvas(mx, my);
         if (!platform::onCanvas(p)) return;  // the bars: nothing is there
+        state.input = true;
+        // An advert on screen takes the pointer; the game is paused under it.
+        if (overlay.cardUp()) {
+            if (!down) overlay.release(ads, p);
+            return;
+        }
         if (down)
             input.press(p);
         else
             input.release(p);
-        state.input = true;
     };
 
     while (running) {
-        bool active = window::moving(engine) || input.backHeld;
+        bool active = window::moving(engine) || input.backHeld || ads.waiting() || overlay.cardUp();
         Uint64 now = SDL_GetTicks64();
         Uint32 timeout =
             active ? static_cast<Uint32>(nextFrame > now ? nextFrame - now : 0) : kIdleTickMs;
@@ -181,7 +192,9 @@ int runWindow(Program& program, std::ostream& err) {
                 case SDL_KEYDOWN:
                 case SDL_KEYUP:
                     if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
-                        input.backHeld = e.type == SDL_KEYDOWN;
+                        // The back key closes an advert on screen, as on a phone.
+                        bool closed = e.type == SDL_KEYDOWN && overlay.back(ads);
+                        input.backHeld = e.type == SDL_KEYDOWN && !closed;
                         state.input = true;
                     }
                     break;
