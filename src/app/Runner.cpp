@@ -129,23 +129,25 @@ int Runner::run(std::istream& script) {
     for (long number = 1; std::getline(script, line); ++number) {
         if (std::size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
         std::vector<std::string> w = words(line);
-        if (w.empty()) continue;
-        auto it = commands_.find(w[0]);
-        if (it == commands_.end()) {
-            err_ << "script line " << number << ": unknown command '" << w[0] << "'\n";
-            return 2;
+        if (!w.empty()) {
+            auto it = commands_.find(w[0]);
+            if (it == commands_.end()) {
+                err_ << "script line " << number << ": unknown command '" << w[0] << "'\n";
+                return 2;
+            }
+            std::string error = it->second({w.begin() + 1, w.end()});
+            if (!error.empty()) {
+                out_.flush();
+                err_ << "script line " << number << ": " << error << '\n';
+                return 2;
+            }
         }
-        std::string error = it->second({w.begin() + 1, w.end()});
+        const bool ended = program_.device().quitRequested();
+        // The game itself asked to end (its exit button): say how it ended.
+        if (ended && !w.empty() && w[0] != "quit") out_ << snapshot(program_).dump() << '\n';
+        if (ack_) out_ << "ok " << number << '\n';
         out_.flush();
-        if (!error.empty()) {
-            err_ << "script line " << number << ": " << error << '\n';
-            return 2;
-        }
-        if (program_.device().quitRequested()) {
-            // The game itself asked to end (its exit button): say how it ended.
-            if (w[0] != "quit") out_ << snapshot(program_).dump() << std::endl;
-            break;
-        }
+        if (ended) break;
     }
     return 0;
 }

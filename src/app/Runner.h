@@ -27,6 +27,9 @@ class Runner {
 
     // Runs frames until `seconds` of game time have passed.
     void waitSeconds(double seconds);
+    // After each line completes, print "ok N" on the output and flush, so a
+    // driver knows which commands had finished when it stopped the program.
+    void setAck(bool ack) { ack_ = ack; }
     void tapAt(float x, float y);
 
   private:
@@ -37,6 +40,7 @@ class Runner {
     std::ostream& err_;
     std::map<std::string, Command> commands_;
     bool quit_ = false;
+    bool ack_ = false;
 };
 
 }  // namespace surati

@@ -43,6 +43,8 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"fill", "nofill"}));
     cli.add_option("--second-ads", secondAds, "Whether the second ad service has adverts")
         ->check(CLI::IsMember({"fill", "nofill"}));
+    bool ack = false;
+    cli.add_flag("--ack", ack, "With --script: print \"ok N\" once line N has completed");
     CLI11_PARSE(cli, argc, argv);
     options.firstAdsFill = firstAds == "fill";
     options.secondAdsFill = secondAds == "fill";
@@ -60,6 +62,7 @@ int main(int argc, char** argv) {
 #if SURATI_HAS_WINDOW
         surati::addWindowCommands(runner, *program);
 #endif
+        runner.setAck(ack);
         if (options.script == "-") return runner.run(std::cin);
         std::ifstream file(options.script);
         if (!file) {

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# A build setting holding characters that would change a link or a request
+# must stop the configure step; a good one must pass it.
+set -uo pipefail
+src=$SURATI_SOURCE_DIR
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+status=0
+configure() {  # dir, settings...
+    local dir=$1; shift
+    cmake -S "$src" -B "$tmp/$dir" -G Ninja "$@" >"$tmp/$dir.log" 2>&1
+}
+bad=(
+    "-DSURATI_STORE_ID=a&b"
+    "-DSURATI_STORE_ID=org.game?x=1"
+    "-DSURATI_DEVELOPER_ID=me&id=other"
+    "-DSURATI_DEVELOPER_ID=a b"
+    "-DSURATI_STORE_HOST=evil.example/path"
+    "-DSURATI_STORE_HOST=host:80"
+    "-DSURATI_AD_UNIT_BANNER=unit'\"x"
+    "-DSURATI_PLACEMENT=reward#ed"
+)
+for i in "${!bad[@]}"; do
+    if configure "bad$i" "${bad[$i]}"; then
+        echo "FAIL: configure accepted ${bad[$i]}"; status=1
+    elif ! grep -q "holds characters that are not allowed" "$tmp/bad$i.log"; then
+        echo "FAIL: ${bad[$i]} refused without saying why:"; cat "$tmp/bad$i.log"; status=1
+    fi
+done
+if ! configure good "-DSURATI_STORE_ID=org.example.game" "-DSURATI_DEVELOPER_ID=Some+Dev.2"; then
+    echo "FAIL: good settings refused:"; cat "$tmp/good.log"; status=1
+elif ! grep -q '"org.example.game"' "$tmp/good/generated/BuildSettings.h"; then
+    echo "FAIL: the store identifier did not reach the build"; status=1
+fi
+exit $status
