@@ -1,6 +1,12 @@
 #!/usr/bin/env bash
-# SIGKILL the game at 100 seeded random moments while it saves progress;
-# every restart must find a whole store holding every completed change.
-# The full run is `tools/quality kills --full`.
+# SIGKILL the game at seeded random moments while it saves progress; every
+# restart must find a whole store holding every completed change. 100 kills
+# with the release build; the sanitizer build, whose start-up is slow, takes
+# 20 to check that killed and restarted runs stay clean there too. The full
+# run is `tools/quality kills --full`.
 set -euo pipefail
-exec python3 "$SURATI_SOURCE_DIR/tools/quality" kills --kills 100 --seeds 7,8 --binary "$SURATI"
+kills=100
+if grep -q '^SURATI_SANITIZE:BOOL=ON' "$(dirname "$SURATI")/CMakeCache.txt" 2>/dev/null; then
+    kills=20
+fi
+exec python3 "$SURATI_SOURCE_DIR/tools/quality" kills --kills "$kills" --seeds 7,8 --binary "$SURATI"

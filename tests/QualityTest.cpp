@@ -1,0 +1,295 @@
+// The store under faults, at the level of the whole program: a second copy of
+// the game on the same folder, a database locked by another process during
+// play, a data folder the game may not write. The store's own tests
+// (SqlitePrefsTest) cover the file-level cases; these run the real binary.
+#include <fcntl.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "RunScript.h"
+
+namespace surati::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// The program running headless on a pipe with --ack: one line in, wait for its
+// "ok". `asUser` runs it as that uid/gid (to take root's power over modes).
+class Live {
+  public:
+    Live(const fs::path& dataDir, std::optional<uid_t> asUser = std::nullopt) {
+        int in[2], out[2];
+        // Close-on-exec, so that a second copy does not hold the first one's pipes open.
+        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
+        err_ = makeTempDir() / "err.txt";
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(in[0], 0);
+            ::dup2(out[1], 1);
+            const int e = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(e, 2);
+            ::close(in[1]);
+            ::close(out[0]);
+            if (asUser && (::setgid(*asUser) != 0 || ::setuid(*asUser) != 0)) ::_exit(120);
+            const std::string dir = dataDir.string();
+            ::execl(SURATI_BINARY, SURATI_BINARY, "--headless", "--script", "-", "--ack",
+                    "--data-dir", dir.c_str(), "--seed", "1", static_cast<char*>(nullptr));
+            ::_exit(121);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        toGame_ = in[1];
+        fromGame_ = out[0];
+    }
+    ~Live() {
+        if (pid_ > 0) kill();
+        fs::remove_all(err_.parent_path());
+    }
+
+    // Sends a line and returns what it printed before its "ok"; empty optional
+    // when the program ended first.
+    std::optional<std::string> run(const std::string& line) {
+        const std::string text = line + "\n";
+        if (::write(toGame_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+            return std::nullopt;
+        ++sent_;
+        std::string printed;
+        for (;;) {
+            const std::size_t nl = buffer_.find('\n');
+            if (nl == std::string::npos) {
+                char chunk[65536];
+                const ssize_t n = ::read(fromGame_, chunk, sizeof chunk);
+                if (n <= 0) return std::nullopt;
+                buffer_.append(chunk, static_cast<std::size_t>(n));
+                continue;
+            }
+            std::string got = buffer_.substr(0, nl);
+            buffer_.erase(0, nl + 1);
+            if (got == "ok " + std::to_string(sent_)) return printed;
+            printed += got;
+        }
+    }
+    json dump() {
+        std::optional<std::string> s = run("dump -");
+        return s ? json::parse(*s) : json();
+    }
+    // Closes the script and returns the exit status.
+    int finish() {
+        ::close(toGame_);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        ::close(fromGame_);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    void kill() {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        ::close(toGame_);
+        ::close(fromGame_);
+    }
+    std::string err() const {
+        std::stringstream s;
+        s << std::ifstream(err_).rdbuf();
+        return s.str();
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int toGame_ = -1, fromGame_ = -1;
+    std::size_t sent_ = 0;
+    std::string buffer_;
+    fs::path err_;
+};
+
+std::size_t countLines(const std::string& s) {
+    return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n'));
+}
+
+// The store file as another program sees it.
+struct Stored {
+    std::string integrity;
+    std::map<std::string, std::string> values;
+};
+Stored readStore(const fs::path& dir) {
+    Stored out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2((dir / "prefs.sqlite3").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(db);
+        out.integrity = "cannot open";
+        return out;
+    }
+    sqlite3_exec(
+        db, "PRAGMA integrity_check",
+        [](void* p, int, char** v, char**) {
+            static_cast<Stored*>(p)->integrity += v[0] ? v[0] : "";
+            return 0;
+        },
+        &out, nullptr);
+    sqlite3_exec(
+        db, "SELECT key, value FROM prefs",
+        [](void* p, int, char** v, char**) {
+            static_cast<Stored*>(p)->values[v[0]] = v[1] ? v[1] : "<null>";
+            return 0;
+        },
+        &out, nullptr);
+    sqlite3_close(db);
+    return out;
+}
+
+struct Folder {
+    fs::path path = makeTempDir();
+    ~Folder() {
+        std::error_code ec;
+        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(path, ec);
+    }
+};
+
+// Where the sound button is: its taps change "Music", a change every build has.
+std::string soundButton(const json& snap) {
+    const json* b = object(snap, "SoundButton");
+    return b ? "tap " + std::to_string((*b)["cx"].get<double>()) + " " +
+                   std::to_string((*b)["cy"].get<double>())
+             : "frames 1";
+}
+
+TEST(WholeProgramStore, SecondCopyOnTheSameFolderDamagesNothing) {
+    Folder data;
+    Live first(data.path);
+    ASSERT_TRUE(first.run("frames 1"));
+    const std::string tapSound = soundButton(first.dump());
+    ASSERT_TRUE(first.run(tapSound));
+    ASSERT_EQ(first.dump()["prefs"]["Music"], "No");
+
+    // The second copy starts from what the first has stored, and each copy's
+    // changes go to the file as it makes them: the later writer of a key wins.
+    Live second(data.path);
+    ASSERT_TRUE(second.run("frames 1"));
+    EXPECT_EQ(second.dump()["prefs"]["Music"], "No");
+    ASSERT_TRUE(second.run(tapSound));
+    EXPECT_EQ(readStore(data.path).values["Music"], "Yes");
+    ASSERT_TRUE(first.run("frames 30"));
+    ASSERT_TRUE(first.run(tapSound));  // the first copy still holds "No": it writes "Yes"
+    ASSERT_TRUE(second.run(tapSound));
+    EXPECT_EQ(readStore(data.path).values["Music"], "No");
+    ASSERT_TRUE(first.run("frames 30"));
+    ASSERT_TRUE(second.run("frames 30"));
+
+    EXPECT_EQ(first.finish(), 0);
+    EXPECT_EQ(second.finish(), 0);
+    EXPECT_EQ(first.err(), "");
+    EXPECT_EQ(second.err(), "");
+    const Stored after = readStore(data.path);
+    EXPECT_EQ(after.integrity, "ok");
+    EXPECT_EQ(after.values.at("Music"), "No");
+}
+
+TEST(WholeProgramStore, DatabaseLockedDuringPlayIsSaidOnceAndCaughtUpAfter) {
+    Folder data;
+    Live game(data.path);
+    ASSERT_TRUE(game.run("frames 1"));
+    const std::string tapSound = soundButton(game.dump());
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((data.path / "prefs.sqlite3").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(game.run(tapSound));
+    ASSERT_TRUE(game.run("frames 60"));
+    ASSERT_TRUE(game.run(tapSound));
+    ASSERT_TRUE(game.run(tapSound));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2))
+        << "a locked store must not stall play";
+    EXPECT_EQ(game.dump()["prefs"]["Music"], "No") << "play goes on from memory";
+    EXPECT_EQ(countLines(game.err()), 1u) << game.err();
+    EXPECT_NE(game.err().find("locked"), std::string::npos) << game.err();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(readStore(data.path).values["Music"], "Yes") << "the last commit stands";
+
+    // The next change carries every change held in memory.
+    ASSERT_TRUE(game.run(tapSound));
+    ASSERT_TRUE(game.run(tapSound));
+    EXPECT_EQ(readStore(data.path).values["Music"], "No");
+    EXPECT_EQ(countLines(game.err()), 2u) << game.err();
+    EXPECT_NE(game.err().find("works again"), std::string::npos) << game.err();
+    game.kill();
+    const Stored after = readStore(data.path);
+    EXPECT_EQ(after.integrity, "ok");
+    EXPECT_EQ(after.values.at("Music"), "No");
+}
+
+// Root may write anywhere: the folder's owner is made nobody and the game runs as nobody.
+constexpr uid_t kNobody = 65534;
+
+TEST(WholeProgramStore, ReadOnlyDataFolderPlaysFromMemoryAndLeavesTheFileAlone) {
+    Folder data;
+    const fs::path dir = data.path / "surati";
+    {
+        Live game(dir);
+        ASSERT_TRUE(game.run("frames 1"));
+        ASSERT_TRUE(game.run(soundButton(game.dump())));
+        ASSERT_EQ(game.finish(), 0);
+    }
+    std::stringstream before;
+    before << std::ifstream(dir / "prefs.sqlite3", std::ios::binary).rdbuf();
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        for (const auto& e : fs::recursive_directory_iterator(data.path))
+            ASSERT_EQ(::chown(e.path().c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(::chown(data.path.c_str(), kNobody, kNobody), 0);
+    }
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+
+    Live game(dir, root ? std::optional<uid_t>(kNobody) : std::nullopt);
+    ASSERT_TRUE(game.run("frames 1"));
+    const std::string tapSound = soundButton(game.dump());
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(game.run(tapSound));
+    ASSERT_TRUE(game.run("frames 60"));
+    const json snap = game.dump();
+    EXPECT_EQ(snap["game"]["numberQuestion"], 1) << "the game is on";
+    EXPECT_EQ(game.finish(), 0);
+    EXPECT_EQ(countLines(game.err()), 1u) << game.err();
+    EXPECT_NE(game.err().find("memory"), std::string::npos) << game.err();
+
+    std::stringstream after;
+    after << std::ifstream(dir / "prefs.sqlite3", std::ios::binary).rdbuf();
+    EXPECT_EQ(after.str(), before.str()) << "the stored progress is left exactly as it was";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
+        << "nothing else was made in the folder";
+}
+
+TEST(WholeProgramStore, DataFolderThatCannotBeMadeIsSaidOnceAndPlayGoesOn) {
+    Folder data;
+    std::ofstream(data.path / "plain") << "a file where the folder should be";
+    ScriptRun run = runScript("frames 1\nwait 1\ndump -\n", data.path / "plain" / "surati");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(countLines(run.err), 1u) << run.err;
+    EXPECT_NE(run.err.find("memory"), std::string::npos) << run.err;
+    ASSERT_EQ(run.snapshots.size(), 1u);
+    EXPECT_EQ(run.snapshots[0]["prefs"]["Almaz"], 100);
+}
+
+}  // namespace
+}  // namespace surati::testing
