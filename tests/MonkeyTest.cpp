@@ -279,8 +279,11 @@ class MonkeyRun {
     std::optional<std::string> tapAt(Vec2 p) {
         if (!platform::onCanvas(p)) return frame();  // off the screen: touches nothing
         // While the menu or a panel covers the game, no tap may reach a cover cell.
-        const bool covered = onScreen(engine_->scene().find("BackgraundDark")) ||
-                             onScreen(engine_->scene().find("BgMenu"));
+        auto over = [&](const char* name) {
+            Node n = engine_->scene().find(name);
+            return n && n.visible() && n.worldRect().contains(p);
+        };
+        const bool covered = over("BackgraundDark") || over("BgMenu");
         const auto before = engine_->prefs().all();
         if (covered) {
             Node hit = engine_->scene().hitTest(p);

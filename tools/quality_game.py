@@ -152,6 +152,8 @@ def choose(snap, rng):
             if buttons:
                 return tap_of(rng.choice(buttons))
     menu = by.get("BgMenu")
+    if on_screen(menu) and abs(menu["cx"]) > 1:
+        return "frames 10"  # still sliding
     if on_screen(menu):
         if rng.random() < 0.1 and by.get("SoundButton"):
             return tap_of(by["SoundButton"])
@@ -162,16 +164,23 @@ def choose(snap, rng):
             return tap_of(nxt)
         return f"frames {rng.randint(1, 40)}"
     r = rng.random()
-    if r < 0.35:
+    if r < 0.2:
         cells = [o for o in snap["objects"] if o["name"].startswith("Kletka") and tappable(o)]
         if cells:
             return tap_of(rng.choice(cells))
-    if r < 0.75:
+    if r < 0.8:
+        # Give back a wrong letter, else place the next right one.
         slots = [o for o in snap["objects"] if o["name"].startswith("CurrSymbolsObj")]
+        text = {o["path"]: o.get("text", {}).get("text", "") for o in snap["objects"]}
         tar = game.get("tar", [])
-        texts = {o["path"]: o.get("text", {}).get("text", "") for o in snap["objects"]}
+        word = [text.get(by[f"SymbolObj{t}"]["path"] + "/Text", "") for t in tar
+                if f"SymbolObj{t}" in by]
+        letters = [text.get(slot["path"] + "/Text", "") for slot in slots]
         for j, slot in enumerate(slots):
-            if texts.get(slot["path"] + "/Text", "") == "" and j < len(tar):
+            if letters[j] and j < len(word) and letters[j] != word[j] and tappable(slot):
+                return tap_of(slot)
+        for j, slot in enumerate(slots):
+            if letters[j] == "" and j < len(tar):
                 tile = by.get(f"SymbolObj{tar[j]}")
                 if tappable(tile):
                     return tap_of(tile)
@@ -179,10 +188,10 @@ def choose(snap, rng):
         tiles = [o for o in snap["objects"] if o["name"].startswith("SymbolObj") and tappable(o)]
         if tiles:
             return tap_of(rng.choice(tiles))
-    if r < 0.87:
+    if r < 0.9:
         advice = by.get("AdviceButton")
         if on_screen(advice):
             return tap_of(advice)
-    if r < 0.93:
+    if r < 0.95:
         return "back"
     return f"frames {rng.randint(1, 30)}"
