@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"fill", "nofill"}));
     cli.add_option("--second-ads", secondAds, "Whether the second ad service has adverts")
         ->check(CLI::IsMember({"fill", "nofill"}));
+    cli.add_option("--assets", options.assets, "Folder holding the pictures (Sprites/...)");
     bool ack = false;
     cli.add_flag("--ack", ack, "With --script: print \"ok N\" once line N has completed");
     CLI11_PARSE(cli, argc, argv);

@@ -64,6 +64,9 @@ void Vandakner::VandakClickProverka() {
             break;
         }
     }
+    // The spent opening is stored with the cell, not a frame later: a game
+    // stopped right after the tap must not get the opening back.
+    prefs.setInt(keys::ClickVandak, gc->clickVandak);
 }
 
 void CoverLock(GameController& gc) {

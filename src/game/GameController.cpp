@@ -1,6 +1,8 @@
 #include "game/GameController.h"
 
 #include <algorithm>
+#include <map>
+#include <variant>
 
 #include "BuildSettings.h"
 #include "game/Words.h"
@@ -83,10 +85,12 @@ void GameController::start() {
     soundSource = engine().scene().findWithTag(soundSourceTag);
     strrandom.assign(alphabet().begin(), alphabet().end());
 
+    keepStoredProgressPlayable();
     // Only an interrupted last advance can leave the index past the word list
     // (or something outside the game wrote it): put it back where play resumes.
     int stored = prefs().getInt(keys::NumberQ);
     if (stored > kLevelCount - 1 || stored < 0) prefs().setInt(keys::NumberQ, storedLevel());
+    dropImpossibleOpenCells();
 
     int v;
     if (score == 0 && prefs().getInt(keys::NumberQ) == 0) {
@@ -101,6 +105,36 @@ void GameController::start() {
     grid = VandakOpshi2;
     engine().setPicture(Opshi.child("Menu/BgMenu"), "Sprites/mainfon");
     RefreshGame();
+}
+
+// Values play cannot produce (a hand edit, another tool) are met once, before
+// anything reads them, so that the game never shows or builds on them: a
+// count that is no number counts as absent, a negative balance or openings
+// count as 0.
+void GameController::keepStoredProgressPlayable() {
+    const std::map<std::string, platform::PrefValue> stored = prefs().all();
+    for (const char* key : {keys::NumberQ, keys::Almaz, keys::ClickVandak}) {
+        auto it = stored.find(key);
+        if (it == stored.end()) continue;
+        const int* value = std::get_if<int>(&it->second);
+        if (!value)
+            prefs().remove(key);
+        else if (*value < 0)
+            prefs().setInt(key, 0);
+    }
+}
+
+// An opened-cell key means a transparent cell of this level's grid: any other
+// value reads as open, and a key beyond the grid means nothing.
+void GameController::dropImpossibleOpenCells() {
+    for (int i = 0; i < kCellCount; ++i) {
+        const std::string key = keys::kletka(i);
+        if (!prefs().has(key)) continue;
+        if (i >= gridCells())
+            prefs().remove(key);
+        else
+            prefs().setInt(key, 0);
+    }
 }
 
 // ---- Level set-up -------------------------------------------------------------------------------

@@ -139,6 +139,8 @@ class GameController : public platform::Component {
 
   private:
     bool advancing = false;  // between the advance press and the next level's set-up
+    void keepStoredProgressPlayable();
+    void dropImpossibleOpenCells();
     void doubledPrize();
     void diamondsReward();
 };

@@ -80,6 +80,7 @@ Node Scene::create(std::string_view name, Node parent) {
         o.parent = parent.id();
         p->children.push_back(id);
     }
+    treeChanged();
     return Node(this, id);
 }
 
@@ -100,15 +101,14 @@ static void splitPath(std::string_view path, std::vector<std::string_view>& part
 
 Node Scene::find(std::string_view name) const {
     assert(!name.empty() && "looking up an empty name");
-    for (const Node& n : drawOrder()) {
-        if (resolve(n.id())->name == name) return n;
-    }
-    return {};
+    ordered();
+    auto it = firstNamed_.find(name);
+    return it == firstNamed_.end() ? Node{} : Node(const_cast<Scene*>(this), it->second);
 }
 
 Node Scene::findWithTag(std::string_view tag) const {
     assert(!tag.empty() && "looking up an empty tag");
-    for (const Node& n : drawOrder()) {
+    for (const Node& n : ordered()) {
         if (resolve(n.id())->tag == tag) return n;
     }
     return {};
@@ -130,21 +130,29 @@ void Scene::collectDrawOrder(ObjectId id, std::vector<Node>& out) const {
     for (ObjectId k : kids) collectDrawOrder(k, out);
 }
 
-std::vector<Node> Scene::drawOrder() const {
-    std::vector<Node> out;
+const std::vector<Node>& Scene::ordered() const {
+    if (orderValid_) return order_;
+    order_.clear();
+    order_.reserve(slots_.size());
     const Object* r = resolve(rootId_);
-    out.reserve(slots_.size());
     std::vector<ObjectId> kids = r->children;
     std::stable_sort(kids.begin(), kids.end(), [this](ObjectId a, ObjectId b) {
         return resolve(a)->order < resolve(b)->order;
     });
-    for (ObjectId k : kids) collectDrawOrder(k, out);
-    return out;
+    for (ObjectId k : kids) collectDrawOrder(k, order_);
+    firstNamed_.clear();
+    for (const Node& n : order_) firstNamed_.try_emplace(resolve(n.id())->name, n.id());
+    orderValid_ = true;
+    return order_;
+}
+
+std::vector<Node> Scene::drawOrder() const {
+    return ordered();
 }
 
 Node Scene::hitTest(Vec2 p) const {
     Node top;
-    for (const Node& n : drawOrder()) {
+    for (const Node& n : ordered()) {
         const Object* o = resolve(n.id());
         if (!o->hit || !o->hit->enabled || !n.visible()) continue;
         Vec2 c = n.worldRect().center();
@@ -215,6 +223,7 @@ void Scene::destroyNow(ObjectId id, const std::function<void(ObjectId)>& onDestr
     o->live = false;
     o->children.clear();
     freeSlots_.push_back(id.index);
+    treeChanged();
 }
 
 void Scene::flush(const std::function<void(ObjectId)>& onDestroyed) {
@@ -224,7 +233,7 @@ void Scene::flush(const std::function<void(ObjectId)>& onDestroyed) {
 }
 
 void Scene::layout() {
-    for (const Node& n : drawOrder()) {
+    for (const Node& n : ordered()) {
         const Object* o = resolve(n.id());
         if (!o->grid || !n.visible()) continue;
         const GridElement g = *o->grid;
@@ -336,6 +345,7 @@ void Node::setParent(Node parent) {
     if (Scene::Object* op = scene_->resolve(o->parent)) std::erase(op->children, id_);
     o->parent = parent.id_;
     np->children.push_back(id_);
+    scene_->treeChanged();
 }
 
 bool Node::shown() const {
@@ -410,7 +420,9 @@ int Node::order() const {
 
 void Node::setOrder(int order) {
     NODE_OBJECT_OR();
+    if (o->order == order) return;
     o->order = order;
+    scene_->treeChanged();
 }
 
 ImageElement* Node::image() const {
@@ -544,6 +556,7 @@ void Node::destroy() const {
     if (o->dying) return;
     o->dying = true;
     scene_->pendingDestroy_.push_back(id_);
+    scene_->treeChanged();
 }
 
 bool Node::destroyed() const {

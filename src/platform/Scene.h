@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Math.h"
@@ -277,6 +278,11 @@ class Scene {
     Object* resolve(ObjectId id) const;
     bool alive(ObjectId id) const;
     void collectDrawOrder(ObjectId id, std::vector<Node>& out) const;
+    // The draw order, rebuilt only after the tree changed (an object made,
+    // moved, reordered or marked for destruction); lookups and the hit test
+    // walk it every frame.
+    const std::vector<Node>& ordered() const;
+    void treeChanged() { orderValid_ = false; }
     void destroyNow(ObjectId id, const std::function<void(ObjectId)>& onDestroyed);
     Component* componentOn(ObjectId id, std::type_index type) const;
     void attach(Node node, std::unique_ptr<Component> c, std::type_index type);
@@ -287,6 +293,13 @@ class Scene {
     std::vector<ComponentEntry> components_;
     std::vector<ObjectId> pendingDestroy_;
     ObjectId rootId_;
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    mutable std::vector<Node> order_;
+    mutable std::unordered_map<std::string, ObjectId, NameHash, std::equal_to<>> firstNamed_;
+    mutable bool orderValid_ = false;
 };
 
 // ---- Template members ---------------------------------------------------------------------------

@@ -1,0 +1,322 @@
+// Bad input met cleanly, through the real program: stored values out of range
+// or of the wrong type, damaged store files, missing pictures, malformed
+// scripts. Each case has one outcome and loses nothing else. (The store's own
+// handling of damaged, unreadable, foreign and future files is tested in
+// SqlitePrefsTest; the window's missing font in RenderTest.)
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "LiveProgram.h"
+#include "RunScript.h"
+
+namespace surati::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+struct Folder {
+    fs::path path = makeTempDir();
+    ~Folder() { fs::remove_all(path); }
+    fs::path store() const { return path / "prefs.sqlite3"; }
+};
+
+// A stored row as another tool might have left it: an int or a text.
+struct Row {
+    std::string key;
+    std::optional<long long> number;
+    std::string text;
+};
+
+// A store made by the game itself, then given these rows behind its back.
+void storeRows(const Folder& data, const std::vector<Row>& rows) {
+    ASSERT_EQ(runScript("", data.path).status, 0);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(data.store().c_str(), &db), SQLITE_OK);
+    for (const Row& r : rows) {
+        sqlite3_stmt* s = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs VALUES (?1, ?2)", -1, &s,
+                                     nullptr),
+                  SQLITE_OK);
+        sqlite3_bind_text(s, 1, r.key.c_str(), -1, SQLITE_TRANSIENT);
+        if (r.number)
+            sqlite3_bind_int64(s, 2, *r.number);
+        else
+            sqlite3_bind_text(s, 2, r.text.data(), static_cast<int>(r.text.size()),
+                              SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+}
+
+Row num(std::string key, long long v) {
+    return {std::move(key), v, {}};
+}
+Row text(std::string key, std::string v) {
+    return {std::move(key), std::nullopt, std::move(v)};
+}
+
+std::string textOf(const json& snap, const std::string& name) {
+    const json* o = object(snap, name);
+    return o && o->contains("text") ? (*o)["text"]["text"].get<std::string>() : "<none>";
+}
+
+TEST(BadInput, StoredValuesOutOfRangeOrOfTheWrongType) {
+    const json absent = nullptr;
+    const struct Case {
+        const char* name;
+        std::vector<Row> rows;
+        // Stored afterwards (null: absent); every other stored row is unchanged.
+        std::vector<std::pair<std::string, json>> stored;
+        std::string level;    // the level label
+        std::string balance;  // ScoreText
+        int openings;         // clickVandak
+    } cases[] = {
+        {"level one past the last", {num("NumberQ", 415)}, {{"NumberQ", 414}}, "Lv. 415", "0", 5},
+        {"negative level", {num("NumberQ", -1), num("Almaz", 30)},
+         {{"NumberQ", 0}, {"Almaz", 100}}, "Lv. 1", "100", 5},
+        {"largest int level", {num("NumberQ", INT_MAX)}, {{"NumberQ", 414}}, "Lv. 415", "0", 5},
+        {"level beyond int", {num("NumberQ", 1LL << 40), num("Almaz", 30)},
+         {{"NumberQ", absent}, {"Almaz", 100}}, "Lv. 1", "100", 5},
+        {"level as text", {text("NumberQ", "12"), num("Almaz", 30)},
+         {{"NumberQ", absent}, {"Almaz", 100}}, "Lv. 1", "100", 5},
+        {"negative balance", {num("NumberQ", 5), num("Almaz", -5)}, {{"Almaz", 0}}, "Lv. 6", "0",
+         5},
+        {"largest int balance", {num("NumberQ", 5), num("Almaz", INT_MAX)},
+         {{"Almaz", INT_MAX}}, "Lv. 6", "2147483647", 5},
+        {"balance as text", {num("NumberQ", 5), text("Almaz", "lots")}, {{"Almaz", absent}},
+         "Lv. 6", "0", 5},
+        {"negative openings", {num("NumberQ", 5), num("ClickVandak", -3)}, {{"ClickVandak", 0}},
+         "Lv. 6", "0", 0},
+        {"huge openings", {num("NumberQ", 5), num("ClickVandak", INT_MAX)},
+         {{"ClickVandak", INT_MAX}}, "Lv. 6", "0", INT_MAX},
+        {"openings as text", {num("NumberQ", 5), text("ClickVandak", "x")}, {{"ClickVandak", 5}},
+         "Lv. 6", "0", 5},
+        {"open cell holding another value", {num("NumberQ", 5), num("Kletka3", 7)},
+         {{"Kletka3", 0}}, "Lv. 6", "0", 5},
+        {"open cell as text", {num("NumberQ", 5), text("Kletka4", "open")}, {{"Kletka4", 0}},
+         "Lv. 6", "0", 5},
+        {"open cell beyond a 5 x 5 grid", {num("NumberQ", 5), num("Kletka30", 0)},
+         {{"Kletka30", absent}}, "Lv. 6", "0", 5},
+        {"open cell of a 6 x 6 grid", {num("NumberQ", 40), num("Kletka30", 0)},
+         {{"Kletka30", 0}}, "Lv. 41", "0", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder data;
+        std::vector<Row> rows = c.rows;
+        rows.push_back(num("Rating", 1));  // a witness: nothing else is touched
+        rows.push_back(text("Music", "No"));
+        storeRows(data, rows);
+        ScriptRun run = runScript("frames 3\ndump -\n", data.path);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        ASSERT_EQ(run.snapshots.size(), 1u);
+        const json& snap = run.snapshots[0];
+        const json& prefs = snap["prefs"];
+        for (const auto& [key, value] : c.stored) {
+            if (value.is_null())
+                EXPECT_FALSE(prefs.contains(key)) << key << " = " << prefs.value(key, json());
+            else
+                EXPECT_EQ(prefs.value(key, json()), value) << key;
+        }
+        EXPECT_EQ(prefs["Rating"], 1);
+        EXPECT_EQ(prefs["Music"], "No");
+        EXPECT_EQ(textOf(snap, "NumberQ"), c.level);
+        EXPECT_EQ(textOf(snap, "ScoreText"), c.balance);
+        EXPECT_EQ(snap["game"]["clickVandak"], c.openings);
+        EXPECT_EQ(textOf(snap, "VandakBaceluqanakyText"), std::to_string(c.openings));
+        for (int i = 0; i < 36; ++i) {
+            const std::string key = "Kletka" + std::to_string(i);
+            if (!prefs.contains(key)) continue;
+            const json* cell = object(snap, key);
+            ASSERT_TRUE(cell);
+            EXPECT_EQ((*cell)["image"]["alpha"], 0) << key << " is open: transparent";
+            EXPECT_FALSE((*cell)["hit"]["enabled"]) << key << " is open: untappable";
+        }
+    }
+}
+
+// Only "No" turns the sound off; anything else the game finds means on and is
+// written back as "Yes".
+TEST(BadInput, SoundSettingOfAnyOtherValueMeansOn) {
+    const struct {
+        const char* name;
+        std::optional<Row> row;
+        std::string stored;
+        bool clicks;
+    } cases[] = {
+        {"absent", std::nullopt, "Yes", true},
+        {"empty", text("Music", ""), "Yes", true},
+        {"lower case", text("Music", "no"), "Yes", true},
+        {"garbage", text("Music", std::string("\x01\xff zz", 5)), "Yes", true},
+        {"an int", num("Music", 0), "Yes", true},
+        {"off", text("Music", "No"), "No", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder data;
+        storeRows(data, c.row ? std::vector<Row>{*c.row} : std::vector<Row>{});
+        ScriptRun run = runScript("frames 2\ndump -\nclick Play\ndump -\n", data.path);
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(run.snapshots.size(), 2u);
+        EXPECT_EQ(run.snapshots[0]["prefs"]["Music"], c.stored);
+        const json& sounds = run.snapshots[1]["sounds"];
+        EXPECT_EQ(std::find(sounds.begin(), sounds.end(), "Click") != sounds.end(), c.clicks)
+            << sounds.dump();
+    }
+}
+
+// A balance at the largest int does not wrap when a level pays its prize.
+TEST(BadInput, LargestBalanceStaysPutThroughAPaidLevel) {
+    Folder data;
+    storeRows(data, {num("NumberQ", 5), num("Almaz", INT_MAX)});
+    Live game(data.path);
+    ASSERT_TRUE(game.run("frames 1"));
+    ASSERT_TRUE(game.run("click Play"));
+    ASSERT_TRUE(game.run("wait 0.5"));
+    const json snap = game.dump();
+    for (int t : snap["game"]["tar"]) ASSERT_TRUE(game.run("tap SymbolObj" + std::to_string(t)));
+    ASSERT_TRUE(game.run("wait 0.5"));
+    ASSERT_TRUE(game.dump()["game"]["win"]) << "the word is spelled";
+    ASSERT_TRUE(game.run("click NextTeam"));
+    ASSERT_TRUE(game.run("wait 1.5"));
+    const json after = game.dump();
+    EXPECT_EQ(after["prefs"]["NumberQ"], 6);
+    EXPECT_EQ(after["prefs"]["Almaz"], INT_MAX);
+    EXPECT_EQ(textOf(after, "ScoreText"), "2147483647");
+    EXPECT_EQ(game.finish(), 0);
+}
+
+TEST(BadInput, DamagedStoreFileIsSetAsideWholeAndANewGameStarts) {
+    std::mt19937 rng(7);
+    std::string noise(4096, '\0');
+    for (char& ch : noise) ch = static_cast<char>(rng());
+    const struct {
+        const char* name;
+        std::function<void(const Folder&)> make;
+        bool setAside;  // else the file was usable or empty
+    } cases[] = {
+        {"empty file", [](const Folder& d) { std::ofstream(d.store()); }, false},
+        {"random bytes", [&](const Folder& d) { std::ofstream(d.store()) << noise; }, true},
+        {"truncated",
+         [](const Folder& d) {
+             storeRows(d, {num("NumberQ", 7)});
+             fs::resize_file(d.store(), 1000);
+         },
+         true},
+        {"a folder in its place", [](const Folder& d) { fs::create_directory(d.store()); }, true},
+        {"from a newer version",
+         [](const Folder& d) {
+             storeRows(d, {num("NumberQ", 7)});
+             sqlite3* db = nullptr;
+             sqlite3_open(d.store().c_str(), &db);
+             sqlite3_exec(db, "PRAGMA user_version = 9", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder data;
+        c.make(data);
+        std::string before;
+        if (fs::is_regular_file(data.store())) {
+            std::stringstream s;
+            s << std::ifstream(data.store(), std::ios::binary).rdbuf();
+            before = s.str();
+        }
+        ScriptRun run = runScript("frames 3\ndump -\n", data.path);
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(run.snapshots.size(), 1u);
+        EXPECT_EQ(run.snapshots[0]["prefs"]["Almaz"], 100) << "a new game";
+        EXPECT_EQ(textOf(run.snapshots[0], "NumberQ"), "Lv. 1");
+        static const std::regex dated(R"(prefs\.sqlite3\.broken-\d{8}-\d{6}(-\d+)?)");
+        std::vector<fs::path> aside;
+        for (const auto& e : fs::directory_iterator(data.path))
+            if (std::regex_match(e.path().filename().string(), dated))
+                aside.push_back(e.path());
+        if (c.setAside) {
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+            EXPECT_NE(run.err.find("moved it to"), std::string::npos) << run.err;
+            ASSERT_EQ(aside.size(), 1u);
+            if (!before.empty()) {
+                std::stringstream s;
+                s << std::ifstream(aside[0], std::ios::binary).rdbuf();
+                EXPECT_EQ(s.str(), before) << "set aside byte for byte";
+            }
+        } else {
+            EXPECT_EQ(run.err, "");
+            EXPECT_TRUE(aside.empty());
+        }
+        // The new store is whole and keeps what the new game saved.
+        EXPECT_EQ(runScript("dump -\n", data.path).snapshots.at(0)["prefs"]["Almaz"], 100);
+    }
+}
+
+TEST(BadInput, MissingPicturesLeaveGapsAndPlayGoesOn) {
+    Folder data;
+    Folder noPictures;
+    ScriptRun run = runScript("frames 1\nclick Play\nwait 0.5\ndump -\n", data.path,
+                              "--assets '" + noPictures.path.string() + "'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.snapshots.size(), 1u);
+    const json& snap = run.snapshots[0];
+    const json* picture = object(snap, "Nkary");
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE((*picture)["image"]["picture"].is_null());
+    EXPECT_EQ(textOf(snap, "NumberQ"), "Lv. 1");
+    EXPECT_EQ(snap["game"]["tar"].size(), 8u) << "the level is dealt as usual";
+}
+
+// A malformed line stops the run with its number; what the lines before it
+// completed is stored.
+TEST(BadInput, MalformedScriptLinesStopCleanlyAndKeepWhatCameBefore) {
+    const struct {
+        const char* line;
+        const char* says;
+    } cases[] = {
+        {"jump 3", "unknown command 'jump'"},
+        {"frames", "frames takes a count"},
+        {"frames -1", "frames takes a count"},
+        {"frames 1e3", "frames takes a count"},
+        {"frames 99999999999999999999", "frames takes a count"},
+        {"wait nan", "wait takes seconds"},
+        {"wait -2", "wait takes seconds"},
+        {"tap 1 2 3", "tap takes NAME or X Y"},
+        {"tap inf 0", "tap takes NAME or X Y"},
+        {"tap NoSuchThing", "no object named NoSuchThing"},
+        {"click NoSuchOperation", "no shown button is bound to NoSuchOperation"},
+        {"back now", "back takes nothing"},
+        {"dump", "dump takes a file or -"},
+        {"dump /no/such/folder/x.json", "cannot write /no/such/folder/x.json"},
+        {"quit now", "quit takes nothing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        Folder data;
+        const std::string script =
+            std::string("frames 1\nclick Play\nwait 0.5\ntap Kletka7\n") + c.line + "\ndump -\n";
+        ScriptRun run = runScript(script, data.path);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, std::string("script line 5: ") + c.says + "\n");
+        EXPECT_TRUE(run.snapshots.empty()) << "nothing after the bad line runs";
+        const json stored = runScript("dump -\n", data.path).snapshots.at(0)["prefs"];
+        EXPECT_EQ(stored.value("Kletka7", -1), 0) << "the cell opened before the bad line";
+        EXPECT_EQ(stored.value("ClickVandak", -1), 4);
+    }
+}
+
+}  // namespace
+}  // namespace surati::testing
