@@ -99,7 +99,7 @@ class MonkeyFirst : public platform::FirstAdService {
 class MonkeySecond : public platform::SecondAdService {
   public:
     explicit MonkeySecond(Adverts& a) : a_(a) {}
-    bool isReady(const std::string&) const override { return a_.fill && !a_.showing; }
+    bool isReady(const std::string&) override { return a_.fill && !a_.showing; }
     void show(const std::string&, std::function<void(platform::ShowResult)> onResult) override {
         if (!isReady("")) return;
         a_.showing = 3;
