@@ -4,17 +4,21 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "BuildSettings.h"
 #include "GameFixture.h"
 #include "RunScript.h"
 #include "app/Program.h"
+#include "app/SoundBank.h"
 #include "app/window/AdOverlay.h"
 #include "app/window/DesktopDevice.h"
 #include "app/window/Fonts.h"
 #include "app/window/FrameState.h"
 #include "app/window/Letterbox.h"
+#include "app/window/MixerAudio.h"
 #include "app/window/Renderer.h"
 #include "app/window/Screenshot.h"
 #include "game/Words.h"
@@ -587,6 +591,37 @@ TEST(ScreenshotCommand, WritesTheScreenAsAPng) {
     ScriptRun unwritable =
         runScript("screenshot " + (dir / "no/such/dir.png").string() + "\n", dir / "data");
     EXPECT_EQ(unwritable.status, 2);
+    std::filesystem::remove_all(dir);
+}
+
+// ---- Sound
+// ---------------------------------------------------------------------------------------------
+
+// The mixer writes what it plays to a file through SDL's disk driver.
+TEST(Sound, AClipPlaysThroughTheMixer) {
+    std::filesystem::path dir = makeTempDir();
+    std::filesystem::path out = dir / "mixed.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    {
+        std::ostringstream err;
+        window::MixerAudio audio(err);
+        ASSERT_TRUE(audio.open()) << err.str();
+        audio.play(clipNamed("Click"));
+        SDL_Delay(400);
+    }
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    std::ifstream in(out, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    int peak = 0;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        auto v = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[i]) |
+                                           (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        peak = std::max(peak, std::abs(static_cast<int>(v)));
+    }
+    EXPECT_GT(bytes.size(), 0u);
+    EXPECT_GT(peak, 1000) << "the click was not heard";
     std::filesystem::remove_all(dir);
 }
 
