@@ -1,13 +1,11 @@
 #include "app/window/MixerAudio.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <ostream>
 
 #include "app/SoundBank.h"
+#include "app/window/QuietStderr.h"
 #if __has_include("app/window/Synth.h")
 #include "app/window/Synth.h"
 #define SURATI_HAS_SYNTH 1
@@ -29,28 +27,6 @@ std::vector<float> samplesOf(const platform::Clip& clip, int rate) {
     float length = clip.length > 0.f ? clip.length : clipNamed(clip.name).length;
     return std::vector<float>(static_cast<std::size_t>(std::lround(length * rate)), 0.f);
 }
-
-// The sound libraries below SDL print pages of their own when a machine has no
-// sound card; the one line this program says is enough.
-class QuietStderr {
-  public:
-    QuietStderr() : saved_(dup(STDERR_FILENO)) {
-        int null = ::open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            dup2(null, STDERR_FILENO);
-            close(null);
-        }
-    }
-    ~QuietStderr() {
-        if (saved_ >= 0) {
-            dup2(saved_, STDERR_FILENO);
-            close(saved_);
-        }
-    }
-
-  private:
-    int saved_;
-};
 
 bool openDevice(int rate) {
     QuietStderr quiet;

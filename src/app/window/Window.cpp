@@ -18,6 +18,7 @@
 #include "app/window/FrameState.h"
 #include "app/window/Letterbox.h"
 #include "app/window/MixerAudio.h"
+#include "app/window/QuietStderr.h"
 #include "app/window/Renderer.h"
 
 namespace surati {
@@ -48,9 +49,22 @@ int runWindow(Program& program, std::ostream& err) {
     // Touch is read as fingers; the mouse events SDL makes from it would tap twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SdlWindow sdl;
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        err << "surati: no display to open a window on (" << SDL_GetError()
-            << "); to play without one: ./play --headless --script FILE\n";
+    bool started = false;
+    {
+        window::QuietStderr quiet;
+        started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    }
+    // With no display SDL falls back to drivers that show nothing; use them
+    // only when asked for by name.
+    const char* driver = started ? SDL_GetCurrentVideoDriver() : nullptr;
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    bool invisible =
+        driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+                   std::strcmp(driver, "evdev") == 0);
+    if (!started || (invisible && !(asked && SDL_strcasecmp(asked, driver) == 0))) {
+        err << "surati: no display to open a window on"
+            << (started ? std::string{} : std::string(" (") + SDL_GetError() + ")")
+            << "; to play without one: ./play --headless --script FILE\n";
         return 1;
     }
     std::unique_ptr<window::Fonts> fonts = window::Fonts::open(err);

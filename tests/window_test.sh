@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The window front end as a user starts it: with no display it says so in one
+# line and exits 1; on a display (SDL's offscreen one here) it starts, sleeps
+# while nothing moves, and ends cleanly when asked to. Exits non-zero on a failure.
+set -uo pipefail
+
+bin=${SURATI:?the program to test}
+failed=0
+fail() {
+  echo "FAIL: $*"
+  failed=1
+}
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+
+# No display at all.
+err=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$bin" --data-dir "$data/a" 2>&1 >/dev/null)
+status=$?
+[[ $status -eq 1 ]] || fail "without a display the exit status is $status, not 1"
+lines=$(printf '%s\n' "$err" | wc -l)
+[[ $lines -eq 1 && $err == *display* ]] || fail "without a display it said: $err"
+[[ $err == *"--headless --script"* ]] || fail "without a display it does not say how to play headless: $err"
+
+# An invisible display: the program runs its window loop. (Drawn in software:
+# the GL drivers leak as they unload, which the sanitizer build would report.)
+SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
+  SDL_AUDIODRIVER=dummy "$bin" --data-dir "$data/b" >/dev/null 2>"$data/err" &
+pid=$!
+sleep 3
+if ! kill -0 $pid 2>/dev/null; then
+  fail "the window ended by itself: $(cat "$data/err")"
+else
+  ticks() { awk '{print $14 + $15}' /proc/$pid/stat; }
+  hz=$(getconf CLK_TCK)
+  t0=$(ticks)
+  sleep 4
+  t1=$(ticks)
+  used=$((t1 - t0))
+  echo "menu at rest: $used ticks of 1/$hz s in 4 s"
+  # A busy loop would use about 4 s; drawing every frame, a good part of it.
+  (( used * 10 < hz * 4 )) || fail "the menu at rest uses $used ticks of 1/$hz s in 4 s"
+  kill -TERM $pid
+  wait $pid
+  status=$?
+  [[ $status -eq 0 ]] || fail "closing the window ends with status $status: $(cat "$data/err")"
+fi
+exit $failed
