@@ -3,9 +3,8 @@
 // scripts. Each case has one outcome and loses nothing else. (The store's own
 // handling of damaged, unreadable, foreign and future files is tested in
 // SqlitePrefsTest; the window's missing font in RenderTest.)
-#include <sqlite3.h>
-
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <climits>
 #include <filesystem>
@@ -45,9 +44,9 @@ void storeRows(const Folder& data, const std::vector<Row>& rows) {
     ASSERT_EQ(sqlite3_open(data.store().c_str(), &db), SQLITE_OK);
     for (const Row& r : rows) {
         sqlite3_stmt* s = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs VALUES (?1, ?2)", -1, &s,
-                                     nullptr),
-                  SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs VALUES (?1, ?2)", -1, &s, nullptr),
+            SQLITE_OK);
         sqlite3_bind_text(s, 1, r.key.c_str(), -1, SQLITE_TRANSIENT);
         if (r.number)
             sqlite3_bind_int64(s, 2, *r.number);
@@ -84,33 +83,85 @@ TEST(BadInput, StoredValuesOutOfRangeOrOfTheWrongType) {
         int openings;         // clickVandak
     } cases[] = {
         {"level one past the last", {num("NumberQ", 415)}, {{"NumberQ", 414}}, "Lv. 415", "0", 5},
-        {"negative level", {num("NumberQ", -1), num("Almaz", 30)},
-         {{"NumberQ", 0}, {"Almaz", 100}}, "Lv. 1", "100", 5},
-        {"largest int level", {num("NumberQ", INT_MAX)}, {{"NumberQ", 414}}, "Lv. 415", "0", 5},
-        {"level beyond int", {num("NumberQ", 1LL << 40), num("Almaz", 30)},
-         {{"NumberQ", absent}, {"Almaz", 100}}, "Lv. 1", "100", 5},
-        {"level as text", {text("NumberQ", "12"), num("Almaz", 30)},
-         {{"NumberQ", absent}, {"Almaz", 100}}, "Lv. 1", "100", 5},
-        {"negative balance", {num("NumberQ", 5), num("Almaz", -5)}, {{"Almaz", 0}}, "Lv. 6", "0",
+        {"negative level",
+         {num("NumberQ", -1), num("Almaz", 30)},
+         {{"NumberQ", 0}, {"Almaz", 100}},
+         "Lv. 1",
+         "100",
          5},
-        {"largest int balance", {num("NumberQ", 5), num("Almaz", INT_MAX)},
-         {{"Almaz", INT_MAX}}, "Lv. 6", "2147483647", 5},
-        {"balance as text", {num("NumberQ", 5), text("Almaz", "lots")}, {{"Almaz", absent}},
-         "Lv. 6", "0", 5},
-        {"negative openings", {num("NumberQ", 5), num("ClickVandak", -3)}, {{"ClickVandak", 0}},
-         "Lv. 6", "0", 0},
-        {"huge openings", {num("NumberQ", 5), num("ClickVandak", INT_MAX)},
-         {{"ClickVandak", INT_MAX}}, "Lv. 6", "0", INT_MAX},
-        {"openings as text", {num("NumberQ", 5), text("ClickVandak", "x")}, {{"ClickVandak", 5}},
-         "Lv. 6", "0", 5},
-        {"open cell holding another value", {num("NumberQ", 5), num("Kletka3", 7)},
-         {{"Kletka3", 0}}, "Lv. 6", "0", 5},
-        {"open cell as text", {num("NumberQ", 5), text("Kletka4", "open")}, {{"Kletka4", 0}},
-         "Lv. 6", "0", 5},
-        {"open cell beyond a 5 x 5 grid", {num("NumberQ", 5), num("Kletka30", 0)},
-         {{"Kletka30", absent}}, "Lv. 6", "0", 5},
-        {"open cell of a 6 x 6 grid", {num("NumberQ", 40), num("Kletka30", 0)},
-         {{"Kletka30", 0}}, "Lv. 41", "0", 5},
+        {"largest int level", {num("NumberQ", INT_MAX)}, {{"NumberQ", 414}}, "Lv. 415", "0", 5},
+        {"level beyond int",
+         {num("NumberQ", 1LL << 40), num("Almaz", 30)},
+         {{"NumberQ", absent}, {"Almaz", 100}},
+         "Lv. 1",
+         "100",
+         5},
+        {"level as text",
+         {text("NumberQ", "12"), num("Almaz", 30)},
+         {{"NumberQ", absent}, {"Almaz", 100}},
+         "Lv. 1",
+         "100",
+         5},
+        {"negative balance",
+         {num("NumberQ", 5), num("Almaz", -5)},
+         {{"Almaz", 0}},
+         "Lv. 6",
+         "0",
+         5},
+        {"largest int balance",
+         {num("NumberQ", 5), num("Almaz", INT_MAX)},
+         {{"Almaz", INT_MAX}},
+         "Lv. 6",
+         "2147483647",
+         5},
+        {"balance as text",
+         {num("NumberQ", 5), text("Almaz", "lots")},
+         {{"Almaz", absent}},
+         "Lv. 6",
+         "0",
+         5},
+        {"negative openings",
+         {num("NumberQ", 5), num("ClickVandak", -3)},
+         {{"ClickVandak", 0}},
+         "Lv. 6",
+         "0",
+         0},
+        {"huge openings",
+         {num("NumberQ", 5), num("ClickVandak", INT_MAX)},
+         {{"ClickVandak", INT_MAX}},
+         "Lv. 6",
+         "0",
+         INT_MAX},
+        {"openings as text",
+         {num("NumberQ", 5), text("ClickVandak", "x")},
+         {{"ClickVandak", 5}},
+         "Lv. 6",
+         "0",
+         5},
+        {"open cell holding another value",
+         {num("NumberQ", 5), num("Kletka3", 7)},
+         {{"Kletka3", 0}},
+         "Lv. 6",
+         "0",
+         5},
+        {"open cell as text",
+         {num("NumberQ", 5), text("Kletka4", "open")},
+         {{"Kletka4", 0}},
+         "Lv. 6",
+         "0",
+         5},
+        {"open cell beyond a 5 x 5 grid",
+         {num("NumberQ", 5), num("Kletka30", 0)},
+         {{"Kletka30", absent}},
+         "Lv. 6",
+         "0",
+         5},
+        {"open cell of a 6 x 6 grid",
+         {num("NumberQ", 40), num("Kletka30", 0)},
+         {{"Kletka30", 0}},
+         "Lv. 41",
+         "0",
+         5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,8 +296,7 @@ TEST(BadInput, DamagedStoreFileIsSetAsideWholeAndANewGameStarts) {
         static const std::regex dated(R"(prefs\.sqlite3\.broken-\d{8}-\d{6}(-\d+)?)");
         std::vector<fs::path> aside;
         for (const auto& e : fs::directory_iterator(data.path))
-            if (std::regex_match(e.path().filename().string(), dated))
-                aside.push_back(e.path());
+            if (std::regex_match(e.path().filename().string(), dated)) aside.push_back(e.path());
         if (c.setAside) {
             EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
             EXPECT_NE(run.err.find("moved it to"), std::string::npos) << run.err;

@@ -26,8 +26,8 @@ class Live {
   public:
     Live(const std::filesystem::path& dataDir, std::optional<uid_t> asUser = std::nullopt,
          std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {SURATI_BINARY, "--headless", "--script", "-", "--ack",
-                                         "--data-dir", dataDir.string(), "--seed", "1"};
+        std::vector<std::string> args = {SURATI_BINARY, "--headless",     "--script", "-", "--ack",
+                                         "--data-dir",  dataDir.string(), "--seed",   "1"};
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());

@@ -31,8 +31,8 @@ using platform::Vec2;
 // ---- Advert services that answer as the monkey tells them ---------------------------------------
 
 struct Adverts {
-    bool fill = true;           // loads succeed and the second service is ready
-    int showing = 0;            // 0 none, 1 first-service video, 2 interstitial, 3 second service
+    bool fill = true;  // loads succeed and the second service is ready
+    int showing = 0;   // 0 none, 1 first-service video, 2 interstitial, 3 second service
     std::function<void(const platform::Reward&)> handler;
     std::function<void(platform::ShowResult)> result;
     bool videoLoaded = false;
@@ -110,7 +110,8 @@ class MonkeySecond : public platform::SecondAdService {
     Adverts& a_;
 };
 
-// ---- Events -----------------------------------------------------------------------------------------
+// ---- Events
+// -----------------------------------------------------------------------------------------
 
 enum class Kind {
     Tile,
@@ -137,19 +138,45 @@ struct Event {
 std::string describe(const Event& e) {
     std::ostringstream o;
     switch (e.kind) {
-        case Kind::Tile: o << "tap tile #" << e.pick; break;
-        case Kind::Slot: o << "tap slot #" << e.pick; break;
-        case Kind::Cell: o << "tap cell #" << e.pick; break;
-        case Kind::Button: o << "tap button #" << e.pick; break;
-        case Kind::Point: o << "tap " << e.x << " " << e.y; break;
-        case Kind::Back: o << "back"; break;
-        case Kind::AdFinish: o << "advert finished"; break;
-        case Kind::AdClose: o << "advert closed"; break;
-        case Kind::AdFail: o << "advert failed"; break;
-        case Kind::Network: o << "network switched"; break;
-        case Kind::Fill: o << "advert fill switched"; break;
-        case Kind::Wait: o << "wait " << e.pick << " frames"; break;
-        case Kind::Restart: o << "restart"; break;
+        case Kind::Tile:
+            o << "tap tile #" << e.pick;
+            break;
+        case Kind::Slot:
+            o << "tap slot #" << e.pick;
+            break;
+        case Kind::Cell:
+            o << "tap cell #" << e.pick;
+            break;
+        case Kind::Button:
+            o << "tap button #" << e.pick;
+            break;
+        case Kind::Point:
+            o << "tap " << e.x << " " << e.y;
+            break;
+        case Kind::Back:
+            o << "back";
+            break;
+        case Kind::AdFinish:
+            o << "advert finished";
+            break;
+        case Kind::AdClose:
+            o << "advert closed";
+            break;
+        case Kind::AdFail:
+            o << "advert failed";
+            break;
+        case Kind::Network:
+            o << "network switched";
+            break;
+        case Kind::Fill:
+            o << "advert fill switched";
+            break;
+        case Kind::Wait:
+            o << "wait " << e.pick << " frames";
+            break;
+        case Kind::Restart:
+            o << "restart";
+            break;
     }
     return o.str();
 }
@@ -158,9 +185,9 @@ std::vector<Event> makeEvents(std::uint64_t seed, std::size_t count) {
     std::mt19937_64 rng(seed);
     // Weighted toward what a player touches: tiles, slots, cells and buttons.
     const std::vector<std::pair<Kind, int>> weights = {
-        {Kind::Tile, 250},   {Kind::Slot, 110},    {Kind::Cell, 200},   {Kind::Button, 250},
-        {Kind::Point, 50},   {Kind::Back, 25},     {Kind::AdFinish, 20}, {Kind::AdClose, 15},
-        {Kind::AdFail, 15},  {Kind::Network, 10},  {Kind::Fill, 10},    {Kind::Wait, 40},
+        {Kind::Tile, 250},  {Kind::Slot, 110},   {Kind::Cell, 200},    {Kind::Button, 250},
+        {Kind::Point, 50},  {Kind::Back, 25},    {Kind::AdFinish, 20}, {Kind::AdClose, 15},
+        {Kind::AdFail, 15}, {Kind::Network, 10}, {Kind::Fill, 10},     {Kind::Wait, 40},
         {Kind::Restart, 5},
     };
     int total = 0;
@@ -201,16 +228,20 @@ class MonkeyRun {
     // The first violation the event causes, or nullopt.
     std::optional<std::string> apply(const Event& e) {
         switch (e.kind) {
-            case Kind::Tile: return tapAmong(gc().Klavyaturan, e.pick);
-            case Kind::Slot: return tapAmong(gc().CurrSymbols, e.pick);
-            case Kind::Cell: return tapAmong(gc().Vandak2, e.pick);
+            case Kind::Tile:
+                return tapAmong(gc().Klavyaturan, e.pick);
+            case Kind::Slot:
+                return tapAmong(gc().CurrSymbols, e.pick);
+            case Kind::Cell:
+                return tapAmong(gc().Vandak2, e.pick);
             case Kind::Button: {
                 std::vector<Node> shown;
                 for (const Node& n : engine_->scene().drawOrder())
                     if (n.button() && n.visible()) shown.push_back(n);
                 return tapAmong(shown, e.pick);
             }
-            case Kind::Point: return tapAt({e.x, e.y});
+            case Kind::Point:
+                return tapAt({e.x, e.y});
             case Kind::Back:
                 engine_->input().backHeld = true;
                 if (auto v = frame()) return v;
@@ -218,19 +249,28 @@ class MonkeyRun {
                 return frame();
             case Kind::AdFinish:
             case Kind::AdClose:
-            case Kind::AdFail: endAdvert(e.kind); return frame();
-            case Kind::Network: device_.setNetwork(!device_.hasNetwork()); return frame();
-            case Kind::Fill: ads_.fill = !ads_.fill; return frame();
+            case Kind::AdFail:
+                endAdvert(e.kind);
+                return frame();
+            case Kind::Network:
+                device_.setNetwork(!device_.hasNetwork());
+                return frame();
+            case Kind::Fill:
+                ads_.fill = !ads_.fill;
+                return frame();
             case Kind::Wait:
                 for (std::uint32_t i = 0; i < e.pick; ++i)
                     if (auto v = frame()) return v;
                 return std::nullopt;
-            case Kind::Restart: start(); return check();
+            case Kind::Restart:
+                start();
+                return check();
         }
         return std::nullopt;
     }
 
     long frames() const { return frames_; }
+    std::string lastTarget;  // what the last tap aimed at, for reports
     GameController& gc() { return *engine_->scene().findComponent<GameController>(); }
 
     std::optional<std::string> check() {
@@ -269,7 +309,11 @@ class MonkeyRun {
         if (nodes.empty()) return frame();
         Node n = nodes[pick % nodes.size()];
         if (!n) return frame();
-        return tapAt(n.worldRect().center());
+        const platform::Vec2 c = n.worldRect().center();
+        lastTarget = n.name() + (n.button() ? " (" + n.button()->operation + ")" : "") + " at " +
+                     std::to_string(static_cast<int>(c.x)) + " " +
+                     std::to_string(static_cast<int>(c.y));
+        return tapAt(c);
     }
 
     static bool onScreen(Node n) {
@@ -325,8 +369,8 @@ class MonkeyRun {
         // Once nothing moves or waits, the balance shown is the balance stored
         // (but on the victory screen, which keeps the earlier figure).
         if (!engine_->busy() && !victory_ && g.ScoreText.getText() != std::to_string(balance))
-            return "ScoreText shows " + g.ScoreText.getText() + " with " +
-                   std::to_string(balance) + " stored";
+            return "ScoreText shows " + g.ScoreText.getText() + " with " + std::to_string(balance) +
+                   " stored";
 
         const int cells = g.gridCells();
         for (int i = 0; i < kCellCount; ++i) {
@@ -365,9 +409,8 @@ class MonkeyRun {
             }
             for (const auto& [letter, n] : offKeyboard) {
                 if (anySlot[letter] < n)
-                    return std::to_string(n) + " tiles of " + letter +
-                           " left the keyboard for " + std::to_string(anySlot[letter]) +
-                           " slots holding it";
+                    return std::to_string(n) + " tiles of " + letter + " left the keyboard for " +
+                           std::to_string(anySlot[letter]) + " slots holding it";
             }
         }
         return std::nullopt;
@@ -388,14 +431,16 @@ class MonkeyRun {
 // The index of the first event that shows a violation, and the violation.
 // `fault`, for testing the checker, may break the game after each event.
 using Fault = std::function<std::function<void(MonkeyRun&, const Event&)>()>;
-std::optional<std::pair<std::size_t, std::string>> play(std::uint64_t seed,
-                                                        const std::vector<Event>& events,
-                                                        long* frames = nullptr,
-                                                        const Fault& fault = {}) {
+std::optional<std::pair<std::size_t, std::string>> play(
+    std::uint64_t seed, const std::vector<Event>& events, long* frames = nullptr,
+    const Fault& fault = {}, std::vector<std::string>* targets = nullptr) {
     MonkeyRun run(seed);
     auto breakIt = fault ? fault() : nullptr;
     for (std::size_t i = 0; i < events.size(); ++i) {
-        if (auto v = run.apply(events[i])) return std::make_pair(i, *v);
+        run.lastTarget.clear();
+        auto v = run.apply(events[i]);
+        if (targets) targets->push_back(run.lastTarget);
+        if (v) return std::make_pair(i, *v);
         if (breakIt) {
             breakIt(run, events[i]);
             if (auto v = run.check()) return std::make_pair(i, *v);
@@ -434,24 +479,30 @@ long fromEnvironment(const char* name, long fallback) {
 TEST(Monkey, RandomInputKeepsTheInvariants) {
     const long total = fromEnvironment("SURATI_MONKEY_EVENTS", 50'000);
     const long seeds = fromEnvironment("SURATI_MONKEY_SEEDS", 4);
+    // The first seed, so that a long run can be shared among processes.
+    const long first = fromEnvironment("SURATI_MONKEY_FIRST_SEED", 1);
     ASSERT_GT(seeds, 0);
     long frames = 0;
-    for (long s = 1; s <= seeds; ++s) {
+    for (long s = first; s < first + seeds; ++s) {
         const auto seed = static_cast<std::uint64_t>(s);
         std::vector<Event> events =
-            makeEvents(seed, static_cast<std::size_t>(total / seeds + (s <= total % seeds)));
+            makeEvents(seed, static_cast<std::size_t>(total / seeds + (s - first < total % seeds)));
         auto violation = play(seed, events, &frames);
         if (!violation) continue;
         std::vector<Event> shortest = shrink(seed, events, violation->first);
-        auto shown = play(seed, shortest);
+        std::vector<std::string> targets;
+        auto shown = play(seed, shortest, nullptr, {}, &targets);
         std::ostringstream list;
-        for (const Event& e : shortest) list << "\n  " << describe(e);
+        for (std::size_t i = 0; i < shortest.size(); ++i) {
+            list << "\n  " << describe(shortest[i]);
+            if (i < targets.size() && !targets[i].empty()) list << ": " << targets[i];
+        }
         ADD_FAILURE() << "seed " << seed << ", event " << violation->first << ": "
                       << violation->second << "\nshortest list (" << shortest.size()
                       << " events) shows: " << (shown ? shown->second : "nothing") << list.str();
     }
-    std::cout << "monkey: " << total << " events over " << seeds << " seeds, " << frames
-              << " frames\n";
+    std::cout << "monkey: " << total << " events over seeds " << first << " to "
+              << first + seeds - 1 << ", " << frames << " frames\n";
 }
 
 // The checker itself: a fault that needs two events far apart is caught, and

@@ -3,13 +3,12 @@
 // play, a data folder the game may not write. The store's own tests
 // (SqlitePrefsTest) cover the file-level cases; these run the real binary.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
@@ -200,6 +199,41 @@ TEST(WholeProgramStore, DataFolderThatCannotBeMadeIsSaidOnceAndPlayGoesOn) {
     EXPECT_NE(run.err.find("memory"), std::string::npos) << run.err;
     ASSERT_EQ(run.snapshots.size(), 1u);
     EXPECT_EQ(run.snapshots[0]["prefs"]["Almaz"], 100);
+}
+
+}  // namespace
+}  // namespace surati::testing
+
+namespace surati::testing {
+namespace {
+
+// Found by the monkey: after a right answer, the menu and back make the
+// unopened cells tappable again (the cover refresh ignores the answer); a cell
+// tapped in the advance must not be stored as open in the next level.
+TEST(WholeProgramCover, ACellTappedDuringTheAdvanceStaysClosedInTheNextLevel) {
+    Folder data;
+    Live game(data.path);
+    ASSERT_TRUE(game.run("frames 1"));
+    ASSERT_TRUE(game.run("click Play"));
+    ASSERT_TRUE(game.run("wait 0.5"));
+    const json dealt = game.dump();
+    for (int t : dealt["game"]["tar"]) ASSERT_TRUE(game.run("tap SymbolObj" + std::to_string(t)));
+    ASSERT_TRUE(game.dump()["game"]["win"]);
+    ASSERT_TRUE(game.run("back"));
+    ASSERT_TRUE(game.run("wait 0.5"));
+    ASSERT_TRUE(game.run("click Play"));
+    ASSERT_TRUE(game.run("wait 0.5"));
+    ASSERT_TRUE(game.run("click NextTeam"));
+    ASSERT_TRUE(game.run("wait 0.3"));
+    ASSERT_TRUE(game.run("tap Kletka12"));
+    ASSERT_TRUE(game.run("wait 1"));
+    const json snap = game.dump();
+    EXPECT_FALSE(snap["game"]["win"]) << "the next level is on";
+    EXPECT_EQ(snap["prefs"]["NumberQ"], 1);
+    EXPECT_FALSE(snap["prefs"].contains("Kletka12"));
+    EXPECT_EQ(snap["prefs"]["ClickVandak"], 5);
+    EXPECT_TRUE((*object(snap, "Kletka12"))["hit"]["enabled"]);
+    EXPECT_EQ(game.finish(), 0);
 }
 
 }  // namespace

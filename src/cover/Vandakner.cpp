@@ -37,6 +37,10 @@ void Vandakner::VandakClickProverka() {
 
     platform::Input& input = engine().input();
     if (!input.released) return;
+    // Once the word is found the picture is uncovered: a cell opened now, in
+    // the advance, would be stored as open in the next level (the menu's cover
+    // refresh can make cells tappable again while the answer is on screen).
+    if (gc->win) return;
     Node h = engine().scene().hitTest(input.releasePosition);
     if (!h) return;
     const std::string name = h.name();
