@@ -295,7 +295,9 @@ class Scene {
     ObjectId rootId_;
     struct NameHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
     };
     mutable std::vector<Node> order_;
     mutable std::unordered_map<std::string, ObjectId, NameHash, std::equal_to<>> firstNamed_;
