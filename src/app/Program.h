@@ -30,6 +30,7 @@ struct Options {
     double adsLatency = settings::kAdsLatency;
     bool firstAdsFill = settings::kFirstAdsFill;
     bool secondAdsFill = settings::kSecondAdsFill;
+    bool quitAfterFirstFrame = false;  // for timing the start-up: end once a frame is shown
 };
 
 // The game with its services, as the program runs it: the store in the data

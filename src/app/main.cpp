@@ -44,6 +44,8 @@ int main(int argc, char** argv) {
     cli.add_option("--second-ads", secondAds, "Whether the second ad service has adverts")
         ->check(CLI::IsMember({"fill", "nofill"}));
     cli.add_option("--assets", options.assets, "Folder holding the pictures (Sprites/...)");
+    cli.add_flag("--quit-after-first-frame", options.quitAfterFirstFrame,
+                 "End as soon as the first frame is drawn (for timing the start-up)");
     bool ack = false;
     cli.add_flag("--ack", ack, "With --script: print \"ok N\" once line N has completed");
     CLI11_PARSE(cli, argc, argv);
@@ -75,6 +77,10 @@ int main(int argc, char** argv) {
 #if SURATI_HAS_WINDOW
     if (!options.headless) return surati::runWindow(*program, std::cerr);
 #endif
+    if (options.quitAfterFirstFrame) {
+        program->frame();
+        return EXIT_SUCCESS;
+    }
     // Without a window: play a few seconds and tell what the first screen holds.
     for (int i = 0; i < 180; ++i) program->frame();
     std::cout << surati::describeLevel(*program);

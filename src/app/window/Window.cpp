@@ -119,6 +119,7 @@ int runWindow(Program& program, std::ostream& err) {
         SDL_RenderPresent(sdl.renderer);
         state.lastDrawn = print;
         repaint = false;
+        if (program.options().quitAfterFirstFrame) program.device().quit();
     };
 
     platform::Input& input = engine.input();
