@@ -653,5 +653,56 @@ TEST(Links, OnlyTheGamesOwnLinksOpen) {
     EXPECT_EQ(window::webPageFor(web + "/store/apps/x"), web + "/store/apps/x");
 }
 
+// Stand-ins for the desktop's tools, first on the PATH, note what they were asked.
+class DesktopLinks : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = makeTempDir();
+        oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+        setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);
+        tool("xdg-open", "printf '%s\\n' \"$@\" >> '" + (dir / "opened").string() + "'");
+    }
+    void TearDown() override {
+        setenv("PATH", oldPath.c_str(), 1);
+        std::filesystem::remove_all(dir);
+    }
+    void tool(const std::string& name, const std::string& body) {
+        std::ofstream(dir / name) << "#!/bin/sh\n" << body << "\n";
+        std::filesystem::permissions(dir / name, std::filesystem::perms::owner_all);
+    }
+    std::string opened(window::DesktopDevice& device) {
+        for (int i = 0; i < 100 && !std::filesystem::exists(dir / "opened"); ++i) SDL_Delay(20);
+        SDL_Delay(50);
+        device.reap();
+        std::stringstream s;
+        s << std::ifstream(dir / "opened").rdbuf();
+        std::filesystem::remove(dir / "opened");
+        return s.str();
+    }
+    std::filesystem::path dir;
+    std::string oldPath;
+    platform::HeadlessDevice network;
+    std::ostringstream err;
+};
+
+TEST_F(DesktopLinks, TheRateLinkFallsBackToTheStorePageWithoutAStoreApp) {
+    window::DesktopDevice device(network, err);
+    std::string rate = std::string("market://details?id=") + settings::kStoreId;
+    tool("xdg-mime", "exit 0");  // no handler for market: links
+    device.openLink(rate);
+    EXPECT_EQ(opened(device), window::webPageFor(rate) + "\n");
+    tool("xdg-mime", "echo store-app.desktop");
+    device.openLink(rate);
+    EXPECT_EQ(opened(device), rate + "\n");
+    // A link the game did not make opens nothing, and says so.
+    device.openLink("https://elsewhere.example/x");
+    SDL_Delay(100);
+    EXPECT_FALSE(std::filesystem::exists(dir / "opened"));
+    EXPECT_NE(err.str().find("not opening"), std::string::npos) << err.str();
+    EXPECT_TRUE(device.hasNetwork());
+    network.setNetwork(false);
+    EXPECT_FALSE(device.hasNetwork()) << "the network is the program's device's";
+}
+
 }  // namespace
 }  // namespace surati::testing
