@@ -296,7 +296,19 @@ Fonts::Fitted Fonts::render(std::string_view utf8, int maxPx, int boxW, int boxH
             x += r.width;
         }
     }
-    return {out, best};
+    int inkTop = height, inkBottom = 0;
+    const auto* px = static_cast<const Uint32*>(out->pixels);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if ((px[y * (out->pitch / 4) + x] >> 24) > 24) {
+                inkTop = std::min(inkTop, y);
+                inkBottom = y + 1;
+                break;
+            }
+        }
+    }
+    if (inkBottom <= inkTop) inkTop = 0, inkBottom = height;  // spaces only
+    return {out, best, inkTop, inkBottom};
 }
 
 }  // namespace surati::window

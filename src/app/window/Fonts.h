@@ -40,6 +40,11 @@ class Fonts {
     struct Fitted {
         SDL_Surface* surface = nullptr;
         int size = 0;
+        // Rows of the surface that hold ink, first and one past the last: the
+        // text is centred on them, so letters sit in the middle of a tile
+        // whatever room the face keeps above and below them.
+        int inkTop = 0;
+        int inkBottom = 0;
     };
     Fitted render(std::string_view utf8, int maxPx, int boxW, int boxH, bool bold,
                   platform::TextAlign align);

@@ -44,9 +44,10 @@ std::size_t Renderer::cachedLevelPictures() const {
     return n;
 }
 
-Renderer::Entry* Renderer::fromSurface(const std::string& key, SDL_Surface* surface) {
+Renderer::Entry* Renderer::fromSurface(const std::string& key, SDL_Surface* surface, float middle) {
     Entry e;
     if (surface) {
+        e.middle = middle >= 0.f ? middle : static_cast<float>(surface->h) / 2.f;
         e.texture = SDL_CreateTextureFromSurface(sdl_, surface);
         e.w = surface->w;
         e.h = surface->h;
@@ -103,7 +104,9 @@ void Renderer::drawImage(const platform::Node&, const platform::ImageElement& im
         else
             SDL_SetTextureColorMod(art->texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(art->texture, ca);
-        if (!ui) {
+        // Pictures, and art whose shape the rectangle keeps, are simply stretched.
+        float artAspect = static_cast<float>(art->w) / static_cast<float>(std::max(1, art->h));
+        if (!ui || std::abs(r.w / std::max(1.f, r.h) - artAspect) < 0.02f * artAspect) {
             SDL_FRect dst = frect(r);
             SDL_RenderCopyF(sdl_, art->texture, nullptr, &dst);
             return;
@@ -155,8 +158,8 @@ void Renderer::drawText(const platform::TextElement& text, const Viewport& r, fl
         e = &it->second;
         e->used = draws_;
     } else {
-        e = fromSurface(key,
-                        fonts_.render(text.text, maxPx, boxW, boxH, text.bold, text.align).surface);
+        Fonts::Fitted f = fonts_.render(text.text, maxPx, boxW, boxH, text.bold, text.align);
+        e = fromSurface(key, f.surface, static_cast<float>(f.inkTop + f.inkBottom) / 2.f);
     }
     if (!e->texture) return;
     SDL_SetTextureColorMod(e->texture, byte(text.color.r), byte(text.color.g), byte(text.color.b));
@@ -165,7 +168,7 @@ void Renderer::drawText(const platform::TextElement& text, const Viewport& r, fl
     float x = text.align == platform::TextAlign::Left    ? r.x
               : text.align == platform::TextAlign::Right ? r.x + r.w - w
                                                          : r.x + (r.w - w) / 2.f;
-    SDL_FRect dst{std::round(x), std::round(r.y + (r.h - h) / 2.f), w, h};
+    SDL_FRect dst{std::round(x), std::round(r.y + r.h / 2.f - e->middle), w, h};
     SDL_RenderCopyF(sdl_, e->texture, nullptr, &dst);
 }
 

@@ -38,13 +38,14 @@ class Renderer {
         int w = 0;
         int h = 0;
         long used = 0;
+        float middle = 0.f;  // texts: the middle of the ink, from the top
     };
     void drawImage(const platform::Node& n, const platform::ImageElement& image,
                    const Viewport& rect, float alpha, float unit);
     void drawText(const platform::TextElement& text, const Viewport& rect, float alpha, float unit);
     Entry* picture(const std::string& resource);
     Entry* shape(const std::string& picture, int w, int h, float unit);
-    Entry* fromSurface(const std::string& key, SDL_Surface* surface);
+    Entry* fromSurface(const std::string& key, SDL_Surface* surface, float middle = -1.f);
     void evict();
 
     SDL_Renderer* sdl_;
