@@ -154,8 +154,21 @@ Node Scene::hitTest(Vec2 p) const {
     Node top;
     for (const Node& n : ordered()) {
         const Object* o = resolve(n.id());
-        if (!o->hit || !o->hit->enabled || !n.visible()) continue;
-        Vec2 c = n.worldRect().center();
+        if (!o->hit || !o->hit->enabled) continue;
+        // Shown with every parent, and the world position: one walk up the tree
+        // (the hit test runs several times a frame with a tap).
+        bool shown = true;
+        Vec2 world;
+        for (const Object* at = o; at; at = resolve(at->parent)) {
+            if (!at->shown) {
+                shown = false;
+                break;
+            }
+            world = world + at->local;
+        }
+        if (!shown) continue;
+        Vec2 c{world.x + (0.5f - o->pivot.x) * o->size.x,
+               world.y + (0.5f - o->pivot.y) * o->size.y};
         Rect box{c.x - o->hit->w / 2.f, c.y - o->hit->h / 2.f, o->hit->w, o->hit->h};
         if (box.contains(p)) top = n;  // later in draw order is on top
     }
