@@ -174,7 +174,9 @@ TEST(WholeProgramStore, ReadOnlyDataFolderPlaysFromMemoryAndLeavesTheFileAlone) 
 
     Live game(dir, root ? std::optional<uid_t>(kNobody) : std::nullopt);
     ASSERT_TRUE(game.run("frames 1"));
-    const std::string tapSound = soundButton(game.dump());
+    const json first = game.dump();
+    EXPECT_EQ(first["prefs"]["Music"], "No") << "the saved progress is read";
+    const std::string tapSound = soundButton(first);
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(game.run(tapSound));
     ASSERT_TRUE(game.run("frames 60"));
     const json snap = game.dump();
@@ -182,6 +184,7 @@ TEST(WholeProgramStore, ReadOnlyDataFolderPlaysFromMemoryAndLeavesTheFileAlone) 
     EXPECT_EQ(game.finish(), 0);
     EXPECT_EQ(countLines(game.err()), 1u) << game.err();
     EXPECT_NE(game.err().find("memory"), std::string::npos) << game.err();
+    EXPECT_NE(game.err().find("saved progress was read"), std::string::npos) << game.err();
 
     std::stringstream after;
     after << std::ifstream(dir / "prefs.sqlite3", std::ios::binary).rdbuf();

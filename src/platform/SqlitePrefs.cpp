@@ -13,6 +13,7 @@
 #include <ctime>
 #include <ostream>
 #include <system_error>
+#include <vector>
 
 namespace platform {
 
@@ -193,6 +194,7 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const fs::path& dataDir, std::ost
         const Attempt first = store->attach(store->file_);
         if (first.verdict == Verdict::Ok) return store;
         if (first.verdict == Verdict::Unusable) {
+            if (store->values_.empty()) store->readWithoutWriting(store->file_);
             store->say("prefs: cannot use " + file + " (" + first.what + ")" + memoryOnly +
                        (store->values_.empty() ? "" : "; saved progress was read"));
             return store;
@@ -327,6 +329,45 @@ SqlitePrefs::Attempt SqlitePrefs::attach(const fs::path& file) {
     }
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return {Verdict::Ok, {}};
+}
+
+// A store that may not be written (a read-only folder) can still be read, so
+// play goes on in memory from the saved progress. A write-ahead log holding
+// changes needs its index, which SQLite may be unable to make here; without
+// one, the file alone is the whole store and is read as it is.
+void SqlitePrefs::readWithoutWriting(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return;
+    std::string path;
+    for (char c : file.string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            static const char* hex = "0123456789ABCDEF";
+            path += '%';
+            path += hex[(c >> 4) & 0xF];
+            path += hex[c & 0xF];
+        } else {
+            path += c;
+        }
+    }
+    const fs::path wal = withSuffix(file, "-wal");
+    const bool walHoldsChanges = fs::exists(wal, ec) && fs::file_size(wal, ec) > 0;
+    std::vector<std::string> uris = {"file:" + path + "?mode=ro"};
+    if (!walHoldsChanges) uris.push_back("file:" + path + "?immutable=1");
+    for (const std::string& uri : uris) {
+        if (sqlite3_open_v2(uri.c_str(), &db_,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                            nullptr) == SQLITE_OK) {
+            int rc = SQLITE_OK;
+            const std::optional<std::string> version = queryText(db_, "PRAGMA user_version", rc);
+            if (version && std::atoi(version->c_str()) == kSchemaVersion &&
+                load().verdict == Verdict::Ok) {
+                detach();
+                return;
+            }
+        }
+        values_.clear();
+        detach();
+    }
 }
 
 SqlitePrefs::Attempt SqlitePrefs::load() {

@@ -73,6 +73,7 @@ class SqlitePrefs final : public Prefs {
     static Attempt describe(sqlite3* db, int rc);
     Attempt attach(const std::filesystem::path& file);
     Attempt load();
+    void readWithoutWriting(const std::filesystem::path& file);
     Attempt prepareWrites();
     void detach();
     void record(std::string_view key, std::optional<PrefValue> value);
