@@ -31,7 +31,7 @@ namespace {
 using platform::Vec2;
 using window::Viewport;
 
-// ---- Window points to canvas points ---------------------------------------------------------
+// ---- Window points to canvas points -------------------------------------------------------------
 
 TEST(Letterbox, MapsWindowPointsToCanvasPoints) {
     struct Case {
@@ -81,9 +81,43 @@ TEST(Letterbox, FitsTheCanvasAndMapsItsRectanglesBack) {
     EXPECT_NEAR(back.y, 100, 0.01f);
 }
 
-// ---- Fonts
-// ----------------------------------------------------------------------------------------
+TEST(Letterbox, PointerEventsBecomeTheFramesPressAndRelease) {
+    // A 1000 x 960 window: the canvas is 540 wide in the middle.
+    auto at = [](float mx, float my) {
+        return window::windowToCanvas(1000, 960, 1000, 960, mx, my);
+    };
+    using window::PointerStep;
+    {
+        // A click within one frame: press and release at the mapped point.
+        platform::Input in;
+        EXPECT_EQ(window::pointerEvent(in, true, at(500, 480)), PointerStep::Delivered);
+        EXPECT_EQ(window::pointerEvent(in, false, at(635, 240)), PointerStep::Delivered);
+        EXPECT_TRUE(in.pressed && in.released);
+        EXPECT_EQ(in.pressPosition, (Vec2{0, 0}));
+        EXPECT_EQ(in.releasePosition, (Vec2{270, 480}));
+    }
+    {
+        // In the bars nothing is delivered, press or release.
+        platform::Input in;
+        EXPECT_EQ(window::pointerEvent(in, true, at(100, 480)), PointerStep::Ignored);
+        EXPECT_EQ(window::pointerEvent(in, false, at(990, 10)), PointerStep::Ignored);
+        EXPECT_FALSE(in.pressed || in.released);
+    }
+    {
+        // A second tap before the next frame waits for a frame of its own.
+        platform::Input in;
+        window::pointerEvent(in, true, at(500, 480));
+        window::pointerEvent(in, false, at(500, 480));
+        EXPECT_EQ(window::pointerEvent(in, true, at(300, 100)), PointerStep::FrameFirst);
+        EXPECT_EQ(window::pointerEvent(in, false, at(300, 100)), PointerStep::FrameFirst);
+        EXPECT_EQ(in.pressPosition, (Vec2{0, 0})) << "the first tap was overwritten";
+        in.clearEvents();
+        EXPECT_EQ(window::pointerEvent(in, true, at(300, 100)), PointerStep::Delivered);
+        EXPECT_EQ(in.pressPosition, (Vec2{(300 - 230) * 2 - 540.f, 960 - 100 * 2.f}));
+    }
+}
 
+// ---- Fonts --------------------------------------------------------------------------------------
 std::string codes(const std::u32string& s) {
     std::ostringstream out;
     for (char32_t c : s) out << "U+" << std::hex << static_cast<unsigned>(c) << ' ';
@@ -164,9 +198,7 @@ TEST(Fonts, FitsTheLargestSizeThatFitsAndWrapsAtSpaces) {
     EXPECT_EQ(fonts->render("", 40, 100, 100, false, platform::TextAlign::Center).surface, nullptr);
 }
 
-// ---- Screenshots
-// ------------------------------------------------------------------------------------
-
+// ---- Screenshots --------------------------------------------------------------------------------
 // Pixels of a drawn screen, read by canvas point.
 struct Shot {
     SDL_Surface* s = nullptr;
@@ -434,9 +466,7 @@ TEST_F(Screens, KeepsOneLevelPictureAndFreesWhatIsNoLongerDrawn) {
     SDL_FreeSurface(target);
 }
 
-// ---- At rest, nothing is drawn
-// --------------------------------------------------------------------
-
+// ---- At rest, nothing is drawn ------------------------------------------------------------------
 TEST_F(Screens, TheMenuComesToRest) {
     startGame();
     seconds(3);
@@ -448,9 +478,7 @@ TEST_F(Screens, TheMenuComesToRest) {
     EXPECT_NE(window::sceneFingerprint(engine->scene()), print);
 }
 
-// ---- The effects' looks
-// ------------------------------------------------------------------------------
-
+// ---- The effects' looks -------------------------------------------------------------------------
 class Effects : public GameFixture {};
 
 TEST_F(Effects, MoveWhilePlayingAndComeBackToRest) {
@@ -495,9 +523,7 @@ TEST_F(Effects, MoveWhilePlayingAndComeBackToRest) {
     EXPECT_FALSE(window::moving(*engine)) << "an effect never comes to rest";
 }
 
-// ---- The advert card
-// ----------------------------------------------------------------------------------
-
+// ---- The advert card ----------------------------------------------------------------------------
 class AdCard : public Screens {
   protected:
     void SetUp() override {
@@ -571,9 +597,7 @@ TEST_F(AdCard, TheBackKeyClosesIt) {
     EXPECT_EQ(prefs.getInt(keys::Almaz), before);
 }
 
-// ---- The runner's screenshot
-// ------------------------------------------------------------------------
-
+// ---- The runner's screenshot --------------------------------------------------------------------
 TEST(ScreenshotCommand, WritesTheScreenAsAPng) {
     std::filesystem::path dir = makeTempDir();
     std::filesystem::path file = dir / "menu.png";
@@ -594,9 +618,7 @@ TEST(ScreenshotCommand, WritesTheScreenAsAPng) {
     std::filesystem::remove_all(dir);
 }
 
-// ---- Sound
-// ---------------------------------------------------------------------------------------------
-
+// ---- Sound --------------------------------------------------------------------------------------
 // The mixer writes what it plays to a file through SDL's disk driver.
 TEST(Sound, AClipPlaysThroughTheMixer) {
     std::filesystem::path dir = makeTempDir();
@@ -625,9 +647,7 @@ TEST(Sound, AClipPlaysThroughTheMixer) {
     std::filesystem::remove_all(dir);
 }
 
-// ---- Links
-// --------------------------------------------------------------------------------------------
-
+// ---- Links --------------------------------------------------------------------------------------
 TEST(Links, OnlyTheGamesOwnLinksOpen) {
     std::string rate = std::string("market://details?id=") + settings::kStoreId;
     std::string web = std::string("https://") + settings::kStoreHost;

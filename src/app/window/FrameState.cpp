@@ -22,6 +22,18 @@ struct Hasher {
 
 }  // namespace
 
+PointerStep pointerEvent(platform::Input& input, bool down, platform::Vec2 canvas) {
+    if (!platform::onCanvas(canvas)) return PointerStep::Ignored;
+    // One press and one release a frame, press first: a tap within one frame
+    // is both, but a second press or release waits for the next frame.
+    if (down ? (input.pressed || input.released) : input.released) return PointerStep::FrameFirst;
+    if (down)
+        input.press(canvas);
+    else
+        input.release(canvas);
+    return PointerStep::Delivered;
+}
+
 std::size_t sceneFingerprint(const platform::Scene& scene) {
     Hasher h;
     for (const platform::Node& n : scene.drawOrder()) {

@@ -12,6 +12,14 @@ struct FrameState {
     bool input = false;         // input arrived since the last frame
 };
 
+// What a pointer event (at a canvas point) does to the next frame's input.
+enum class PointerStep {
+    Ignored,     // off the canvas (the letterbox bars): nothing is there
+    Delivered,   // the next frame sees it
+    FrameFirst,  // it would overwrite one the next frame has not seen: run a frame, then again
+};
+PointerStep pointerEvent(platform::Input& input, bool down, platform::Vec2 canvas);
+
 // A hash of everything the renderer draws: equal fingerprints, equal pictures.
 std::size_t sceneFingerprint(const platform::Scene& scene);
 

@@ -140,10 +140,7 @@ int runWindow(Program& program, std::ostream& err) {
         nextFrame = now + kFrameMs;
     };
     std::optional<SDL_FingerID> finger;
-    // A pointer event that would overwrite one the next frame has not seen yet
-    // gets a frame of its own first.
     auto pointer = [&](bool down, float mx, float my) {
-        if ((down && (input.pressed || input.released)) || (!down && input.released)) runFrame();
         platform::Vec2 p = toCanvas(mx, my);
         if (!platform::onCanvas(p)) return;  // the bars: nothing is there
         state.input = true;
@@ -152,10 +149,10 @@ int runWindow(Program& program, std::ostream& err) {
             if (!down) overlay.release(ads, p);
             return;
         }
-        if (down)
-            input.press(p);
-        else
-            input.release(p);
+        if (window::pointerEvent(input, down, p) == window::PointerStep::FrameFirst) {
+            runFrame();
+            window::pointerEvent(input, down, p);
+        }
     };
 
     while (running) {
