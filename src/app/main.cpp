@@ -39,16 +39,24 @@ int main(int argc, char** argv) {
                 return ok && v >= 0 ? "" : "must be 0 or more seconds";
             },
             "SECONDS"));
-    cli.add_option("--first-ads", firstAds, "Whether the first ad service has adverts")
-        ->check(CLI::IsMember({"fill", "nofill"}));
-    cli.add_option("--second-ads", secondAds, "Whether the second ad service has adverts")
-        ->check(CLI::IsMember({"fill", "nofill"}));
+    auto* firstAdsOption =
+        cli.add_option("--first-ads", firstAds,
+                       "Whether the first ad service has adverts (default: fill in the window)")
+            ->check(CLI::IsMember({"fill", "nofill"}));
+    auto* secondAdsOption =
+        cli.add_option("--second-ads", secondAds,
+                       "Whether the second ad service has adverts (default: fill in the window)")
+            ->check(CLI::IsMember({"fill", "nofill"}));
     cli.add_option("--assets", options.assets, "Folder holding the pictures (Sprites/...)");
     cli.add_flag("--quit-after-first-frame", options.quitAfterFirstFrame,
                  "End as soon as the first frame is drawn (for timing the start-up)");
     bool ack = false;
     cli.add_flag("--ack", ack, "With --script: print \"ok N\" once line N has completed");
     CLI11_PARSE(cli, argc, argv);
+    // A player in the window meets the adverts (our own simulated cards); scripts
+    // get the build's defaults, so no advert stops them unasked.
+    if (!options.headless && !*firstAdsOption) firstAds = "fill";
+    if (!options.headless && !*secondAdsOption) secondAds = "fill";
     options.firstAdsFill = firstAds == "fill";
     options.secondAdsFill = secondAds == "fill";
     if (!dataDir.empty()) options.dataDir = dataDir;
