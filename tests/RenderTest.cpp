@@ -149,6 +149,12 @@ TEST_F(GlyphCoverage, EveryTextTheGameShowsHasItsGlyphs) {
         }
     }
     EXPECT_GT(fromScene, 30u) << "the scene's texts were not walked";
+    // The window's own: the advert card.
+    window::AdOverlay overlay;
+    for (const platform::Node& n : overlay.scene().drawOrder())
+        if (const platform::TextElement* t = n.text(); t && !t->text.empty())
+            texts.push_back(t->text);
+    texts.emplace_back("ვიდეო");
     for (const std::string& t : texts) {
         EXPECT_EQ(codes(fonts->missing(t)), "") << t;
         EXPECT_EQ(codes(fonts->missing(t, true)), "") << t << " (bold)";
@@ -435,6 +441,20 @@ TEST_F(Screens, SpelledLettersTheSuccessBannerAndTheVictoryScreen) {
     if (!cup.image()->picture.empty()) {
         EXPECT_GT(victory->colours(cup.worldRect()), 8u);
     }
+}
+
+TEST_F(Screens, EveryButtonIsLargeEnoughToTouch) {
+    startGame();
+    int buttons = 0;
+    for (const platform::Node& n : engine->scene().drawOrder()) {
+        if (!n.button()) continue;
+        ++buttons;
+        platform::Rect r = n.worldRect();
+        EXPECT_GE(std::min(r.width, r.height), 88.f) << n.path();
+        ASSERT_TRUE(n.hit()) << n.path();
+        EXPECT_GE(std::min(n.hit()->w, n.hit()->h), 88.f) << n.path();
+    }
+    EXPECT_GT(buttons, 15);
 }
 
 // ---- The renderer's caches ----------------------------------------------------------------------
