@@ -207,7 +207,8 @@ void buildBoard(Scene& s, Node bgGame, GameController& gc, Vandakner& cover, con
         Node tile = panelImage(s, keyboard, "SymbolObj" + std::to_string(i), {x, y}, {130.f, 130.f},
                                theme::kTile, "ui/tile");
         tile.addHit({true, 130.f, 130.f});
-        label(s, tile, "Text", {0.f, 0.f}, {120.f, 120.f}, "-", 76.f, theme::kTileText);
+        // A little above the middle: the tile's lip takes the bottom of its plate.
+        label(s, tile, "Text", {0.f, 5.f}, {120.f, 110.f}, "-", 76.f, theme::kTileText);
         gc.Klavyaturan.push_back(tile);
     }
 
