@@ -4,30 +4,24 @@
 
 namespace surati {
 
+namespace {
+void setSound(GameController& gc, bool on) {
+    gc.prefs().setString(keys::Music, on ? "Yes" : "No");
+    gc.SoundOn.setShown(on);
+    gc.SoundOff.setShown(!on);
+}
+}  // namespace
+
 void GameController::MuteStart() {
-    if (prefs().getString(keys::Music) != "No") {
-        prefs().setString(keys::Music, "Yes");
-        SoundOn.show();
-        SoundOff.hide();
-    } else {
-        prefs().setString(keys::Music, "No");
-        SoundOn.hide();
-        SoundOff.show();
-    }
+    // Anything but "No" (also nothing stored yet) means sound on.
+    setSound(*this, prefs().getString(keys::Music) != "No");
 }
 
 void GameController::Mute() {
-    if (prefs().getString(keys::Music) != "No") {
-        prefs().setString(keys::Music, "No");
-        SoundOn.hide();
-        SoundOff.show();
-    } else {
-        prefs().setString(keys::Music, "Yes");
-        SoundOn.show();
-        SoundOff.hide();
-        // Straight to the source: the setting has just been turned on.
-        if (soundSource && Click) engine().audio().play(Click);
-    }
+    bool on = prefs().getString(keys::Music) == "No";
+    setSound(*this, on);
+    // Straight to the source: the setting has just been turned on.
+    if (on && soundSource && Click) engine().audio().play(Click);
 }
 
 }  // namespace surati
