@@ -81,6 +81,13 @@ TEST(Letterbox, FitsTheCanvasAndMapsItsRectanglesBack) {
     EXPECT_NEAR(back.y, 100, 0.01f);
 }
 
+TEST(Sound, AClipStartsOncePerFrame) {
+    // Going back to the menu clicks four times in one frame.
+    EXPECT_EQ(window::oncePerFrame({"Click", "Click", "Write", "Click", "Coin", "Write"}),
+              (std::vector<std::string>{"Click", "Write", "Coin"}));
+    EXPECT_TRUE(window::oncePerFrame({}).empty());
+}
+
 TEST(Letterbox, PointerEventsBecomeTheFramesPressAndRelease) {
     // A 1000 x 960 window: the canvas is 540 wide in the middle.
     auto at = [](float mx, float my) {

@@ -1,5 +1,6 @@
 #include "app/window/FrameState.h"
 
+#include <algorithm>
 #include <bit>
 #include <functional>
 
@@ -72,6 +73,14 @@ bool moving(platform::Engine& engine) {
         if (!s.next.empty() || a->time < s.length) return true;
     }
     return false;
+}
+
+std::vector<std::string> oncePerFrame(const std::vector<std::string>& clips) {
+    std::vector<std::string> once;
+    for (const std::string& c : clips) {
+        if (std::find(once.begin(), once.end(), c) == once.end()) once.push_back(c);
+    }
+    return once;
 }
 
 }  // namespace surati::window

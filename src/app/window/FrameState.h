@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "platform/Engine.h"
 
@@ -26,5 +28,9 @@ std::size_t sceneFingerprint(const platform::Scene& scene);
 // Anything that changes the picture by itself: slides, fades, timed
 // sequences, a playing animation, an advert on screen.
 bool moving(platform::Engine& engine);
+
+// The clips of one frame, each name once, in first-played order: the same
+// clip started twice at once only adds up and clips.
+std::vector<std::string> oncePerFrame(const std::vector<std::string>& clips);
 
 }  // namespace surati::window

@@ -133,7 +133,8 @@ int runWindow(Program& program, std::ostream& err) {
         last = now;
         overlay.update(ads, dt);
         engine.frame(dt);
-        for (const std::string& name : program.recorded().take()) audio.play(clipNamed(name));
+        for (const std::string& name : window::oncePerFrame(program.recorded().take()))
+            audio.play(clipNamed(name));
         for (const std::string& url : program.device().takeLinks()) device.openLink(url);
         if (program.device().quitRequested()) device.quit();
         device.reap();
