@@ -110,6 +110,13 @@ bool onScreen(const json& snap, const std::string& name) {
            (*o)["x"].get<float>() < 540.f;
 }
 
+// From the menu at start to the board of the stored level, as a player would.
+void openBoard(Player& p) {
+    p.send("wait 0.5");
+    p.send("click Play");
+    p.send("wait 0.5");
+}
+
 // Spells the level's word on the tiles that `tar` names; returns the snapshot after.
 json spell(Player& p, const json& snap) {
     for (int t : snap["game"]["tar"]) p.send("tap SymbolObj" + std::to_string(t));
@@ -159,9 +166,7 @@ class Playthrough : public ::testing::Test {
 TEST_F(Playthrough, FirstLevelFromTheMenuByTaps) {
     Player p(dataDir, "5");
     ASSERT_TRUE(p.running());
-    p.send("wait 0.5");
-    p.send("click Play");
-    p.send("wait 0.5");
+    openBoard(p);
     json snap = p.dump();
     ASSERT_TRUE(snap.is_object());
     EXPECT_EQ(snap["game"]["numberQuestion"], 1);
@@ -196,9 +201,7 @@ TEST_F(Playthrough, FirstLevelFromTheMenuByTaps) {
 TEST_F(Playthrough, ARestartBringsBackTheLevelAsItWasStored) {
     auto cell = [](const json& snap, int i) { return *object(snap, "Kletka" + std::to_string(i)); };
     Player p(dataDir, "3");
-    p.send("wait 0.5");
-    p.send("click Play");
-    p.send("wait 0.5");
+    openBoard(p);
     spell(p, p.dump());
     json snap = advance(p);
     ASSERT_EQ(snap["game"]["numberQuestion"], 2);
@@ -252,9 +255,7 @@ TEST_F(Playthrough, ARestartBringsBackTheLevelAsItWasStored) {
 TEST_F(Playthrough, EveryLevelToTheVictoryScreen) {
     Player p(dataDir, "11");
     ASSERT_TRUE(p.running());
-    p.send("wait 0.5");
-    p.send("click Play");
-    p.send("wait 0.5");
+    openBoard(p);
     json snap = p.dump();
     ASSERT_TRUE(snap.is_object());
     int expected = 100;

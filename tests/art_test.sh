@@ -8,18 +8,8 @@ set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 gen=$root/assets/generated
 
-passed=0
-failed=0
-check() { # name, then the problems found (empty = pass)
-  local name=$1 problems=$2
-  if [[ -z $problems ]]; then
-    passed=$((passed + 1))
-    printf 'ok   %s\n' "$name"
-  else
-    failed=$((failed + 1))
-    printf 'FAIL %s\n%s\n' "$name" "$(printf '%s\n' "$problems" | head -n 10 | sed 's/^/     /')"
-  fi
-}
+# shellcheck source=lib/check.sh
+source "$root/tests/lib/check.sh"
 
 log=$(mktemp)
 trap 'rm -f "$log" "$log.out"' EXIT

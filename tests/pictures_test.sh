@@ -9,18 +9,8 @@ words=$root/assets/words.txt
 teams=$root/assets/generated/Sprites/Teams
 levels=415
 
-passed=0
-failed=0
-check() { # name, then the problems found (empty = pass)
-  local name=$1 problems=$2
-  if [[ -z $problems ]]; then
-    passed=$((passed + 1))
-    printf 'ok   %s\n' "$name"
-  else
-    failed=$((failed + 1))
-    printf 'FAIL %s\n%s\n' "$name" "$(printf '%s\n' "$problems" | head -n 10 | sed 's/^/     /')"
-  fi
-}
+# shellcheck source=lib/check.sh
+source "$root/tests/lib/check.sh"
 
 # The word list: 415 words of 2 to 11 Georgian letters (U+10D0..U+10F0);
 # only სკამი and ტანკი occur twice.
