@@ -17,6 +17,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/SqlitePrefs.h"
@@ -403,6 +404,108 @@ TEST(SqlitePrefsDisk, WriteSurvivesSigkillRightAfterItReturns) {
     EXPECT_EQ(RawDb(dir.file()).text("PRAGMA integrity_check"), "ok");
 }
 
+TEST(SqlitePrefsSteps, WritesOfAStepLandTogetherAtTheOutermostEnd) {
+    TempDir dir;
+    io::Counting counting;
+    std::ostringstream log;
+    auto store = SqlitePrefs::open(dir.path, log);
+    store->setInt("cell", 1);
+    RawDb other(dir.file());
+    const auto stored = [&](const char* key) {
+        return other.text("SELECT value FROM prefs WHERE key = ?1", key);
+    };
+    io::syncs = 0;
+    {
+        platform::PrefsStep step(*store);
+        store->setInt("cell", 0);
+        {
+            platform::PrefsStep inner(*store);
+            store->setInt("openings", 4);
+            store->remove("absent");
+        }
+        EXPECT_EQ(stored("openings"), "<none>") << "an inner step lands with the outer one";
+        store->setString("word", "ხე");
+        EXPECT_EQ(store->getInt("openings"), 4) << "reads see the step's writes at once";
+        EXPECT_EQ(stored("cell"), "1");
+        EXPECT_EQ(io::syncs, 0) << "nothing reaches the disk inside a step";
+    }
+    EXPECT_EQ(stored("cell"), "0");
+    EXPECT_EQ(stored("openings"), "4");
+    EXPECT_EQ(stored("word"), "ხე");
+    EXPECT_GE(io::syncs, 1);
+    const long afterOne = io::syncs;
+    {
+        platform::PrefsStep unchanged(*store);
+        store->setInt("cell", 0);
+    }
+    EXPECT_EQ(io::syncs, afterOne) << "a step that changed nothing commits nothing";
+    store->setInt("outside", 1);
+    EXPECT_EQ(stored("outside"), "1") << "outside a step a write lands at once";
+}
+
+// A kill anywhere, over and over, while each step writes two keys: the file
+// holds both of a step or neither, never one.
+TEST(SqlitePrefsSteps, StepSurvivesSigkillWholeOrNotAtAll) {
+    std::mt19937 rng(13);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        TempDir dir;
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(pipeFds[0]);
+            std::ostringstream log;
+            auto store = SqlitePrefs::open(dir.path, log);
+            if (!store->durable()) ::_exit(2);
+            for (int i = 1;; ++i) {
+                {
+                    platform::PrefsStep step(*store);
+                    store->setInt("openings", i);
+                    store->setString("word", std::to_string(i));
+                }
+                if (::write(pipeFds[1], &i, sizeof i) != sizeof i) ::_exit(3);
+            }
+        }
+        ::close(pipeFds[1]);
+        const int wanted = 5 + static_cast<int>(rng() % 40);
+        int last = 0;
+        for (int got; last < wanted && ::read(pipeFds[0], &got, sizeof got) == sizeof got;)
+            last = got;
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 3000));
+        ::kill(pid, SIGKILL);
+        for (int got; ::read(pipeFds[0], &got, sizeof got) == sizeof got;) last = got;
+        ::close(pipeFds[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+        auto store = reopen(dir);
+        const int openings = store->getInt("openings");
+        EXPECT_EQ(store->getString("word"), std::to_string(openings)) << "half a step stored";
+        EXPECT_TRUE(openings == last || openings == last + 1) << openings << " vs " << last;
+    }
+}
+
+TEST(SqlitePrefsSteps, CheckpointLeavesTheMainFileAloneUpToDate) {
+    for (const bool folded : {false, true}) {
+        SCOPED_TRACE(folded ? "with a checkpoint" : "without");
+        TempDir dir, backup;
+        std::ostringstream log;
+        auto store = SqlitePrefs::open(dir.path, log);
+        store->setInt("level", 1);
+        {
+            platform::PrefsStep step(*store);
+            store->setInt("level", 2);
+            if (folded) store->checkpoint();
+        }
+        // A backup of the main file alone, taken while the game runs.
+        fs::copy_file(dir.file(), backup.file());
+        std::ostringstream quiet;
+        EXPECT_EQ(SqlitePrefs::open(backup.path, quiet)->getInt("level"), folded ? 2 : 0);
+    }
+}
+
 // --- Damaged files ----------------------------------------------------------
 
 // A real store file with enough rows to span many pages; `kept` of them stay,
@@ -490,10 +593,12 @@ TEST(SqlitePrefsRecovery, DamagedFileIsMovedAsideAndANewStoreStarts) {
         ASSERT_EQ(said.size(), 1u) << log.str();
         EXPECT_NE(said[0].find(c.found), std::string::npos) << said[0];
         EXPECT_NE(said[0].find(moved[0].string()), std::string::npos) << said[0];
+        // The set is a folder holding the files under their own names.
         if (wasDir) {
-            EXPECT_EQ(readBytes(moved[0] / "inside"), "kept");
+            EXPECT_EQ(readBytes(moved[0] / "prefs.sqlite3" / "inside"), "kept");
         } else {
-            EXPECT_EQ(readBytes(moved[0]), before) << "the old file must be kept as found";
+            EXPECT_EQ(readBytes(moved[0] / "prefs.sqlite3"), before)
+                << "the old file must be kept as found";
         }
 
         ASSERT_TRUE(store->durable());
@@ -505,11 +610,15 @@ TEST(SqlitePrefsRecovery, DamagedFileIsMovedAsideAndANewStoreStarts) {
     }
 }
 
-TEST(SqlitePrefsRecovery, EmptyFileIsANewStore) {
+TEST(SqlitePrefsRecovery, EmptyFileIsANewStoreAndSaysSo) {
     TempDir dir;
     writeBytes(dir.file(), "");
     {
-        auto store = reopen(dir);
+        std::ostringstream log;
+        auto store = SqlitePrefs::open(dir.path, log);
+        ASSERT_EQ(lines(log).size(), 1u) << log.str();
+        EXPECT_NE(log.str().find("was empty"), std::string::npos) << log.str();
+        ASSERT_TRUE(store->durable());
         store->setString("word", "მზე");
     }
     EXPECT_EQ(reopen(dir)->getString("word"), "მზე");
@@ -543,39 +652,56 @@ TEST(SqlitePrefsRecovery, StoreFromANewerVersionIsSetAsideUntouched) {
 
     const std::vector<fs::path> moved = brokenCopies(dir.path);
     ASSERT_EQ(moved.size(), 1u);
-    EXPECT_EQ(readBytes(moved[0]), mainBefore);
-    EXPECT_EQ(readBytes(moved[0].string() + "-wal"), walBefore);
-    RawDb old(moved[0]);
+    EXPECT_EQ(readBytes(moved[0] / "prefs.sqlite3"), mainBefore);
+    EXPECT_EQ(readBytes(moved[0] / "prefs.sqlite3-wal"), walBefore);
+    EXPECT_FALSE(fs::exists(dir.path / "prefs.sqlite3-wal.broken")) << "nothing left behind";
+    RawDb old(moved[0] / "prefs.sqlite3");
     EXPECT_EQ(old.text("PRAGMA user_version"), "7");
     EXPECT_EQ(old.text("SELECT value FROM prefs WHERE key = ?1", "openings"), "41");
 }
 
-TEST(SqlitePrefsRecovery, FileOutOfReachIsSetAsideOrTheGamePlaysFromMemory) {
+// What cannot be written is not damaged: it is never moved aside, and what
+// can be read is played on from, in memory.
+TEST(SqlitePrefsRecovery, FileOutOfReachIsNeverSetAsideAndPlayGoesOnFromMemory) {
     const struct {
         const char* name;
         std::function<void(const TempDir&)> setUp;
         const char* dataDir;  // under the temporary folder
-        bool oldFileMovedAside;
+        bool progressRead;
+        const char* said;
     } cases[] = {
         {"unreadable file",
          [](const TempDir& d) {
-             writeBytes(d.file(), "progress");
+             makeFilledStore(d);
              fs::permissions(d.file(), fs::perms::none);
          },
-         "", true},
+         "", false, "cannot be read"},
+        {"file read-only (0400) in a writable folder",
+         [](const TempDir& d) {
+             makeFilledStore(d);
+             fs::permissions(d.file(), fs::perms::owner_read);
+         },
+         "", true, "will not be kept"},
+        {"file and folder read-only",
+         [](const TempDir& d) {
+             makeFilledStore(d);
+             fs::permissions(d.file(), fs::perms::owner_read);
+             fs::permissions(d.path, fs::perms::owner_read | fs::perms::owner_exec);
+         },
+         "", true, "will not be kept"},
         {"damaged file in a read-only folder",
          [](const TempDir& d) {
              writeBytes(d.file(), "not a database at all, and long enough to tell");
              fs::permissions(d.path, fs::perms::owner_read | fs::perms::owner_exec);
          },
-         "", false},
+         "", false, "memory"},
         {"read-only folder",
          [](const TempDir& d) {
              fs::permissions(d.path, fs::perms::owner_read | fs::perms::owner_exec);
          },
-         "", false},
+         "", false, "memory"},
         {"folder is a file", [](const TempDir& d) { writeBytes(d.path / "plain", "x"); }, "plain",
-         false},
+         false, "memory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -589,25 +715,19 @@ TEST(SqlitePrefsRecovery, FileOutOfReachIsSetAsideOrTheGamePlaysFromMemory) {
             auto store = SqlitePrefs::open(dataDir, log);
             const std::vector<std::string> said = lines(log);
             ASSERT_EQ(said.size(), 1u) << log.str();
-            if (c.oldFileMovedAside) {
-                EXPECT_TRUE(store->durable()) << said[0];
-                EXPECT_NE(said[0].find("moved it to"), std::string::npos) << said[0];
-            } else {
-                EXPECT_FALSE(store->durable());
-                EXPECT_NE(said[0].find("memory"), std::string::npos) << said[0];
-            }
+            EXPECT_FALSE(store->durable());
+            EXPECT_NE(said[0].find(c.said), std::string::npos) << said[0];
+            EXPECT_EQ(store->has("word3"), c.progressRead) << said[0];
             store->setInt("openings", 3);
             EXPECT_EQ(store->getInt("openings"), 3);
             store->setInt("openings", 4);
             EXPECT_EQ(lines(log).size(), 1u) << "play goes on without more complaints";
         });
-        if (c.oldFileMovedAside) {
-            EXPECT_EQ(brokenCopies(dir.path).size(), 1u);
-        } else {
-            EXPECT_TRUE(brokenCopies(dir.path).empty());
-            if (hadFile) {
-                EXPECT_EQ(readBytes(dir.file()), before) << "left exactly as found";
-            }
+        EXPECT_TRUE(brokenCopies(dir.path).empty());
+        if (hadFile) {
+            fs::permissions(dir.path, fs::perms::owner_all, fs::perm_options::add);
+            fs::permissions(dir.file(), fs::perms::owner_read, fs::perm_options::add);
+            EXPECT_EQ(readBytes(dir.file()), before) << "left exactly as found";
         }
     }
 }

@@ -23,11 +23,11 @@ std::unique_ptr<Program> Program::create(const Options& options, std::ostream& e
     p->options_ = options;
     if (options.seed) platform::seedRandom(*options.seed);
     std::filesystem::path dir = options.dataDir ? *options.dataDir : platform::defaultDataDir();
-    p->prefs_ = platform::SqlitePrefs::open(dir, err);
-    if (!p->prefs_) {
-        err << "surati: cannot keep progress in " << dir << "; playing without saving\n";
-        p->prefs_ = std::make_unique<platform::MemoryPrefs>();
-    }
+    std::unique_ptr<platform::SqlitePrefs> store = platform::SqlitePrefs::open(dir, err);
+    // A second copy would play on a store it may not write: it ends at once,
+    // having said why, rather than play progress that cannot be kept.
+    if (store->inUseElsewhere()) return nullptr;
+    p->prefs_ = std::move(store);
     p->device_.setNetwork(!options.offline && platform::systemHasNetwork());
     p->pictures_ = platform::Pictures(options.assets.empty() ? findAssets() : options.assets);
     p->ads_ = std::make_unique<platform::SimulatedAdNetwork>(platform::SimulatedAdSettings{

@@ -43,6 +43,8 @@ void GameController::NextTeam() {
 
 void GameController::Saved() {
     prefs().setInt(keys::NumberQ, prefs().getInt(keys::NumberQ) + 1);
+    // A copy of the main file alone is then never more than a level behind.
+    prefs().checkpoint();
 }
 
 Sequence GameController::WaitForNextTeam() {

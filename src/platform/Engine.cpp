@@ -52,8 +52,15 @@ void Engine::animate(float dt) {
 }
 
 void Engine::frame(float dt) {
+    // Each step below that can change progress (a service's result, the
+    // input, one component's start or update, one resumption of a sequence)
+    // is one step of the store: its writes land together before it returns.
+    Prefs* steps = &prefs();
     ++frames_;
-    if (onServices) onServices();
+    if (onServices) {
+        PrefsStep step(steps);
+        onServices();
+    }
     if (paused_) {
         input_.clearEvents();
         if (onDraw) onDraw();
@@ -62,13 +69,16 @@ void Engine::frame(float dt) {
     time_ += dt;
 
     // 1. Input: buttons take the pointer first.
-    dispatchButtons();
+    {
+        PrefsStep step(steps);
+        dispatchButtons();
+    }
     // 2. Components created since the last frame start, in creation order.
-    scene_.startPending();
+    scene_.startPending(steps);
     // 3. Every component's per-frame call, in creation order.
-    scene_.updateComponents();
+    scene_.updateComponents(steps);
     // 4. Sequences whose waits are due.
-    scheduler_.resumeDue(time_);
+    scheduler_.resumeDue(time_, steps);
     // 5. Slides, fades and animations.
     tweens_.step(dt, dt);
     animate(dt);
@@ -77,7 +87,7 @@ void Engine::frame(float dt) {
     // 7. Drawing.
     if (onDraw) onDraw();
     // 8. Sequences waiting for the end of the frame.
-    scheduler_.resumeEndOfFrame(time_);
+    scheduler_.resumeEndOfFrame(time_, steps);
     // 9. Objects destroyed during the frame go, with their tweens and sequences.
     scene_.flush([this](ObjectId id) {
         tweens_.forget(id);
