@@ -1,8 +1,10 @@
 #include "app/Program.h"
 
+#include <cstdlib>
 #include <iostream>
 
 #include "app/SceneBuilder.h"
+#include "app/StepLog.h"
 #include "game/GameController.h"
 #include "platform/Random.h"
 #include "platform/SqlitePrefs.h"
@@ -28,6 +30,14 @@ std::unique_ptr<Program> Program::create(const Options& options, std::ostream& e
     // having said why, rather than play progress that cannot be kept.
     if (store->inUseElsewhere()) return nullptr;
     p->prefs_ = std::move(store);
+    if (const char* log = std::getenv("SURATI_STEP_LOG"); log && *log) {
+        std::unique_ptr<platform::Prefs> inner = std::move(p->prefs_);
+        p->prefs_ = StepLog::open(log, std::move(inner));
+        if (!p->prefs_) {
+            err << "surati: cannot write the step log " << log << '\n';
+            return nullptr;
+        }
+    }
     p->device_.setNetwork(!options.offline && platform::systemHasNetwork());
     p->pictures_ = platform::Pictures(options.assets.empty() ? findAssets() : options.assets);
     p->ads_ = std::make_unique<platform::SimulatedAdNetwork>(platform::SimulatedAdSettings{
