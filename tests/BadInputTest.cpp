@@ -5,15 +5,19 @@
 // SqlitePrefsTest; the window's missing font in RenderTest.)
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -456,19 +460,27 @@ TEST(BadInput, MalformedScriptLinesStopCleanlyAndKeepWhatCameBefore) {
         const char* says;
     } cases[] = {
         {"jump 3", "unknown command 'jump'"},
-        {"frames", "frames takes a count"},
-        {"frames -1", "frames takes a count"},
-        {"frames 1e3", "frames takes a count"},
-        {"frames 99999999999999999999", "frames takes a count"},
-        {"wait nan", "wait takes seconds"},
-        {"wait -2", "wait takes seconds"},
+        {"frames", "frames takes a count from 0 to 216000"},
+        {"frames -1", "frames takes a count from 0 to 216000"},
+        {"frames 1e3", "frames takes a count from 0 to 216000"},
+        {"frames 216001", "frames takes a count from 0 to 216000"},
+        {"frames 1000000000000000000", "frames takes a count from 0 to 216000"},
+        {"frames 99999999999999999999", "frames takes a count from 0 to 216000"},
+        {"wait nan", "wait takes seconds from 0 to 3600"},
+        {"wait -2", "wait takes seconds from 0 to 3600"},
+        {"wait 3600.5", "wait takes seconds from 0 to 3600"},
+        {"wait 1e308", "wait takes seconds from 0 to 3600"},
         {"tap 1 2 3", "tap takes NAME or X Y"},
         {"tap inf 0", "tap takes NAME or X Y"},
-        {"tap NoSuchThing", "no object named NoSuchThing"},
-        {"click NoSuchOperation", "no shown button is bound to NoSuchOperation"},
+        {"tap NoSuchThing", "no object named 'NoSuchThing'"},
+        {"tap \x1b]0;owned\x07\x1b[2J", "no object named '\\x1b]0;owned\\x07\\x1b[2J'"},
+        {"tap ბროწეული's", "no object named 'ბროწეული\\'s'"},
+        {"click NoSuchOperation", "no shown button is bound to 'NoSuchOperation'"},
         {"back now", "back takes nothing"},
         {"dump", "dump takes a file or -"},
-        {"dump /no/such/folder/x.json", "cannot write /no/such/folder/x.json"},
+        {"dump /no/such/folder/x.json",
+         "cannot write '/no/such/folder/x.json': No such file or directory"},
+        {"dump /dev/full", "cannot write '/dev/full': No space left on device"},
         {"quit now", "quit takes nothing"},
     };
     for (const auto& c : cases) {
@@ -483,6 +495,101 @@ TEST(BadInput, MalformedScriptLinesStopCleanlyAndKeepWhatCameBefore) {
         const json stored = runScript("dump -\n", data.path).snapshots.at(0)["prefs"];
         EXPECT_EQ(stored.value("Kletka7", -1), 0) << "the cell opened before the bad line";
         EXPECT_EQ(stored.value("ClickVandak", -1), 4);
+    }
+}
+
+// What the shell runs, with the program's words in it as $SURATI.
+ScriptRun shell(const std::string& command, const Folder& data) {
+    const fs::path dir = makeTempDir();
+    const std::string line = "SURATI='" + std::string(SURATI_BINARY) + "' DATA='" +
+                             data.path.string() + "' OUT='" + dir.string() + "' sh -c '" + command +
+                             "' > '" + (dir / "stdout").string() + "' 2> '" +
+                             (dir / "stderr").string() + "'";
+    ScriptRun run;
+    const int raw = std::system(line.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::stringstream err;
+    err << std::ifstream(dir / "stderr").rdbuf();
+    run.err = err.str();
+    // What the command left in its folder, one name a line.
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename() != "stdout" && e.path().filename() != "stderr")
+            run.snapshots.push_back(e.path().filename().string());
+    fs::remove_all(dir);
+    return run;
+}
+
+// Nothing that fails is reported as success: each case ends with one line and
+// exit status 2, and leaves no partial file under the name it was to write.
+TEST(BadInput, FailuresOfOptionsScriptsAndOutputEndWithOneLineAndStatusTwo) {
+    const std::string run = "\"$SURATI\" --headless --data-dir \"$DATA\"";
+    const std::string big = "\"$SURATI\" --headless --data-dir \"$DATA\" --script -";
+    // The shell's file-size limit (64 KB) stands for a full disk: the store
+    // fits under it, a snapshot or a screenshot does not.
+    const std::string small = "trap \"\" XFSZ; ulimit -f 128; ";
+    const struct {
+        const char* name;
+        std::string command;
+        const char* says;
+    } cases[] = {
+        {"a negative seed", run + " --seed -1 --script /dev/null",
+         "--seed: '-1' is not a whole number"},
+        {"a seed of 2^64", run + " --seed 18446744073709551616 --script /dev/null",
+         "is not a whole number"},
+        {"an empty seed", run + " --seed \"\" --script /dev/null",
+         "--seed: '' is not a whole number"},
+        {"an empty data folder", "\"$SURATI\" --headless --data-dir \"\" --script /dev/null",
+         "--data-dir: must not be empty"},
+        {"a latency below a double", run + " --ads-latency 1e-400 --script /dev/null",
+         "'1e-400' is out of the range"},
+        {"a script in a folder's place", run + " --script \"$DATA\"", "cannot read the script"},
+        // As an ordinary user: root reads any file.
+        {"a script the player may not read",
+         "echo \"frames 1\" > \"$DATA/s\"; chmod 000 \"$DATA/s\"; as=; [ \"$(id -u)\" = 0 ] && "
+         "as=\"setpriv --reuid=nobody --regid=nogroup --clear-groups\"; $as " +
+             run + " --script \"$DATA/s\"",
+         "cannot read the script '"},
+        {"no script name", run + " --script \"\"", "--script: must not be empty"},
+        {"a closed standard input", big + " <&-", "cannot read the script standard input"},
+        {"standard input a folder", big + " < \"$DATA\"", "it is a folder"},
+        {"a script with no end of line", run + " --script /dev/zero",
+         "script line 1: longer than 4096 bytes"},
+        {"a snapshot to a full standard output", "echo \"dump -\" | " + big + " > /dev/full",
+         "cannot write the snapshot to standard output"},
+        {"a snapshot to a closed standard output", "echo \"dump -\" | " + big + " >&-",
+         "cannot write the snapshot to standard output"},
+        {"an acknowledgement to a full standard output",
+         "echo \"frames 1\" | " + big + " --ack > /dev/full", "cannot write to standard output"},
+        {"a snapshot file on a full disk",
+         small + "printf \"frames 1\\ndump $OUT/snap.json\\n\" | " + big, "cannot write '"},
+#if SURATI_HAS_WINDOW
+        {"a screenshot to a full device", "echo \"screenshot /dev/full\" | " + big,
+         "cannot write '/dev/full': No space left on device"},
+        {"a screenshot on a full disk",
+         small + "printf \"frames 1\\nscreenshot $OUT/shot.png\\n\" | " + big, "cannot write '"},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder data;
+        const ScriptRun r = shell(c.command, data);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_TRUE(r.snapshots.empty())
+            << "left behind: " << r.snapshots.front().get<std::string>();
+    }
+}
+
+// An error line quotes a short, escaped excerpt of what it refuses.
+TEST(BadInput, ErrorLinesQuoteAShortExcerptOfTheBadInput) {
+    Folder data;
+    const std::string word(4000, 'x');
+    for (const std::string& line : {word, "tap " + word, "click " + word}) {
+        const ScriptRun r = runScript(line + "\n", data.path);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_LT(r.err.size(), 120u) << r.err;
+        EXPECT_NE(r.err.find("xxx..."), std::string::npos) << r.err;
     }
 }
 
