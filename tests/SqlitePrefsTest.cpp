@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -730,6 +732,103 @@ TEST(SqlitePrefsRecovery, FileOutOfReachIsNeverSetAsideAndPlayGoesOnFromMemory) 
             EXPECT_EQ(readBytes(dir.file()), before) << "left exactly as found";
         }
     }
+}
+
+// A kill while a damaged store is set aside: the file and its log stay
+// together wherever the kill leaves them, and the next start completes the
+// move. The states are the ones a kill leaves between the steps of the move.
+TEST(SqlitePrefsRecovery, SettingAsideInterruptedByAKillKeepsTheFileWithItsLog) {
+    const std::string mainBytes(5000, 'm'), walBytes(3000, 'w');
+    const auto damagedStore = [&](const TempDir& d) {
+        writeBytes(d.file(), mainBytes);
+        writeBytes(d.path / "prefs.sqlite3-wal", walBytes);
+    };
+    const auto link = [](const fs::path& from, const fs::path& to) {
+        ASSERT_EQ(::link(from.c_str(), to.c_str()), 0) << std::strerror(errno);
+    };
+    const struct {
+        const char* name;
+        std::function<void(const TempDir&)> leave;  // after the damaged store is made
+    } cases[] = {
+        {"killed while linking into the new folder",
+         [&](const TempDir& d) {
+             fs::create_directory(d.path / "prefs.sqlite3.broken-20260101-000000.partial");
+             link(d.file(), d.path / "prefs.sqlite3.broken-20260101-000000.partial/prefs.sqlite3");
+         }},
+        {"killed once the folder had its name",
+         [&](const TempDir& d) {
+             const fs::path aside = d.path / "prefs.sqlite3.broken-20260101-000000";
+             fs::create_directory(aside);
+             link(d.file(), aside / "prefs.sqlite3");
+             link(d.path / "prefs.sqlite3-wal", aside / "prefs.sqlite3-wal");
+         }},
+        {"killed after the log had gone",
+         [&](const TempDir& d) {
+             const fs::path aside = d.path / "prefs.sqlite3.broken-20260101-000000";
+             fs::create_directory(aside);
+             link(d.file(), aside / "prefs.sqlite3");
+             link(d.path / "prefs.sqlite3-wal", aside / "prefs.sqlite3-wal");
+             fs::remove(d.path / "prefs.sqlite3-wal");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        damagedStore(dir);
+        c.leave(dir);
+        std::ostringstream log;
+        auto store = SqlitePrefs::open(dir.path, log);
+        EXPECT_TRUE(store->durable()) << log.str();
+        store->setInt("openings", 2);
+        store.reset();
+        const std::vector<fs::path> aside = brokenCopies(dir.path);
+        ASSERT_EQ(aside.size(), 1u) << "one set, set aside once";
+        EXPECT_EQ(readBytes(aside[0] / "prefs.sqlite3"), mainBytes);
+        EXPECT_EQ(readBytes(aside[0] / "prefs.sqlite3-wal"), walBytes) << "the log with its file";
+        for (const auto& e : fs::directory_iterator(dir.path)) {
+            EXPECT_FALSE(e.path().filename().string().ends_with(".partial")) << e.path();
+        }
+        EXPECT_EQ(reopen(dir)->getInt("openings"), 2) << "the new store is the one in use";
+    }
+}
+
+// The files in the folder must not be links (the folder itself may be one):
+// the game would write into whatever they point at.
+TEST(SqlitePrefsFiles, LinksInTheFolderAreRefusedAndWhatTheyPointAtIsLeftAlone) {
+    for (const char* name : {"prefs.sqlite3", "prefs.sqlite3-wal", "prefs.sqlite3-shm"}) {
+        SCOPED_TRACE(name);
+        TempDir dir, elsewhere;
+        {
+            RawDb other(elsewhere.path / "their.db");
+            other.exec("CREATE TABLE theirs (x); INSERT INTO theirs VALUES (1)");
+        }
+        const fs::path target = elsewhere.path / "their.db";
+        const std::string before = readBytes(target);
+        fs::create_symlink(target, dir.path / name);
+        std::ostringstream log;
+        auto store = SqlitePrefs::open(dir.path, log);
+        ASSERT_EQ(lines(log).size(), 1u) << log.str();
+        EXPECT_NE(log.str().find("is a symbolic link"), std::string::npos) << log.str();
+        EXPECT_FALSE(store->durable());
+        store->setInt("openings", 1);
+        store.reset();
+        EXPECT_EQ(readBytes(target), before) << "the linked file is untouched";
+        std::size_t entries = 0;
+        for (const auto& e : fs::directory_iterator(elsewhere.path)) entries += !e.path().empty();
+        EXPECT_EQ(entries, 1u) << "no log or index made beside it";
+    }
+    TempDir dir, real;
+    fs::remove(dir.path);
+    fs::create_directory_symlink(real.path, dir.path);
+    std::ostringstream log;
+    {
+        auto store = SqlitePrefs::open(dir.path, log);
+        EXPECT_TRUE(store->durable()) << log.str();
+        store->setInt("openings", 3);
+    }
+    EXPECT_EQ(log.str(), "") << "a linked folder is fine";
+    std::ostringstream again;
+    EXPECT_EQ(SqlitePrefs::open(real.path, again)->getInt("openings"), 3);
 }
 
 // --- Faults during play -----------------------------------------------------

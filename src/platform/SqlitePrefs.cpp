@@ -287,6 +287,16 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const fs::path& dataDir, std::ost
                        memoryOnly);
             return store;
         }
+        // The folder may be reached through links (SQLite would refuse the
+        // path); the store's own files may not.
+        {
+            std::error_code ec;
+            const fs::path real = fs::canonical(dir, ec);
+            if (!ec) {
+                dir = real;
+                store->file_ = dir / kFileName;
+            }
+        }
         if (!store->lockFolder(dir)) {
             store->inUseElsewhere_ = true;
             store->say("prefs: another copy of the game is using " + dir.string() +
