@@ -211,45 +211,59 @@ TEST(WholeProgramStore, DatabaseLockedDuringPlayIsSaidOnceAndCaughtUpAfter) {
 // Root may write anywhere: the folder's owner is made nobody and the game runs as nobody.
 constexpr uid_t kNobody = 65534;
 
-TEST(WholeProgramStore, ReadOnlyDataFolderPlaysFromMemoryAndLeavesTheFileAlone) {
-    Folder data;
-    const fs::path dir = data.path / "surati";
-    {
-        Live game(dir);
+// A store that may be read but not written is not damaged: the game plays on
+// from it in memory, says so once, and leaves it exactly as it was (root
+// ignores modes, so the game runs as nobody).
+TEST(WholeProgramStore, StoreThatCannotBeWrittenIsPlayedFromAndLeftAlone) {
+    const struct {
+        const char* name;
+        bool folderReadOnly;
+    } cases[] = {{"a read-only data folder", true},
+                 {"a read-only file (0400) in a writable folder", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder data;
+        const fs::path dir = data.path / "surati";
+        {
+            Live game(dir);
+            ASSERT_TRUE(game.run("frames 1"));
+            ASSERT_TRUE(game.run(soundButton(game.dump())));
+            ASSERT_EQ(game.finish(), 0);
+        }
+        std::stringstream before;
+        before << std::ifstream(dir / "prefs.sqlite3", std::ios::binary).rdbuf();
+        const bool root = ::geteuid() == 0;
+        if (root) {
+            for (const auto& e : fs::recursive_directory_iterator(data.path))
+                ASSERT_EQ(::chown(e.path().c_str(), kNobody, kNobody), 0);
+            ASSERT_EQ(::chown(data.path.c_str(), kNobody, kNobody), 0);
+        }
+        fs::permissions(dir / "prefs.sqlite3", fs::perms::owner_read);
+        if (c.folderReadOnly) fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+
+        Live game(dir, root ? std::optional<uid_t>(kNobody) : std::nullopt);
         ASSERT_TRUE(game.run("frames 1"));
-        ASSERT_TRUE(game.run(soundButton(game.dump())));
-        ASSERT_EQ(game.finish(), 0);
-    }
-    std::stringstream before;
-    before << std::ifstream(dir / "prefs.sqlite3", std::ios::binary).rdbuf();
-    const bool root = ::geteuid() == 0;
-    if (root) {
-        for (const auto& e : fs::recursive_directory_iterator(data.path))
-            ASSERT_EQ(::chown(e.path().c_str(), kNobody, kNobody), 0);
-        ASSERT_EQ(::chown(data.path.c_str(), kNobody, kNobody), 0);
-    }
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+        const json first = game.dump();
+        EXPECT_EQ(first["prefs"]["Music"], "No") << "the saved progress is read";
+        const std::string tapSound = soundButton(first);
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(game.run(tapSound));
+        ASSERT_TRUE(game.run("frames 60"));
+        const json snap = game.dump();
+        EXPECT_EQ(snap["game"]["numberQuestion"], 1) << "the game is on";
+        EXPECT_EQ(game.finish(), 0);
+        EXPECT_EQ(countLines(game.err()), 1u) << game.err();
+        EXPECT_NE(game.err().find("playing on from the saved progress"), std::string::npos)
+            << game.err();
+        EXPECT_NE(game.err().find("will not be kept"), std::string::npos) << game.err();
 
-    Live game(dir, root ? std::optional<uid_t>(kNobody) : std::nullopt);
-    ASSERT_TRUE(game.run("frames 1"));
-    const json first = game.dump();
-    EXPECT_EQ(first["prefs"]["Music"], "No") << "the saved progress is read";
-    const std::string tapSound = soundButton(first);
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(game.run(tapSound));
-    ASSERT_TRUE(game.run("frames 60"));
-    const json snap = game.dump();
-    EXPECT_EQ(snap["game"]["numberQuestion"], 1) << "the game is on";
-    EXPECT_EQ(game.finish(), 0);
-    EXPECT_EQ(countLines(game.err()), 1u) << game.err();
-    EXPECT_NE(game.err().find("playing on from the saved progress"), std::string::npos)
-        << game.err();
-    EXPECT_NE(game.err().find("will not be kept"), std::string::npos) << game.err();
-
-    std::stringstream after;
-    after << std::ifstream(dir / "prefs.sqlite3", std::ios::binary).rdbuf();
-    EXPECT_EQ(after.str(), before.str()) << "the stored progress is left exactly as it was";
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
-        << "nothing else was made in the folder";
+        std::stringstream after;
+        after << std::ifstream(dir / "prefs.sqlite3", std::ios::binary).rdbuf();
+        EXPECT_EQ(after.str(), before.str()) << "the stored progress is left exactly as it was";
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+        EXPECT_EQ(names, std::vector<std::string>{"prefs.sqlite3"})
+            << "nothing was moved aside or made in the folder";
+    }
 }
 
 TEST(WholeProgramStore, DataFolderThatCannotBeMadeIsSaidOnceAndPlayGoesOn) {

@@ -326,12 +326,19 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const fs::path& dataDir, std::ost
         }
         if (first.verdict == Verdict::Unusable) {
             if (store->values_.empty()) store->readWithoutWriting(store->file_);
+            // Taking the file up once the lock is gone would write this
+            // session's progress over whatever the other program left there.
+            const std::string why =
+                first.locked ? "; it is not taken up later, as the program holding it may change it"
+                             : "";
             if (store->values_.empty() && store->damaged_.empty()) {
-                store->say("prefs: cannot use " + file + " (" + first.what + ")" + memoryOnly);
+                store->say("prefs: cannot use " + file + " (" + first.what + ")" + memoryOnly +
+                           why);
             } else {
                 store->say("prefs: cannot write " + file + " (" + first.what +
                            "); playing on from the saved progress, but changes made this session "
-                           "will not be kept");
+                           "will not be kept" +
+                           why);
             }
             return store;
         }
@@ -387,7 +394,8 @@ SqlitePrefs::Attempt SqlitePrefs::describe(sqlite3* db, int rc) {
     if ((rc & 0xff) == SQLITE_NOTADB)
         return {Verdict::Damaged, "is not a database (" + error + ")"};
     if (isDamage(rc)) return {Verdict::Damaged, "is damaged (" + error + ")"};
-    return {Verdict::Unusable, error};
+    const int primary = rc & 0xff;
+    return {Verdict::Unusable, error, primary == SQLITE_BUSY || primary == SQLITE_LOCKED};
 }
 
 SqlitePrefs::Attempt SqlitePrefs::attach(const fs::path& file) {
@@ -513,8 +521,11 @@ void SqlitePrefs::readWithoutWriting(const fs::path& file) {
     }
     const fs::path wal = withSuffix(file, "-wal");
     const bool walHoldsChanges = fs::exists(wal, ec) && fs::file_size(wal, ec) > 0;
-    std::vector<std::string> uris = {"file:" + path + "?mode=ro"};
+    // Without changes in a log, the file is read as it stands, which makes no
+    // -wal or -shm beside it; with them SQLite needs its index.
+    std::vector<std::string> uris;
     if (!walHoldsChanges) uris.push_back("file:" + path + "?immutable=1");
+    uris.push_back("file:" + path + "?mode=ro");
     for (const std::string& uri : uris) {
         if (sqlite3_open_v2(
                 uri.c_str(), &db_,

@@ -82,6 +82,7 @@ class SqlitePrefs final : public CachedPrefs {
     struct Attempt {
         Verdict verdict;
         std::string what;
+        bool locked = false;  // another program held a lock past the wait
     };
 
     explicit SqlitePrefs(std::ostream& log) : log_(&log) {}
