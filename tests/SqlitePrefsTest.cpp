@@ -1,6 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -732,6 +735,35 @@ TEST(SqlitePrefsRecovery, FileOutOfReachIsNeverSetAsideAndPlayGoesOnFromMemory) 
             EXPECT_EQ(readBytes(dir.file()), before) << "left exactly as found";
         }
     }
+}
+
+// Immutable (chattr +i): not even root may write it, so this runs as root.
+TEST(SqlitePrefsRecovery, ImmutableFileIsPlayedFromAndNeverSetAside) {
+    TempDir dir;
+    makeFilledStore(dir);
+    const std::string before = readBytes(dir.file());
+    const auto setImmutable = [&](bool on) {
+        const int fd = ::open(dir.file().c_str(), O_RDONLY | O_CLOEXEC);
+        int flags = 0;
+        const bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                        ((flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL), true) &&
+                        ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        if (fd >= 0) ::close(fd);
+        return ok;
+    };
+    if (!setImmutable(true))
+        GTEST_SKIP() << "this file system or user cannot make a file immutable";
+    std::ostringstream log;
+    auto store = SqlitePrefs::open(dir.path, log);
+    EXPECT_EQ(lines(log).size(), 1u) << log.str();
+    EXPECT_NE(log.str().find("will not be kept"), std::string::npos) << log.str();
+    EXPECT_TRUE(store->has("word3")) << "the progress is read";
+    EXPECT_FALSE(store->durable());
+    store->setInt("openings", 1);
+    store.reset();
+    EXPECT_TRUE(brokenCopies(dir.path).empty());
+    EXPECT_EQ(readBytes(dir.file()), before);
+    setImmutable(false);
 }
 
 // A kill while a damaged store is set aside: the file and its log stay
