@@ -6,7 +6,6 @@
 #include "game/GameController.h"
 #include "platform/Random.h"
 #include "platform/SqlitePrefs.h"
-#include "platform/SystemNetwork.h"
 
 namespace surati {
 
@@ -28,7 +27,12 @@ std::unique_ptr<Program> Program::create(const Options& options, std::ostream& e
         err << "surati: cannot keep progress in " << dir << "; playing without saving\n";
         p->prefs_ = std::make_unique<platform::MemoryPrefs>();
     }
-    p->device_.setNetwork(!options.offline && platform::systemHasNetwork());
+    // The machine is asked each time the game needs to know, so a connection
+    // lost or found during play is seen.
+    if (options.offline)
+        p->device_.setNetwork(false);
+    else
+        p->device_.followNetwork([p = p.get()] { return p->network_.connected(); });
     p->pictures_ = platform::Pictures(options.assets.empty() ? findAssets() : options.assets);
     p->ads_ = std::make_unique<platform::SimulatedAdNetwork>(platform::SimulatedAdSettings{
         options.adsLatency, options.firstAdsFill, options.secondAdsFill, settings::kPlacement});

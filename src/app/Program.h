@@ -14,6 +14,7 @@
 #include "platform/Pictures.h"
 #include "platform/Prefs.h"
 #include "platform/SimulatedAds.h"
+#include "platform/SystemNetwork.h"
 
 namespace surati {
 
@@ -62,6 +63,7 @@ class Program {
     Options options_;
     std::unique_ptr<platform::Prefs> prefs_;
     platform::RecordingAudio recorded_;
+    platform::SystemNetwork network_;
     platform::HeadlessDevice device_;
     platform::Pictures pictures_;
     std::unique_ptr<platform::SimulatedAdNetwork> ads_;
