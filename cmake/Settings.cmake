@@ -4,9 +4,9 @@
 set(SURATI_STORE_ID "org.surati.game" CACHE STRING "The app's store identifier (rate link)")
 set(SURATI_DEVELOPER_ID "Surati+Developers" CACHE STRING "The developer identifier, a + for each space (other-apps link)")
 set(SURATI_STORE_HOST "play.store.example" CACHE STRING "Host of the store's web site")
-set(SURATI_AD_UNIT_BANNER "ca-app-pub-0000000000000000/0000000001" CACHE STRING "Banner ad-unit identifier")
-set(SURATI_AD_UNIT_INTERSTITIAL "ca-app-pub-0000000000000000/0000000002" CACHE STRING "Interstitial ad-unit identifier")
-set(SURATI_AD_UNIT_REWARDED "ca-app-pub-0000000000000000/0000000003" CACHE STRING "Rewarded-video ad-unit identifier")
+set(SURATI_AD_UNIT_BANNER "placeholder-banner" CACHE STRING "Banner ad-unit identifier")
+set(SURATI_AD_UNIT_INTERSTITIAL "placeholder-interstitial" CACHE STRING "Interstitial ad-unit identifier")
+set(SURATI_AD_UNIT_REWARDED "placeholder-rewarded" CACHE STRING "Rewarded-video ad-unit identifier")
 set(SURATI_PLACEMENT "rewardedVideo" CACHE STRING "Placement name of the second ad service")
 # The simulated ad network's defaults; --ads-latency, --first-ads and --second-ads override them.
 set(SURATI_ADS_LATENCY "1" CACHE STRING "Seconds of game time an advert takes to load")

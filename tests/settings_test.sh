@@ -32,4 +32,9 @@ if ! configure good "-DSURATI_STORE_ID=org.example.game" "-DSURATI_DEVELOPER_ID=
 elif ! grep -q '"org.example.game"' "$tmp/good/generated/BuildSettings.h"; then
     echo "FAIL: the store identifier did not reach the build"; status=1
 fi
+# Unset, the ad units are plain placeholders that name no ad network.
+for unit in Banner:placeholder-banner Interstitial:placeholder-interstitial Rewarded:placeholder-rewarded; do
+    grep -q "kAdUnit${unit%%:*} = \"${unit#*:}\";" "$tmp/good/generated/BuildSettings.h" ||
+        { echo "FAIL: the default ${unit%%:*} ad unit is not ${unit#*:}"; status=1; }
+done
 exit $status
