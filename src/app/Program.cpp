@@ -11,6 +11,14 @@ namespace surati {
 
 std::filesystem::path findAssets() {
     std::error_code ec;
+    // Installed, the assets lie where the install put them, found from the
+    // binary itself: no source tree is needed.
+    std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        std::filesystem::path installed =
+            (binary.parent_path() / settings::kAssetsFromBinary).lexically_normal();
+        if (std::filesystem::is_directory(installed / "Sprites", ec)) return installed;
+    }
     std::filesystem::path generated =
         std::filesystem::path(SURATI_SOURCE_DIR) / "assets" / "generated";
     if (std::filesystem::is_directory(generated, ec)) return generated;

@@ -70,7 +70,8 @@ class Program {
     std::unique_ptr<platform::Engine> engine_;
 };
 
-// The assets folder: next to the executable's build tree or the source tree.
+// The assets folder: where the install put them beside the binary, else the
+// source tree's generated assets (a build that is not installed).
 std::filesystem::path findAssets();
 
 }  // namespace surati
