@@ -19,6 +19,8 @@ bad=(
     "-DSURATI_STORE_HOST=host:80"
     "-DSURATI_AD_UNIT_BANNER=unit'\"x"
     "-DSURATI_PLACEMENT=reward#ed"
+    "-DSURATI_HOMEPAGE=https://game.example/<b>"
+    "-DSURATI_HOMEPAGE=javascript:alert(1)"
 )
 for i in "${!bad[@]}"; do
     if configure "bad$i" "${bad[$i]}"; then
