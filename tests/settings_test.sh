@@ -25,7 +25,8 @@ bad=(
 for i in "${!bad[@]}"; do
     if configure "bad$i" "${bad[$i]}"; then
         echo "FAIL: configure accepted ${bad[$i]}"; status=1
-    elif ! grep -q "holds characters that are not allowed" "$tmp/bad$i.log"; then
+    # CMake wraps long messages: read the log as one line.
+    elif ! tr -s ' \n' '  ' <"$tmp/bad$i.log" | grep -q "holds characters that are not allowed"; then
         echo "FAIL: ${bad[$i]} refused without saying why:"; cat "$tmp/bad$i.log"; status=1
     fi
 done
