@@ -21,7 +21,9 @@ xvfb=$!
 read -r -t 10 number <"$tmp/display" || { echo "FAIL: Xvfb did not start: $(cat "$tmp/xvfb.log")"; exit 1; }
 export DISPLAY=:$number
 
-# Drawn in software, without sound: nothing here needs more.
+# Drawn in software, without sound: nothing here needs more. The sanitizer
+# build hears nothing of the desktop libraries' own allocations.
+export LSAN_OPTIONS="suppressions=$SURATI_SOURCE_DIR/tests/lib/lsan-desktop.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 SDL_AUDIODRIVER=dummy \
   "$bin" --data-dir "$tmp/data" >/dev/null 2>"$tmp/err" &
 game=$!
@@ -33,14 +35,18 @@ fi
 eval "$(xdotool getwindowgeometry --shell "$window")"
 sleep 1
 # The play button's centre, canvas (0, 100), in a window of half the canvas's size.
+# The pauses let the board and then the banner slide in, with room for a busy machine.
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2 - HEIGHT * 100 / 1920)) click 1
-sleep 1
+sleep 1.5
 xdotool type --delay 60 broweuli
-sleep 1
+sleep 1.5
 xdotool key Return
-sleep 2
-stored() { sqlite3 "$tmp/data/prefs.sqlite3" "SELECT value FROM prefs WHERE key = '$1'"; }
-level=$(stored NumberQ)
+stored() { sqlite3 "$tmp/data/prefs.sqlite3" "SELECT value FROM prefs WHERE key = '$1'" 2>/dev/null; }
+for _ in $(seq 50); do
+  level=$(stored NumberQ)
+  [[ $level == 1 ]] && break
+  sleep 0.2
+done
 check "the word typed in the window and Enter reach level 2" \
   "$([[ $level == 1 ]] || echo "stored level index: '$level'; $(head -c 300 "$tmp/err")")"
 
