@@ -21,10 +21,6 @@ bool systemHasNetwork() {
     return found;
 }
 
-}  // namespace platform
-
-namespace platform {
-
 bool SystemNetwork::connected() {
     const Clock::time_point t = now_();
     if (!asked_ || t - askedAt_ >= kKeptFor || t < askedAt_) {
