@@ -39,6 +39,15 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/dist/${SURATI_APP_ID}.desktop
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/dist/${SURATI_APP_ID}.metainfo.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
+# The manual page, compressed as Debian ships them.
+find_program(GZIP gzip REQUIRED)
+configure_file(dist/surati.6.in ${CMAKE_CURRENT_BINARY_DIR}/dist/surati.6 @ONLY)
+add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/dist/surati.6.gz
+    COMMAND ${GZIP} -9n -c ${CMAKE_CURRENT_BINARY_DIR}/dist/surati.6 > ${CMAKE_CURRENT_BINARY_DIR}/dist/surati.6.gz
+    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/dist/surati.6)
+add_custom_target(surati_manual ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/dist/surati.6.gz)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/dist/surati.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
 # What a packager ships beside the game: how to play, and the pictures'
 # sets with their licences and credits.
 install(FILES README.md assets/PICTURES.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The game as a distribution ships it: cpack makes a .deb; unpacked into a
 # temporary folder it holds the binary, the assets, the desktop entry, the
-# hicolor icons and the metainfo, which Debian's validators accept; and the
-# unpacked game plays level 1 to level 2 headless, touching no file of the
-# source tree (checked with strace). Exits non-zero on a failure.
+# hicolor icons, the metainfo and the manual page, which Debian's tools
+# accept; and the unpacked game plays level 1 to level 2 headless, touching
+# no file of the source tree (checked with strace). Exits non-zero on a failure.
 set -uo pipefail
 bin=${SURATI:?the program to test}
 src=$(cd "${SURATI_SOURCE_DIR:?the source tree}" && pwd)
@@ -29,7 +29,8 @@ problems=""
 for f in usr/bin/surati usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
   usr/share/surati/Sprites/Teams/0.png usr/share/surati/Sprites/Teams/414.png \
   usr/share/surati/Sprites/mainfon.png usr/share/surati/ui/tile.png \
-  usr/share/icons/hicolor/scalable/apps/$id.svg usr/share/doc/surati/PICTURES.md; do
+  usr/share/icons/hicolor/scalable/apps/$id.svg usr/share/doc/surati/PICTURES.md \
+  usr/share/man/man6/surati.6.gz; do
   [[ -s $root/$f ]] || problems+="missing $f"$'\n'
 done
 [[ -x $root/usr/bin/surati ]] || problems+="the binary is not executable"$'\n'
@@ -62,6 +63,8 @@ check "appstreamcli accepts the metainfo" "$([[ $rc -eq 0 ]] || echo "$out")"
 out=$(appstreamcli validate-tree --no-net "$root" 2>&1)
 rc=$?
 check "appstreamcli accepts the installed tree" "$([[ $rc -eq 0 ]] || echo "$out")"
+out=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man6/surati.6.gz" 2>&1 >/dev/null)
+check "the manual page reads without warnings" "$out"
 meta=$root/usr/share/metainfo/$id.metainfo.xml
 problems=$(python3 - "$meta" <<'PY'
 import sys, xml.etree.ElementTree as ET
