@@ -72,6 +72,7 @@ TEST(TypingLayout, KeysGiveTheirLetters) {
                                      {"é", ""},
                                      {"ab", ""},
                                      {"\xE1\x83", ""},
+                                     {"\xC1\xA1", ""},
                                      {"\xFF", ""},
                                      {"[", ""}};
     for (const Case& c : cases) EXPECT_EQ(letterForKey(c.key), c.letter) << "key '" << c.key << "'";

@@ -43,6 +43,8 @@ char32_t codePoint(std::string_view s) {
         if ((d >> 6) != 0x2) return 0;
         cp = (cp << 6) | (d & 0x3F);
     }
+    // An over-long form is no character.
+    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800)) return 0;
     return cp;
 }
 
