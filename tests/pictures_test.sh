@@ -46,7 +46,8 @@ check "mapping words equal the word list" "$problems"
 
 problems=$(
   awk -F'\t' '
-    $5 != "depicts" && $5 != "hints" { print "level " $1 ": grade " $5 }
+    $5 != "depicts" && $5 != "hints" && $5 != "wrong" { print "level " $1 ": grade " $5 }
+    $5 == "wrong" { print "level " $1 " (" $2 "): the picture shows something else" }
     $5 == "depicts" { d++ }
     $3 !~ /^(fluentui-emoji|twemoji|openmoji|own)$/ { print "level " $1 ": set " $3 }
     $4 == "" || $6 == "" { print "level " $1 ": empty picture or note" }
