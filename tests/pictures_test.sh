@@ -49,7 +49,7 @@ problems=$(
     $5 != "depicts" && $5 != "hints" && $5 != "wrong" { print "level " $1 ": grade " $5 }
     $5 == "wrong" { print "level " $1 " (" $2 "): the picture shows something else" }
     $5 == "depicts" { d++ }
-    $3 !~ /^(fluentui-emoji|twemoji|openmoji|own)$/ { print "level " $1 ": set " $3 }
+    $3 !~ /^(fluentui-emoji|own)$/ { print "level " $1 ": set " $3 }
     $4 == "" || $6 == "" { print "level " $1 ": empty picture or note" }
     END { if (d * 100 < NR * 95) print d " of " NR " depict the word, under 95%" }
   ' <<<"$data"
