@@ -48,6 +48,7 @@ std::variant<CommandLine, int> parseCommandLine(int argc, const char* const* arg
     Options& options = line.options;
     std::string dataDir, seed;
     CLI::App cli{"surati: guess the Georgian word for the hidden picture"};
+    cli.set_version_flag("--version", std::string("surati ") + settings::kVersion);
     cli.add_flag("--headless", options.headless, "Run without a window");
     cli.add_option("--script", options.script,
                    "With --headless: run this command script (- for stdin)")

@@ -9,6 +9,7 @@
 #include "app/Runner.h"
 #include "app/ScriptFile.h"
 #include "app/Summary.h"
+#include "app/TypingCommands.h"
 #if SURATI_HAS_WINDOW
 #include "app/window/Window.h"
 #endif
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     if (runner) {
         surati::Runner runner(*program, std::cout, std::cerr);
         surati::addAdCommands(runner, *program);
+        surati::addTypingCommands(runner, *program);
 #if SURATI_HAS_WINDOW
         surati::addWindowCommands(runner, *program);
 #endif

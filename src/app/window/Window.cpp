@@ -10,6 +10,7 @@
 #include <optional>
 #include <ostream>
 
+#include "answer/Typing.h"
 #include "app/Program.h"
 #include "app/SoundBank.h"
 #include "app/window/AdOverlay.h"
@@ -20,6 +21,7 @@
 #include "app/window/MixerAudio.h"
 #include "app/window/QuietStderr.h"
 #include "app/window/Renderer.h"
+#include "platform/Strings.h"
 
 namespace surati {
 
@@ -155,6 +157,16 @@ int runWindow(Program& program, std::ostream& err) {
             window::pointerEvent(input, down, p);
         }
     };
+    // A key is handed to the game as the tap it stands for; an advert on
+    // screen takes no letters.
+    auto key = [&](Key k, std::string_view character = {}) {
+        state.input = true;
+        if (overlay.cardUp()) return;
+        if (typeKey(engine, k, character) == KeyStep::FrameFirst) {
+            runFrame();
+            typeKey(engine, k, character);
+        }
+    };
 
     while (running) {
         bool active = window::moving(engine) || input.backHeld || ads.waiting() || overlay.cardUp();
@@ -209,7 +221,16 @@ int runWindow(Program& program, std::ostream& err) {
                         bool closed = e.type == SDL_KEYDOWN && overlay.back(ads);
                         input.backHeld = e.type == SDL_KEYDOWN && !closed;
                         state.input = true;
+                    } else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_BACKSPACE) {
+                        key(Key::Backspace);
+                    } else if (e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_RETURN ||
+                                                         e.key.keysym.sym == SDLK_KP_ENTER)) {
+                        key(Key::Enter);
                     }
+                    break;
+                case SDL_TEXTINPUT:
+                    for (const std::string& c : platform::splitLetters(e.text.text))
+                        key(Key::Letter, c);
                     break;
                 default:
                     break;
