@@ -91,11 +91,19 @@ TEST(CommandLine, ValuesThatWouldBeChangedToFitAreRefused) {
     }
 }
 
-TEST(CommandLine, HelpIsPrintedAndEndsWell) {
-    const Parsed p = parse({"--help"});
-    ASSERT_TRUE(std::holds_alternative<int>(p.result));
-    EXPECT_EQ(std::get<int>(p.result), 0);
-    EXPECT_NE(p.out.find("--data-dir"), std::string::npos) << p.out;
+TEST(CommandLine, HelpAndVersionArePrintedAndEndWell) {
+    const struct {
+        const char* word;
+        const char* prints;
+    } cases[] = {{"--help", "--data-dir"}, {"--version", "surati "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        const Parsed p = parse({c.word});
+        ASSERT_TRUE(std::holds_alternative<int>(p.result));
+        EXPECT_EQ(std::get<int>(p.result), 0);
+        EXPECT_NE(p.out.find(c.prints), std::string::npos) << p.out;
+        EXPECT_EQ(p.err, "");
+    }
 }
 
 }  // namespace
