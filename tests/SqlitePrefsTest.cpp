@@ -335,6 +335,30 @@ TEST(SqlitePrefsValues, AbsentKeysAndOtherTypesReadAsEmpty) {
         << "rows the game cannot read are left alone";
 }
 
+// The in-memory store the tests use and the store on disk read alike: they
+// share one read side.
+TEST(SqlitePrefsValues, TheMemoryStoreReadsAsTheDiskStoreDoes) {
+    TempDir dir;
+    std::ostringstream log;
+    std::unique_ptr<platform::Prefs> disk = SqlitePrefs::open(dir.path, log);
+    std::unique_ptr<platform::Prefs> memory = std::make_unique<platform::MemoryPrefs>();
+    for (platform::Prefs* store : {disk.get(), memory.get()}) {
+        store->setInt("count", 7);
+        store->setString("word", "ხე");
+        store->setInt("gone", 1);
+        store->remove("gone");
+    }
+    for (const char* key : {"count", "word", "gone", "none"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(memory->getInt(key), disk->getInt(key));
+        EXPECT_EQ(memory->getString(key), disk->getString(key));
+        EXPECT_EQ(memory->has(key), disk->has(key));
+    }
+    EXPECT_EQ(memory->all(), disk->all());
+    EXPECT_EQ(disk->getString("count"), "") << "an int read as a string is empty";
+    EXPECT_EQ(disk->getInt("word"), 0) << "a string read as an int is 0";
+}
+
 // --- Cost and durability ----------------------------------------------------
 
 TEST(SqlitePrefsDisk, UnchangedWriteTouchesNoFileAndChangedWriteSyncs) {
