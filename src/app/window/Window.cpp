@@ -278,11 +278,15 @@ void GameWindow::run() {
 
 }  // namespace
 
+namespace window {
+
 int runWindow(Program& program, std::ostream& err) {
     GameWindow window(program, err);
     if (!window.open()) return 1;
     window.run();
     return 0;
 }
+
+}  // namespace window
 
 }  // namespace surati
