@@ -57,6 +57,7 @@ else
   used=$((t1 - t0))
   echo "menu at rest: $used ticks of 1/$hz s in 4 s"
   libraries $pid | grep -q surati-window || fail "the window runs without its module mapped"
+  libraries $pid | grep -q surati-sound || fail "the sound module was not loaded after the first frame"
   # A busy loop would use about 4 s; drawing every frame, a good part of it.
   (( used * 10 < hz * 4 )) || fail "the menu at rest uses $used ticks of 1/$hz s in 4 s"
   kill -TERM $pid

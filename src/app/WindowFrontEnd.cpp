@@ -1,41 +1,22 @@
 #include "app/WindowFrontEnd.h"
 
-#include <dlfcn.h>
-
-#include <filesystem>
 #include <ostream>
 #include <sstream>
 #include <vector>
 
+#include "app/Modules.h"
 #include "app/Runner.h"
 
 namespace surati {
 
-namespace {
-
-constexpr const char* kModule = "surati-window.so";
-
-std::filesystem::path modulePath() {
-    std::error_code ec;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return (ec ? std::filesystem::path{} : self.parent_path()) / kModule;
-}
-
-}  // namespace
-
 std::unique_ptr<WindowFrontEnd> loadWindowFrontEnd(std::ostream& err) {
-    const std::filesystem::path file = modulePath();
-    // Kept loaded for the rest of the run: the frames run in its code.
-    void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
-        err << "surati: cannot load the window front end " << file << " (" << dlerror()
-            << "); to play without one: ./play --headless --script FILE\n";
-        return nullptr;
-    }
+    std::string why;
     using Make = WindowFrontEnd* (*)();
-    auto make = reinterpret_cast<Make>(dlsym(module, "surati_window_front_end"));
+    auto make =
+        reinterpret_cast<Make>(moduleEntry("surati-window.so", "surati_window_front_end", why));
     if (!make) {
-        err << "surati: " << file << " is not the window front end\n";
+        err << "surati: no window front end: " << why
+            << "; to play without one: ./play --headless --script FILE\n";
         return nullptr;
     }
     return std::unique_ptr<WindowFrontEnd>(make());
