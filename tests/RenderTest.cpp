@@ -17,11 +17,11 @@
 #include "app/window/DesktopDevice.h"
 #include "app/window/Fonts.h"
 #include "app/window/FrameState.h"
-#include "app/window/Letterbox.h"
 #include "app/window/MixerAudio.h"
 #include "app/window/Renderer.h"
 #include "app/window/Screenshot.h"
 #include "game/Words.h"
+#include "platform/FrameList.h"
 #include "platform/SimulatedAds.h"
 #include "platform/Strings.h"
 
@@ -40,7 +40,7 @@ TEST(Sound, AClipStartsOncePerFrame) {
 TEST(Letterbox, PointerEventsBecomeTheFramesPressAndRelease) {
     // A 1000 x 960 window: the canvas is 540 wide in the middle.
     auto at = [](float mx, float my) {
-        return window::windowToCanvas(1000, 960, 1000, 960, mx, my);
+        return platform::windowToCanvas(1000, 960, 1000, 960, mx, my);
     };
     using window::PointerStep;
     {
