@@ -18,6 +18,7 @@
 #include "app/window/Fonts.h"
 #include "app/window/FrameState.h"
 #include "app/window/MixerAudio.h"
+#include "app/window/PictureDecoder.h"
 #include "app/window/Renderer.h"
 #include "app/window/Screenshot.h"
 #include "game/Words.h"
@@ -443,6 +444,35 @@ TEST_F(Screens, KeepsOneLevelPictureAndFreesWhatIsNoLongerDrawn) {
         find("BackgraundDark").setWorldPosition({-1300, 0});
         for (int i = 0; i < 400; ++i) draw();
         EXPECT_LT(renderer.cachedTextures(), withPanel);
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+}
+
+TEST_F(Screens, APictureDecodedSmallForTheFirstFrameIsDecodedAgainWhenDrawnLarger) {
+    startGame();
+    seconds(1);  // the menu, its background in front
+    window::PictureDecoder early;
+    early.start(engine->pictures(), {{"Sprites/mainfon", 270, 480}, {"ui/button", 0, 0}});
+    SDL_Surface* target =
+        SDL_CreateRGBSurfaceWithFormat(0, 1080, 1920, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    ASSERT_TRUE(sdl);
+    {
+        window::Renderer renderer(sdl, engine->pictures(), shooter->fonts(), &early);
+        auto drawAt = [&](float w, float h) {
+            platform::Viewport v = platform::fitCanvas(w, h);
+            renderer.draw(shooter->frame(*engine, nullptr, v.scale()), v);
+        };
+        drawAt(270, 480);
+        EXPECT_EQ(renderer.pictureTexture("Sprites/mainfon"), (platform::PixelSize{270, 480}));
+        EXPECT_EQ(renderer.pictureTexture("ui/button"), (platform::PixelSize{1200, 360}))
+            << "art is cut in nine from its own pixels: never reduced";
+        EXPECT_FALSE(early.has("Sprites/mainfon")) << "taken once";
+        drawAt(270, 480);
+        EXPECT_EQ(renderer.pictureTexture("Sprites/mainfon"), (platform::PixelSize{270, 480}));
+        drawAt(1080, 1920);  // the window grew
+        EXPECT_EQ(renderer.pictureTexture("Sprites/mainfon"), (platform::PixelSize{1080, 1920}));
     }
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(target);
