@@ -39,7 +39,12 @@ struct Options {
 class Program {
   public:
     // Returns null after saying on `err` why the program cannot start.
+    // The desktop's: progress in the SQLite store of the data folder.
     static std::unique_ptr<Program> create(const Options& options, std::ostream& err);
+    // With the store, network state and pictures a front end provides (the browser's).
+    static std::unique_ptr<Program> create(const Options& options,
+                                           std::unique_ptr<platform::Prefs> prefs, bool network,
+                                           platform::Pictures pictures);
     ~Program();
 
     platform::Engine& engine() { return *engine_; }
