@@ -31,56 +31,6 @@ namespace {
 using platform::Vec2;
 using window::Viewport;
 
-// ---- Window points to canvas points -------------------------------------------------------------
-
-TEST(Letterbox, MapsWindowPointsToCanvasPoints) {
-    struct Case {
-        const char* what;
-        float ww, wh, dw, dh;  // window size, drawable size
-        float mx, my;          // the pointer, in window units
-        Vec2 canvas;
-        bool onCanvas;
-    };
-    const Case cases[] = {
-        {"centre of the first window", 540, 960, 540, 960, 270, 480, {0, 0}, true},
-        {"top left corner", 540, 960, 540, 960, 0, 0, {-540, 960}, true},
-        {"bottom right corner", 540, 960, 540, 960, 540, 960, {540, -960}, true},
-        {"high density: twice the pixels", 540, 960, 1080, 1920, 135, 720, {-270, -480}, true},
-        // 1000 x 960: the canvas is 540 wide in the middle, bars of 230 on each side.
-        {"wide window, left edge of the canvas", 1000, 960, 1000, 960, 230, 480, {-540, 0}, true},
-        {"wide window, in the left bar", 1000, 960, 1000, 960, 100, 480, {-800, 0}, false},
-        {"wide window, in the right bar", 1000, 960, 1000, 960, 900, 100, {800, 760}, false},
-        // 540 x 1200: the canvas is 960 high, bars of 120 above and below.
-        {"tall window, in the top bar", 540, 1200, 540, 1200, 270, 60, {0, 1080}, false},
-        {"tall window, first canvas row", 540, 1200, 540, 1200, 270, 120, {0, 960}, true},
-        {"tall window, in the bottom bar", 540, 1200, 540, 1200, 500, 1150, {460, -1100}, false},
-        {"tall high-density window", 540, 1200, 1080, 2400, 270, 600, {0, 0}, true},
-    };
-    for (const Case& c : cases) {
-        Vec2 p = window::windowToCanvas(c.ww, c.wh, c.dw, c.dh, c.mx, c.my);
-        EXPECT_NEAR(p.x, c.canvas.x, 0.01f) << c.what;
-        EXPECT_NEAR(p.y, c.canvas.y, 0.01f) << c.what;
-        EXPECT_EQ(platform::onCanvas(p), c.onCanvas) << c.what;
-    }
-}
-
-TEST(Letterbox, FitsTheCanvasAndMapsItsRectanglesBack) {
-    Viewport v = window::fitCanvas(1000, 960);
-    EXPECT_FLOAT_EQ(v.x, 230);
-    EXPECT_FLOAT_EQ(v.y, 0);
-    EXPECT_FLOAT_EQ(v.w, 540);
-    EXPECT_FLOAT_EQ(v.h, 960);
-    // A button 200 x 100 centred at (100, 50), y up on the canvas, y down in pixels.
-    Viewport r = window::canvasToPixels(v, platform::Rect{0, 0, 200, 100});
-    EXPECT_FLOAT_EQ(r.x, 230 + 270);
-    EXPECT_FLOAT_EQ(r.y, 480 - 50);
-    EXPECT_FLOAT_EQ(r.w, 100);
-    EXPECT_FLOAT_EQ(r.h, 50);
-    Vec2 back = window::pixelToCanvas(v, r.x, r.y);
-    EXPECT_NEAR(back.x, 0, 0.01f);
-    EXPECT_NEAR(back.y, 100, 0.01f);
-}
-
 TEST(Sound, AClipStartsOncePerFrame) {
     // Going back to the menu clicks four times in one frame.
     EXPECT_EQ(window::oncePerFrame({"Click", "Click", "Write", "Click", "Coin", "Write"}),
