@@ -1,7 +1,8 @@
 #include "app/window/FrameState.h"
 
 #include <algorithm>
-#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 
 namespace surati::window {
@@ -9,16 +10,21 @@ namespace surati::window {
 namespace {
 
 struct Hasher {
-    std::size_t h = 0xcbf29ce484222325ull;
-    void add(std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); }
-    void add(float f) { add(static_cast<std::size_t>(std::bit_cast<std::uint32_t>(f))); }
+    // 64 bits wherever size_t is narrower (the browser build).
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    void add(std::uint64_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); }
+    void add(float f) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);  // no std::bit_cast in every library yet
+        add(std::uint64_t{bits});
+    }
     void add(const platform::Color& c) {
         add(c.r);
         add(c.g);
         add(c.b);
         add(c.a);
     }
-    void add(const std::string& s) { add(std::hash<std::string>{}(s)); }
+    void add(const std::string& s) { add(std::uint64_t{std::hash<std::string>{}(s)}); }
 };
 
 }  // namespace
@@ -41,7 +47,7 @@ std::size_t sceneFingerprint(const platform::Scene& scene) {
         const platform::ImageElement* image = n.image();
         const platform::TextElement* text = n.text();
         if ((!image && !text) || !n.visible()) continue;
-        h.add(static_cast<std::size_t>(n.id().index));
+        h.add(static_cast<std::uint64_t>(n.id().index));
         platform::Rect r = n.worldRect();
         h.add(r.left);
         h.add(r.bottom);
@@ -57,11 +63,11 @@ std::size_t sceneFingerprint(const platform::Scene& scene) {
             h.add(text->color);
             h.add(text->alpha);
             h.add(text->maxSize);
-            h.add(static_cast<std::size_t>(text->align));
-            h.add(static_cast<std::size_t>(text->bold));
+            h.add(static_cast<std::uint64_t>(text->align));
+            h.add(static_cast<std::uint64_t>(text->bold));
         }
     }
-    return h.h;
+    return static_cast<std::size_t>(h.h);
 }
 
 bool moving(platform::Engine& engine) {
