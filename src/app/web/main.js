@@ -473,5 +473,7 @@ window.surati = {
     return r.out;
   },
   framesDrawn: () => framesDrawn,
+  // Nothing moves and every picture on screen is drawn.
+  resting: () => !scheduled && !drawing,
   noticeShown: () => noticeShown,
 };
