@@ -28,7 +28,8 @@ test('from the menu, level 1 solved by taps reaches "Lv. 2" with 102; a reload k
   await touchObject(page, 'Kletka12');
   const before = await snap(page);
   assert.equal(before.game.clickVandak, 3);
-  const opened = before.objects.filter((o) => /^Kletka\d+$/.test(o.name) && !o.visible).map((o) => o.name);
+  const isOpen = (o) => /^Kletka\d+$/.test(o.name) && o.visible && o.image.alpha === 0;
+  const opened = before.objects.filter(isOpen).map((o) => o.name);
   assert.deepEqual(opened.sort(), ['Kletka12', 'Kletka7']);
 
   await page.reload();
@@ -41,7 +42,7 @@ test('from the menu, level 1 solved by taps reaches "Lv. 2" with 102; a reload k
   assert.equal(textOf(after, 'ScoreText'), '102');
   assert.equal(after.game.clickVandak, 3);
   assert.deepEqual(
-    after.objects.filter((o) => /^Kletka\d+$/.test(o.name) && !o.visible).map((o) => o.name).sort(),
+    after.objects.filter(isOpen).map((o) => o.name).sort(),
     opened,
   );
   assert.deepEqual(page.errors, []);
@@ -148,23 +149,29 @@ test('a second tab plays from memory and never rolls the first one back', async 
   const second = await open(context, server.url);
   assert.equal(await first.locator('.notice').count(), 0);
   assert.equal(await second.locator('.notice').count(), 1);
+  // Only the tab in front draws, as on a phone.
+  await first.bringToFront();
   await solveLevel(first);
-  await solveLevel(second); // level 2 in memory only
-  await solveLevel(first, { fromMenu: false });
-  await touchButton(second, 'NextTeam').catch(() => {});
+  await second.bringToFront();
+  await solveLevel(second); // level 2, in memory only
+  await solveLevel(second, { fromMenu: false }); // level 3, in memory only
+  await first.bringToFront();
+  await solveLevel(first, { fromMenu: false }); // level 3, stored
   await second.close();
   await first.reload();
   await first.evaluate(() => window.surati.ready);
   await settle(first);
   const s = await snap(first);
   assert.equal(s.prefs.NumberQ, 2, 'the first tab kept level 3');
+  assert.equal(s.prefs.Almaz, 104);
   await context.close();
 });
 
 test('damaged and impossible stored values meet the same guards as on the desktop', async () => {
   const cases = [
     { name: 'not JSON', raw: '{"rev":1,"prefs":', level: 'Lv. 1', almaz: 100 },
-    { name: 'a level beyond int, a negative balance', raw: '{"rev":1,"prefs":{"NumberQ":1099511627776,"Almaz":-5}}', level: 'Lv. 1', almaz: 0 },
+    { name: 'a level beyond int', raw: '{"rev":1,"prefs":{"NumberQ":1099511627776,"Almaz":30}}', level: 'Lv. 1', almaz: 100 },
+    { name: 'a negative balance', raw: '{"rev":1,"prefs":{"NumberQ":5,"Almaz":-5}}', level: 'Lv. 6', almaz: 0 },
     { name: 'a level past the last', raw: '{"rev":1,"prefs":{"NumberQ":415,"Almaz":7}}', level: 'Lv. 415', almaz: 7 },
     { name: 'a level as text, a fraction', raw: '{"rev":1,"prefs":{"NumberQ":"12","Almaz":2.5}}', level: 'Lv. 1', almaz: 100 },
   ];
