@@ -122,17 +122,12 @@ function picture(resource) {
   const image = new Image();
   image.decoding = 'async';
   p = { image, ready: false, failed: false };
-  p.promise = new Promise((resolve) => {
-    image.onload = () => {
-      p.ready = true;
-      resolve();
-    };
-    image.onerror = () => {
-      p.failed = true;
-      resolve();
-    };
-  });
   image.src = `pictures/${resource}.webp`;
+  // Decoded before it is first drawn, off the frame.
+  p.promise = image.decode().then(
+    () => (p.ready = true),
+    () => (p.failed = true),
+  );
   pictures.set(resource, p);
   return p;
 }
@@ -253,6 +248,7 @@ function drawFrame(frame) {
 // A frame is drawn once the pictures it shows have arrived, so nothing
 // flashes in as a flat rectangle; the next level's picture is fetched ahead.
 function draw(json) {
+  if (!framesDrawn) performance.mark('surati-frame-list');
   latest = JSON.parse(json);
   for (const r of latest.ahead) picture(r);
   if (drawing) return;
@@ -314,10 +310,15 @@ function wake() {
   requestAnimationFrame(tick);
 }
 
+const tickTimes = []; // milliseconds each of the last frames took, for measuring
+
 function tick(now) {
   scheduled = false;
   const seconds = last ? (now - last) / 1000 : 1 / 60;
+  const began = performance.now();
   const moving = game._surati_frame(seconds);
+  tickTimes.push(performance.now() - began);
+  if (tickTimes.length > 1000) tickTimes.shift();
   if (moving && !ended) {
     last = now;
     wake();
@@ -394,7 +395,14 @@ function quit() {
 // ---- Start ----------------------------------------------------------------------------------
 
 async function start() {
-  const assets = fetch('assets.json').then((r) => r.json());
+  // The menu's art is fetched and decoded while the module compiles; the
+  // rest waits until a frame shows it.
+  const assets = fetch('assets.json')
+    .then((r) => r.json())
+    .then((list) => {
+      for (const r of Object.keys(list.pictures)) if (r.startsWith('ui/') || r === 'Sprites/mainfon') picture(r);
+      return list;
+    });
   const fonts = Promise.all([
     document.fonts.load(`400 32px ${FACE}`, 'ქართული Lv. 0123'),
     document.fonts.load(`700 32px ${FACE}`, 'ქართული Lv. 0123'),
@@ -413,7 +421,9 @@ async function start() {
     },
   });
   const [list] = await Promise.all([assets, fonts, claimed]);
+  performance.mark('surati-fonts');
   game = await module;
+  performance.mark('surati-module');
   const config = {
     progress: store.read(),
     pictures: list.pictures,
@@ -426,6 +436,7 @@ async function start() {
     if (v === 'fill' || v === 'nofill') config[`${service}Ads`] = v === 'fill';
   }
   game.ccall('surati_start', 'number', ['string'], [JSON.stringify(config)]);
+  performance.mark('surati-started');
 
   new ResizeObserver(resize).observe(canvas);
   resize();
@@ -473,6 +484,7 @@ window.surati = {
     return r.out;
   },
   framesDrawn: () => framesDrawn,
+  tickTimes: () => tickTimes.slice(),
   // Nothing moves and every picture on screen is drawn.
   resting: () => !scheduled && !drawing,
   noticeShown: () => noticeShown,
