@@ -194,6 +194,21 @@ test('damaged and impossible stored values meet the same guards as on the deskto
   }
 });
 
+test('sounds start with the first touch and sound off stays silent', async () => {
+  const context = await phone(browser);
+  const page = await open(context, server.url);
+  await touchButton(page, 'Play');
+  assert.deepEqual(await page.evaluate(() => window.surati.played()), ['Click']);
+  assert.equal(await page.evaluate(() => window.surati.audioState()), 'running');
+  await touchButton(page, 'BackToMenu');
+  await touchButton(page, 'Mute'); // sound off
+  const before = (await page.evaluate(() => window.surati.played())).length;
+  await touchButton(page, 'Play');
+  await touchObject(page, 'Kletka3');
+  assert.equal((await page.evaluate(() => window.surati.played())).length, before);
+  await context.close();
+});
+
 test('the rate button opens the store page in a new tab; the exit button closes the game', async () => {
   const context = await phone(browser);
   const page = await open(context, server.url);

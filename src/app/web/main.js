@@ -287,9 +287,12 @@ function startAudio() {
   game._free(count);
 }
 
+const played = []; // the clips started, for tests
+
 function play(name) {
   const buffer = buffers.get(name);
   if (!audio || !buffer) return;
+  played.push(name);
   if (audio.state === 'suspended') audio.resume();
   const source = audio.createBufferSource();
   source.buffer = buffer;
@@ -485,6 +488,8 @@ window.surati = {
   },
   framesDrawn: () => framesDrawn,
   tickTimes: () => tickTimes.slice(),
+  played: () => played.slice(),
+  audioState: () => audio?.state ?? 'none',
   // Nothing moves and every picture on screen is drawn.
   resting: () => !scheduled && !drawing,
   noticeShown: () => noticeShown,
