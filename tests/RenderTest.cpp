@@ -29,7 +29,6 @@ namespace surati::testing {
 namespace {
 
 using platform::Vec2;
-using window::Viewport;
 
 TEST(Sound, AClipStartsOncePerFrame) {
     // Going back to the menu clicks four times in one frame.
@@ -135,30 +134,36 @@ TEST(Fonts, FitsTheLargestSizeThatFitsAndWrapsAtSpaces) {
     auto fonts = window::Fonts::open(err);
     ASSERT_TRUE(fonts) << err.str();
     auto fit = [&](const char* text, int maxPx, int w, int h) {
-        window::Fonts::Fitted f =
-            fonts->render(text, maxPx, w, h, false, platform::TextAlign::Center);
-        EXPECT_TRUE(f.surface) << text;
-        if (!f.surface) return std::tuple{0, 0, 0};
-        auto out = std::tuple{f.size, f.surface->w, f.surface->h};
-        EXPECT_LE(f.surface->w, w) << text;
-        EXPECT_LE(f.surface->h, h) << text;
-        SDL_FreeSurface(f.surface);
-        return out;
+        platform::FittedText f = platform::fitText(*fonts, text, maxPx, w, h, false);
+        EXPECT_TRUE(f.fits) << text;
+        for (float lw : f.widths) EXPECT_LE(lw, w) << text;
+        EXPECT_LE(static_cast<float>(f.lines.size()) * f.metrics.height, h) << text;
+        return f;
     };
     // Room to spare: drawn at the largest size.
-    EXPECT_EQ(std::get<0>(fit("Lv. 12", 40, 800, 200)), 40);
+    EXPECT_EQ(fit("Lv. 12", 40, 800, 200).px, 40);
     // A narrow box makes it smaller; a larger box never makes it smaller.
-    auto [narrow, nw, nh] = fit("ფორთოხალი", 80, 200, 200);
-    auto [wide, ww, wh] = fit("ფორთოხალი", 80, 400, 200);
+    int narrow = fit("ფორთოხალი", 80, 200, 200).px;
+    int wide = fit("ფორთოხალი", 80, 400, 200).px;
     EXPECT_LT(narrow, 80);
     EXPECT_GE(wide, narrow);
     // Two words in a tall box go on two lines rather than shrink.
-    auto [two, tw, th] = fit("სხვა თამაშები", 60, 300, 300);
-    auto [one, ow, oh] = fit("სხვა თამაშები", 60, 300, 80);
-    EXPECT_GT(two, one);
-    EXPECT_GT(th, oh);
-    (void)nw, (void)nh, (void)ww, (void)wh, (void)tw, (void)ow;
-    EXPECT_EQ(fonts->render("", 40, 100, 100, false, platform::TextAlign::Center).surface, nullptr);
+    platform::FittedText two = fit("სხვა თამაშები", 60, 300, 300);
+    platform::FittedText one = fit("სხვა თამაშები", 60, 300, 80);
+    EXPECT_GT(two.px, one.px);
+    EXPECT_EQ(two.lines.size(), 2u);
+    EXPECT_EQ(one.lines.size(), 1u);
+    // A line as drawn is as wide as measured and as tall as the face's line.
+    SDL_Surface* line = fonts->renderLine("სხვა", 40, false);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->w, static_cast<int>(fonts->width("სხვა", 40, false)));
+    EXPECT_EQ(line->h, static_cast<int>(fonts->line(40, false).height));
+    platform::Ink ink = fonts->ink("სხვა", 40, false);
+    EXPECT_GT(ink.top, 0.f);
+    EXPECT_LT(ink.bottom, line->h);
+    SDL_FreeSurface(line);
+    EXPECT_EQ(fonts->renderLine("", 40, false), nullptr);
+    EXPECT_TRUE(fonts->ink(" ", 40, false).empty());
 }
 
 // ---- Screenshots --------------------------------------------------------------------------------
@@ -248,12 +253,11 @@ class Screens : public GameFixture {
             const platform::TextElement* t = n.text();
             platform::Rect r = n.worldRect();
             if (!t || t->text.empty() || !n.visible() || !platform::onCanvas(r.center())) continue;
-            window::Fonts::Fitted f = shooter->fonts().render(
-                t->text, static_cast<int>(t->maxSize), static_cast<int>(r.width),
-                static_cast<int>(r.height), t->bold, t->align);
-            ASSERT_TRUE(f.surface) << n.path();
-            SDL_FreeSurface(f.surface);
-            EXPECT_GE(f.size, 36) << n.path() << " \"" << t->text << "\"";
+            platform::FittedText f =
+                platform::fitText(shooter->fonts(), t->text, static_cast<int>(t->maxSize),
+                                  std::floor(r.width), std::floor(r.height), t->bold);
+            EXPECT_TRUE(f.fits) << n.path();
+            EXPECT_GE(f.px, 36) << n.path() << " \"" << t->text << "\"";
         }
     }
     std::unique_ptr<window::Screenshot> shooter;
@@ -424,19 +428,20 @@ TEST_F(Screens, KeepsOneLevelPictureAndFreesWhatIsNoLongerDrawn) {
     ASSERT_TRUE(sdl);
     {
         window::Renderer renderer(sdl, engine->pictures(), shooter->fonts());
-        Viewport v = window::fitCanvas(540, 960);
+        platform::Viewport v = platform::fitCanvas(540, 960);
+        auto draw = [&] { renderer.draw(shooter->frame(*engine, nullptr, v.scale()), v); };
         for (platform::Node& cell : gc().Vandak2) cell.hide();
         for (int level = 0; level < 3; ++level) {
             engine->setPicture(gc().Nkary, "Sprites/Teams/" + std::to_string(level));
-            renderer.draw(engine->scene(), v);
+            draw();
             EXPECT_EQ(renderer.cachedLevelPictures(), 1u) << level;
         }
         open("HushumMenu");
-        renderer.draw(engine->scene(), v);
+        draw();
         std::size_t withPanel = renderer.cachedTextures();
         find("HushumMenu").setWorldPosition({-1300, 0});
         find("BackgraundDark").setWorldPosition({-1300, 0});
-        for (int i = 0; i < 400; ++i) renderer.draw(engine->scene(), v);
+        for (int i = 0; i < 400; ++i) draw();
         EXPECT_LT(renderer.cachedTextures(), withPanel);
     }
     SDL_DestroyRenderer(sdl);
@@ -448,11 +453,11 @@ TEST_F(Screens, TheMenuComesToRest) {
     startGame();
     seconds(3);
     EXPECT_FALSE(window::moving(*engine));
-    std::size_t print = window::sceneFingerprint(engine->scene());
+    platform::FrameList still = shooter->frame(*engine);
     frames(30);
-    EXPECT_EQ(window::sceneFingerprint(engine->scene()), print);
-    find("ScoreText").setText("12");
-    EXPECT_NE(window::sceneFingerprint(engine->scene()), print);
+    EXPECT_EQ(shooter->frame(*engine), still);
+    find("Subtitle").setText("12");
+    EXPECT_NE(shooter->frame(*engine), still);
 }
 
 // ---- The effects' looks -------------------------------------------------------------------------
