@@ -14,7 +14,8 @@ const PROGRESS = 'surati.progress'; // the whole progress: one JSON value, writt
 const DAMAGED = 'surati.progress.damaged';
 
 const canvas = document.getElementById('game');
-const ctx = canvas.getContext('2d');
+// Opaque: the bars are painted, and an opaque canvas composites faster.
+const ctx = canvas.getContext('2d', { alpha: false });
 
 // ---- One notice ---------------------------------------------------------------------------
 
@@ -138,6 +139,7 @@ function css(rgb) {
 
 // UI art is white and grey, made to take a colour: multiplied, alpha kept.
 function tintedArt(resource, image, tint) {
+  if (tint.every((c) => c >= 1)) return image; // white leaves it as it is
   const key = `${resource}|${tint.join(',')}`;
   let c = tinted.get(key);
   if (c) return c;
@@ -218,12 +220,13 @@ function drawFrame(frame) {
       ctx.drawImage(p.image, x, y, w, h);
     } else if (step.kind === 'art' && p.ready) {
       const art = tintedArt(step.resource, p.image, step.tint);
+      const artW = art.naturalWidth ?? art.width, artH = art.naturalHeight ?? art.height;
       if (!step.slice) {
         ctx.drawImage(art, x, y, w, h);
       } else {
         const [cut, inset] = step.slice;
         const d = inset * s;
-        const sx = [0, cut, art.width - cut, art.width], sy = [0, cut, art.height - cut, art.height];
+        const sx = [0, cut, artW - cut, artW], sy = [0, cut, artH - cut, artH];
         const dx = [x, x + d, x + w - d, x + w], dy = [y, y + d, y + h - d, y + h];
         for (let j = 0; j < 3; j++)
           for (let i = 0; i < 3; i++) {
@@ -248,7 +251,6 @@ function drawFrame(frame) {
 // A frame is drawn once the pictures it shows have arrived, so nothing
 // flashes in as a flat rectangle; the next level's picture is fetched ahead.
 function draw(json) {
-  if (!framesDrawn) performance.mark('surati-frame-list');
   latest = JSON.parse(json);
   for (const r of latest.ahead) picture(r);
   if (drawing) return;
@@ -398,14 +400,7 @@ function quit() {
 // ---- Start ----------------------------------------------------------------------------------
 
 async function start() {
-  // The menu's art is fetched and decoded while the module compiles; the
-  // rest waits until a frame shows it.
-  const assets = fetch('assets.json')
-    .then((r) => r.json())
-    .then((list) => {
-      for (const r of Object.keys(list.pictures)) if (r.startsWith('ui/') || r === 'Sprites/mainfon') picture(r);
-      return list;
-    });
+  const assets = fetch('assets.json').then((r) => r.json());
   const fonts = Promise.all([
     document.fonts.load(`400 32px ${FACE}`, 'ქართული Lv. 0123'),
     document.fonts.load(`700 32px ${FACE}`, 'ქართული Lv. 0123'),
@@ -424,9 +419,7 @@ async function start() {
     },
   });
   const [list] = await Promise.all([assets, fonts, claimed]);
-  performance.mark('surati-fonts');
   game = await module;
-  performance.mark('surati-module');
   const config = {
     progress: store.read(),
     pictures: list.pictures,
@@ -439,7 +432,6 @@ async function start() {
     if (v === 'fill' || v === 'nofill') config[`${service}Ads`] = v === 'fill';
   }
   game.ccall('surati_start', 'number', ['string'], [JSON.stringify(config)]);
-  performance.mark('surati-started');
 
   new ResizeObserver(resize).observe(canvas);
   resize();
@@ -469,7 +461,8 @@ async function start() {
   window.addEventListener('online', network);
   window.addEventListener('offline', network);
   document.addEventListener('visibilitychange', wake);
-  wake();
+  // The first frame at once, not an animation frame later.
+  if (!scripted) tick(performance.now());
 
   if ('serviceWorker' in navigator && params.get('sw') !== 'off') {
     navigator.serviceWorker.register('sw.js').catch((e) => console.warn('surati: no offline copy:', e));
