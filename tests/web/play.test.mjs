@@ -194,6 +194,26 @@ test('damaged and impossible stored values meet the same guards as on the deskto
   }
 });
 
+test('the simulated adverts work as in the window: a watched video pays its reward', async () => {
+  const context = await phone(browser);
+  const page = await open(context, server.url);
+  await touchButton(page, 'Play');
+  await touchButton(page, 'AddAlmaz');
+  await page.waitForFunction(() => JSON.parse(window.surati.run('dump -')).ads.first.loaded, null, { timeout: 10000 });
+  const o = (await snap(page)).objects.find((x) => x.button?.operation === 'AlmazMenuAds' && x.visible);
+  const box = await page.evaluate(() => document.getElementById('game').getBoundingClientRect().toJSON());
+  const k = Math.min(box.width / 1080, box.height / 1920);
+  await page.touchscreen.tap(box.x + (box.width - 1080 * k) / 2 + (o.cx + 540) * k, box.y + (box.height - 1920 * k) / 2 + (960 - o.cy) * k);
+  await page.waitForTimeout(300);
+  assert.equal((await snap(page)).ads.showing, 'second', 'the card covers the screen');
+  await settle(page); // the card counts down and ends as watched
+  const s = await snap(page);
+  assert.equal(s.ads.showing, null);
+  assert.equal(s.prefs.Almaz, 120);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
 test('sounds start with the first touch and sound off stays silent', async () => {
   const context = await phone(browser);
   const page = await open(context, server.url);
