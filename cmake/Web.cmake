@@ -25,7 +25,9 @@ set_target_properties(surati_web PROPERTIES OUTPUT_NAME surati SUFFIX ".js")
 target_include_directories(surati_web PRIVATE src src/app/web/compat
     ${CMAKE_CURRENT_BINARY_DIR}/generated)
 target_include_directories(surati_web SYSTEM PRIVATE ${SURATI_WEB_JSON})
-target_compile_definitions(surati_web PRIVATE SURATI_NO_THREADS=1 SURATI_NO_SQLITE=1
+# SURATI_BROWSER: no SQLite store and no asking the machine for its network
+# (the page keeps progress in browser storage and tells the network itself).
+target_compile_definitions(surati_web PRIVATE SURATI_NO_THREADS=1 SURATI_BROWSER=1
     SURATI_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
 # The experimental coroutines warn that they are deprecated: expected here.
 target_compile_options(surati_web PRIVATE -Wno-deprecated-experimental-coroutine)

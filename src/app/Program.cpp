@@ -5,22 +5,29 @@
 #include "app/SceneBuilder.h"
 #include "game/GameController.h"
 #include "platform/Random.h"
-#if !SURATI_NO_SQLITE
+#if !SURATI_BROWSER
 #include "platform/SqlitePrefs.h"
-#include "platform/SystemNetwork.h"
 #endif
 
 namespace surati {
 
 std::filesystem::path findAssets() {
     std::error_code ec;
+    // Installed, the assets lie where the install put them, found from the
+    // binary itself: no source tree is needed.
+    std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        std::filesystem::path installed =
+            (binary.parent_path() / settings::kAssetsFromBinary).lexically_normal();
+        if (std::filesystem::is_directory(installed / "Sprites", ec)) return installed;
+    }
     std::filesystem::path generated =
         std::filesystem::path(SURATI_SOURCE_DIR) / "assets" / "generated";
     if (std::filesystem::is_directory(generated, ec)) return generated;
     return {};
 }
 
-#if !SURATI_NO_SQLITE
+#if !SURATI_BROWSER
 std::unique_ptr<Program> Program::create(const Options& options, std::ostream& err) {
     std::filesystem::path dir = options.dataDir ? *options.dataDir : platform::defaultDataDir();
     std::unique_ptr<platform::Prefs> prefs = platform::SqlitePrefs::open(dir, err);
@@ -28,8 +35,14 @@ std::unique_ptr<Program> Program::create(const Options& options, std::ostream& e
         err << "surati: cannot keep progress in " << dir << "; playing without saving\n";
         prefs = std::make_unique<platform::MemoryPrefs>();
     }
-    return create(options, std::move(prefs), !options.offline && platform::systemHasNetwork(),
-                  platform::Pictures(options.assets.empty() ? findAssets() : options.assets));
+    std::unique_ptr<Program> p =
+        create(options, std::move(prefs), !options.offline,
+               platform::Pictures(options.assets.empty() ? findAssets() : options.assets));
+    // The machine is asked each time the game needs to know, so a connection
+    // lost or found during play is seen.
+    if (!options.offline)
+        p->device_.followNetwork([q = p.get()] { return q->network_.connected(); });
+    return p;
 }
 #endif
 

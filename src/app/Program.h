@@ -14,6 +14,9 @@
 #include "platform/Pictures.h"
 #include "platform/Prefs.h"
 #include "platform/SimulatedAds.h"
+#if !SURATI_BROWSER
+#include "platform/SystemNetwork.h"
+#endif
 
 namespace surati {
 
@@ -67,13 +70,17 @@ class Program {
     Options options_;
     std::unique_ptr<platform::Prefs> prefs_;
     platform::RecordingAudio recorded_;
+#if !SURATI_BROWSER
+    platform::SystemNetwork network_;
+#endif
     platform::HeadlessDevice device_;
     platform::Pictures pictures_;
     std::unique_ptr<platform::SimulatedAdNetwork> ads_;
     std::unique_ptr<platform::Engine> engine_;
 };
 
-// The assets folder: next to the executable's build tree or the source tree.
+// The assets folder: where the install put them beside the binary, else the
+// source tree's generated assets (a build that is not installed).
 std::filesystem::path findAssets();
 
 }  // namespace surati
