@@ -49,6 +49,36 @@ test('from the menu, level 1 solved by taps reaches "Lv. 2" with 102; a reload k
   await context.close();
 });
 
+test('a keyboard types the word, Backspace takes a letter back and Enter advances', async () => {
+  const context = await phone(browser);
+  const page = await open(context, server.url);
+  await touchButton(page, 'Play');
+  const s = await snap(page);
+  const letters = s.game.tar.map((t) => s.objects.find((o) => o.path.endsWith(`/SymbolObj${t}/Text`)).text.text);
+  // A Georgian layout's keys, as the browser reports them (Playwright would
+  // insert text with no key event for a letter off its own layout).
+  const cdp = await context.newCDPSession(page);
+  const type = async (letter) => {
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', key: letter, text: letter });
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: letter });
+  };
+  await type(letters[0]);
+  await settle(page);
+  assert.equal((await snap(page)).game.lettersPressed, 1);
+  await page.keyboard.press('Backspace');
+  await settle(page);
+  assert.equal((await snap(page)).game.lettersPressed, 0);
+  for (const l of letters) {
+    await type(l);
+    await settle(page);
+  }
+  assert.equal((await snap(page)).game.win, true);
+  await page.keyboard.press('Enter');
+  await settle(page);
+  assert.equal(textOf(await snap(page), 'NumberQ'), 'Lv. 2');
+  await context.close();
+});
+
 test('a reload with the network cut plays on', async () => {
   const context = await phone(browser);
   const page = await open(context, server.url);

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "answer/Typing.h"
 #include "app/AdCommands.h"
 #include "app/Program.h"
 #include "app/Runner.h"
@@ -273,6 +274,20 @@ EMSCRIPTEN_KEEPALIVE void surati_back(int down) {
     // The back key closes an advert on screen, as on a phone.
     bool closed = down && page->overlay.back(page->program->ads());
     page->program->engine().input().backHeld = down && !closed;
+}
+
+// A key typed on a keyboard: 0 a character (its text), 1 Backspace, 2 Enter.
+// It is handed to the game as the tap it stands for, as in the window.
+EMSCRIPTEN_KEEPALIVE void surati_key(int key, const char* character) {
+    if (!page || page->scripted || page->overlay.cardUp()) return;
+    const surati::Key k = key == 1   ? surati::Key::Backspace
+                          : key == 2 ? surati::Key::Enter
+                                     : surati::Key::Letter;
+    platform::Engine& engine = page->program->engine();
+    if (surati::typeKey(engine, k, character) == surati::KeyStep::FrameFirst) {
+        surati_frame(0.0);
+        surati::typeKey(engine, k, character);
+    }
 }
 
 EMSCRIPTEN_KEEPALIVE void surati_network(int online) {

@@ -445,7 +445,15 @@ async function start() {
       if (e.key === 'Escape' || e.key === 'GoBack' || e.key === 'BrowserBack') {
         e.preventDefault();
         if (!e.repeat) back();
+        return;
       }
+      // Typing: a character, Backspace or Enter, as the window takes them.
+      if (e.ctrlKey || e.metaKey || e.altKey || e.isComposing) return;
+      const code = e.key === 'Backspace' ? 1 : e.key === 'Enter' ? 2 : [...e.key].length === 1 ? 0 : -1;
+      if (code < 0) return;
+      e.preventDefault();
+      game.ccall('surati_key', null, ['number', 'string'], [code, code === 0 ? e.key : '']);
+      wake();
     });
     window.addEventListener('popstate', () => {
       guards = Math.max(0, guards - 1);
