@@ -1,8 +1,10 @@
 // The browser build played by touch in a phone profile of headless Chromium.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { launch, object, open, phone, serve, settle, snap, solveLevel, textOf, touchButton, touchObject } from './lib.mjs';
+import { launch, object, open, phone, root, serve, settle, snap, solveLevel, textOf, touchButton, touchObject } from './lib.mjs';
 
 let server, browser;
 before(async () => {
@@ -105,6 +107,41 @@ test('a reload with the network cut plays on', async () => {
 
 // The game's back key closes whatever panel is open and slides to the menu;
 // on the menu it does nothing, and the page is never left.
+test('a new release replaces the cached files and the progress stays', async () => {
+  const context = await phone(browser);
+  const page = await open(context, server.url);
+  await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+  });
+  await solveLevel(page);
+  const old = await page.evaluate(() => caches.keys());
+  assert.equal(old.length, 1);
+  // The next release: the same worker under another version, for this test only.
+  const file = path.join(root, 'build/web/sw.js');
+  const sw = fs.readFileSync(file, 'utf8');
+  const version = /const VERSION = '([0-9a-f]+)'/.exec(sw)[1];
+  try {
+    fs.writeFileSync(file, sw.replace(version, 'f'.repeat(16)));
+    await page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      await registration.update();
+      const worker = registration.installing ?? registration.waiting;
+      if (worker && worker.state !== 'activated')
+        await new Promise((r) => worker.addEventListener('statechange', () => worker.state === 'activated' && r()));
+    });
+  } finally {
+    fs.writeFileSync(file, sw);
+  }
+  assert.deepEqual(await page.evaluate(() => caches.keys()), [`surati-${'f'.repeat(16)}`]);
+  await page.reload();
+  await page.evaluate(() => window.surati.ready);
+  await settle(page);
+  const s = await snap(page);
+  assert.equal(s.prefs.NumberQ, 1);
+  assert.equal(s.prefs.Almaz, 102);
+  await context.close();
+});
+
 test('the back gesture closes an open panel and goes to the menu, and never leaves the page', async () => {
   const context = await phone(browser);
   const page = await open(context, server.url);
