@@ -81,6 +81,28 @@ test('a keyboard types the word, Backspace takes a letter back and Enter advance
   await context.close();
 });
 
+test('the canvas has the screen\'s pixels, and a turned screen letterboxes the game with taps still landing', async () => {
+  const context = await phone(browser);
+  const page = await open(context, server.url);
+  const size = () =>
+    page.evaluate(() => {
+      const c = document.getElementById('game');
+      return { w: c.width, h: c.height, cw: c.clientWidth, ch: c.clientHeight, dpr: devicePixelRatio };
+    });
+  let c = await size();
+  assert.ok(c.dpr > 2);
+  assert.equal(c.w, Math.round(c.cw * c.dpr));
+  assert.equal(c.h, Math.round(c.ch * c.dpr));
+  await page.setViewportSize({ width: 915, height: 412 });
+  await page.waitForFunction(() => document.getElementById('game').width > document.getElementById('game').height);
+  await settle(page);
+  c = await size();
+  assert.equal(c.w, Math.round(915 * c.dpr));
+  await touchButton(page, 'Play');
+  assert.equal(object(await snap(page), 'BgGame').cx, 0, 'the play button took the tap');
+  await context.close();
+});
+
 test('a reload with the network cut plays on', async () => {
   const context = await phone(browser);
   const page = await open(context, server.url);
