@@ -8,6 +8,11 @@ set(SURATI_SUMMARY_KA "გამოიცანი დამალული ს�
 string(REPLACE "+" " " SURATI_DEVELOPER_NAME "${SURATI_DEVELOPER_ID}")
 
 install(TARGETS surati RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The window and its sound, loaded by the binary when it needs them.
+if(TARGET surati_window_module)
+    install(TARGETS surati_window_module surati_sound_module
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/surati)
+endif()
 
 # The pictures and interface art that tools/setup generates.
 set(SURATI_GENERATED ${CMAKE_CURRENT_SOURCE_DIR}/assets/generated)

@@ -47,6 +47,9 @@ endforeach()
 include(GNUInstallDirs)
 file(RELATIVE_PATH SURATI_ASSETS_FROM_BINARY "${CMAKE_INSTALL_FULL_BINDIR}"
     "${CMAKE_INSTALL_FULL_DATADIR}/surati")
+# The same for the modules the binary loads when it needs them (the window, its sound).
+file(RELATIVE_PATH SURATI_MODULES_FROM_BINARY "${CMAKE_INSTALL_FULL_BINDIR}"
+    "${CMAKE_INSTALL_FULL_LIBDIR}/surati")
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildSettings.h.in
     ${CMAKE_CURRENT_BINARY_DIR}/generated/BuildSettings.h @ONLY)

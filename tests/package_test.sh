@@ -34,6 +34,10 @@ for f in usr/bin/surati usr/share/applications/$id.desktop usr/share/metainfo/$i
   [[ -s $root/$f ]] || problems+="missing $f"$'\n'
 done
 [[ -x $root/usr/bin/surati ]] || problems+="the binary is not executable"$'\n'
+for module in surati-window.so surati-sound.so; do
+  [[ -n $(find "$root/usr/lib" -name "$module" -path '*/surati/*') ]] ||
+    problems+="missing the module $module under usr/lib"$'\n'
+done
 check "the package holds the game in its usual places" "$problems"
 
 # Each hicolor size holds a square PNG of that size.
@@ -91,6 +95,7 @@ wait 0.5
 key Enter
 wait 2
 dump -
+screenshot shot.png
 SCRIPT
 mkdir "$tmp/data" "$tmp/run"
 # Leak checking cannot run under ptrace; the rest of the sanitizers still do.
@@ -118,6 +123,11 @@ problems=$(grep -F "$src" "$tmp/files" | head -n 5)
 grep -qF "$root/usr/share/surati/Sprites/Teams/1.png" "$tmp/files" ||
   problems+=$'\n'"strace saw no picture read from the package"
 check "the unpacked game reads its assets from the package, nothing from the source tree" "$problems"
+problems=""
+[[ -s $tmp/run/shot.png ]] || problems="no screenshot written"$'\n'
+grep -qE "$root/usr/lib/(.*/)?surati/surati-window.so" "$tmp/files" ||
+  problems+="the window module was not loaded from the package"
+check "the unpacked game takes a screenshot with the window module it ships" "$problems"
 
 echo "$passed passed, $failed failed"
 ((failed == 0))

@@ -4,10 +4,12 @@
 #include <iostream>
 
 #include "app/SceneBuilder.h"
-#include "app/StepLog.h"
 #include "game/GameController.h"
 #include "platform/Random.h"
+#if !SURATI_BROWSER
+#include "app/StepLog.h"
 #include "platform/SqlitePrefs.h"
+#endif
 
 namespace surati {
 
@@ -27,31 +29,41 @@ std::filesystem::path findAssets() {
     return {};
 }
 
+#if !SURATI_BROWSER
 std::unique_ptr<Program> Program::create(const Options& options, std::ostream& err) {
-    std::unique_ptr<Program> p(new Program());
-    p->options_ = options;
-    if (options.seed) platform::seedRandom(*options.seed);
     std::filesystem::path dir = options.dataDir ? *options.dataDir : platform::defaultDataDir();
     std::unique_ptr<platform::SqlitePrefs> store = platform::SqlitePrefs::open(dir, err);
     // A second copy would play on a store it may not write: it ends at once,
     // having said why, rather than play progress that cannot be kept.
     if (store->inUseElsewhere()) return nullptr;
-    p->prefs_ = std::move(store);
+    std::unique_ptr<platform::Prefs> prefs = std::move(store);
     if (const char* log = std::getenv("SURATI_STEP_LOG"); log && *log) {
-        std::unique_ptr<platform::Prefs> inner = std::move(p->prefs_);
-        p->prefs_ = StepLog::open(log, std::move(inner));
-        if (!p->prefs_) {
+        prefs = StepLog::open(log, std::move(prefs));
+        if (!prefs) {
             err << "surati: cannot write the step log " << log << '\n';
             return nullptr;
         }
     }
+    std::unique_ptr<Program> p =
+        create(options, std::move(prefs), !options.offline,
+               platform::Pictures(options.assets.empty() ? findAssets() : options.assets));
     // The machine is asked each time the game needs to know, so a connection
     // lost or found during play is seen.
-    if (options.offline)
-        p->device_.setNetwork(false);
-    else
-        p->device_.followNetwork([p = p.get()] { return p->network_.connected(); });
-    p->pictures_ = platform::Pictures(options.assets.empty() ? findAssets() : options.assets);
+    if (!options.offline)
+        p->device_.followNetwork([q = p.get()] { return q->network_.connected(); });
+    return p;
+}
+#endif
+
+std::unique_ptr<Program> Program::create(const Options& options,
+                                         std::unique_ptr<platform::Prefs> prefs, bool network,
+                                         platform::Pictures pictures) {
+    std::unique_ptr<Program> p(new Program());
+    p->options_ = options;
+    if (options.seed) platform::seedRandom(*options.seed);
+    p->prefs_ = std::move(prefs);
+    p->device_.setNetwork(network);
+    p->pictures_ = std::move(pictures);
     p->ads_ = std::make_unique<platform::SimulatedAdNetwork>(platform::SimulatedAdSettings{
         options.adsLatency, options.firstAdsFill, options.secondAdsFill, settings::kPlacement});
     p->engine_ = std::make_unique<platform::Engine>(platform::Services{

@@ -10,9 +10,7 @@
 #include "app/ScriptFile.h"
 #include "app/Summary.h"
 #include "app/TypingCommands.h"
-#if SURATI_HAS_WINDOW
-#include "app/window/Window.h"
-#endif
+#include "app/WindowFrontEnd.h"
 
 int main(int argc, char** argv) {
     // ---- Command line ------------------------------------------------------------------------
@@ -34,6 +32,11 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // The window's libraries load while the store opens.
+    std::future<void> windowLoading;
+#if SURATI_HAS_WINDOW
+    if (!options.headless) windowLoading = surati::preloadWindowFrontEnd();
+#endif
     std::unique_ptr<surati::Program> program = surati::Program::create(options, std::cerr);
     if (!program) return EXIT_FAILURE;
 

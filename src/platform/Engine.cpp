@@ -51,12 +51,14 @@ void Engine::animate(float dt) {
     }
 }
 
+// The frame in its fixed order; docs/architecture.md lists the same steps.
 void Engine::frame(float dt) {
     // Each step below that can change progress (a service's result, the
     // input, one component's start or update, one resumption of a sequence)
     // is one step of the store: its writes land together before it returns.
     Prefs* steps = &prefs();
     ++frames_;
+    // 1. Services hand over what they produced elsewhere; while paused the frame stops here.
     if (onServices) {
         PrefsStep step(steps);
         onServices();
@@ -68,27 +70,27 @@ void Engine::frame(float dt) {
     }
     time_ += dt;
 
-    // 1. Input: buttons take the pointer first.
+    // 2. Input: buttons take the pointer first.
     {
         PrefsStep step(steps);
         dispatchButtons();
     }
-    // 2. Components created since the last frame start, in creation order.
+    // 3. Components created since the last frame start, in creation order.
     scene_.startPending(steps);
-    // 3. Every component's per-frame call, in creation order.
+    // 4. Every component's per-frame call, in creation order.
     scene_.updateComponents(steps);
-    // 4. Sequences whose waits are due.
+    // 5. Sequences whose waits are due.
     scheduler_.resumeDue(time_, steps);
-    // 5. Slides, fades and animations.
+    // 6. Slides, fades and animations.
     tweens_.step(dt, dt);
     animate(dt);
-    // 6. Grids place their children.
+    // 7. Grids place their children.
     scene_.layout();
-    // 7. Drawing.
+    // 8. Drawing.
     if (onDraw) onDraw();
-    // 8. Sequences waiting for the end of the frame.
+    // 9. Sequences waiting for the end of the frame.
     scheduler_.resumeEndOfFrame(time_, steps);
-    // 9. Objects destroyed during the frame go, with their tweens and sequences.
+    // 10. Objects destroyed during the frame go, with their tweens and sequences.
     scene_.flush([this](ObjectId id) {
         tweens_.forget(id);
         scheduler_.forget(id);

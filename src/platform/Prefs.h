@@ -75,6 +75,12 @@ class CachedPrefs : public Prefs {
     }
 
   protected:
+    // The value held for a key, or null.
+    const PrefValue* find(std::string_view key) const {
+        auto it = values_.find(key);
+        return it == values_.end() ? nullptr : &it->second;
+    }
+
     std::map<std::string, PrefValue, std::less<>> values_;
 };
 

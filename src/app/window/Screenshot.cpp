@@ -6,11 +6,7 @@
 #include <sstream>
 
 #include "app/OutputFile.h"
-#include "app/Program.h"
-#include "app/Runner.h"
-#include "app/window/AdOverlay.h"
 #include "app/window/Renderer.h"
-#include "app/window/Window.h"
 
 namespace surati::window {
 
@@ -20,6 +16,15 @@ std::unique_ptr<Screenshot> Screenshot::create(std::ostream& err) {
     auto shot = std::make_unique<Screenshot>();
     shot->fonts_ = std::move(fonts);
     return shot;
+}
+
+platform::FrameList Screenshot::frame(platform::Engine& engine, const platform::Scene* overlay,
+                                      float unit) {
+    platform::PngSizes sizes(engine.pictures());
+    platform::FrameBuilder builder(*fonts_, sizes);
+    platform::FrameList frame = builder.build(engine.scene(), unit);
+    if (overlay) builder.append(frame, *overlay);
+    return frame;
 }
 
 SDL_Surface* Screenshot::render(platform::Engine& engine, const platform::Scene* overlay) {
@@ -33,10 +38,10 @@ SDL_Surface* Screenshot::render(platform::Engine& engine, const platform::Scene*
         return nullptr;
     }
     {
+        platform::Viewport v = platform::fitCanvas(static_cast<float>(w), static_cast<float>(h));
+        platform::FrameList frame = this->frame(engine, overlay, v.scale());
         Renderer renderer(sdl, engine.pictures(), *fonts_);
-        Viewport v = fitCanvas(static_cast<float>(w), static_cast<float>(h));
-        renderer.draw(engine.scene(), v);
-        if (overlay) renderer.draw(*overlay, v, false);
+        renderer.draw(frame, v);
     }
     SDL_DestroyRenderer(sdl);
     return surface;
@@ -76,28 +81,3 @@ std::string Screenshot::save(platform::Engine& engine, const std::filesystem::pa
 }
 
 }  // namespace surati::window
-
-namespace surati {
-
-void addWindowCommands(Runner& runner, Program& program) {
-    // Fonts are opened at the first screenshot, so scripts without one need none.
-    auto shot = std::make_shared<std::unique_ptr<window::Screenshot>>();
-    runner.add("screenshot", [&program, shot](const std::vector<std::string>& a) -> std::string {
-        if (a.size() != 1) return "screenshot takes a file";
-        if (!*shot) {
-            std::ostringstream why;
-            *shot = window::Screenshot::create(why);
-            if (!*shot) {
-                std::string line = why.str();
-                if (!line.empty() && line.back() == '\n') line.pop_back();
-                return line;
-            }
-        }
-        // The adverts as the window would show them at this moment.
-        window::AdOverlay overlay;
-        overlay.update(program.ads(), 0.f);
-        return (*shot)->save(program.engine(), a[0], &overlay.scene());
-    });
-}
-
-}  // namespace surati
