@@ -21,7 +21,6 @@ bool startsWith(const std::string& s, const std::string& prefix) {
     return s.compare(0, prefix.size(), prefix) == 0;
 }
 
-
 // Starts a helper program with only standard input, output and error of the
 // game's descriptors (fonts, the store, pipes stay behind), its output to
 // `out` when that is not -1. Returns its pid, or -1.
