@@ -23,10 +23,12 @@ function freePort() {
   });
 }
 
-// tools/serve-web on a free port; resolves once it answers.
-export async function serve() {
+// tools/serve-web on a free port (serving `dir`, build/web by default);
+// resolves once it answers.
+export async function serve(dir) {
   const port = await freePort();
-  const child = spawn(path.join(root, 'tools/serve-web'), ['--port', String(port)], {
+  const args = ['--port', String(port), ...(dir ? ['--dir', dir] : [])];
+  const child = spawn(path.join(root, 'tools/serve-web'), args, {
     stdio: ['ignore', 'ignore', 'pipe'],
   });
   let log = '';
