@@ -103,6 +103,21 @@ test('the canvas has the screen\'s pixels, and a turned screen letterboxes the g
   await context.close();
 });
 
+// index.html fetches the menu's pictures before the page's scripts arrive: a
+// picture missing from its list holds the first frame back, one too many is
+// fetched for nothing.
+test('the pictures fetched ahead are those of the first frame', async () => {
+  const context = await phone(browser, { serviceWorkers: 'block' });
+  const page = await open(context, server.url);
+  const r = await page.evaluate(() => ({
+    ahead: [...window.suratiEarly.pictures.keys()].sort(),
+    first: window.surati.firstPictures().sort(),
+  }));
+  assert.deepEqual(r.ahead, r.first);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
 test('a reload with the network cut plays on', async () => {
   const context = await phone(browser);
   const page = await open(context, server.url);

@@ -96,18 +96,10 @@ const store = {
     notice(text);
   },
 
-  // Resolves once we know whether this tab keeps the progress.
+  // Resolves once we know whether this tab keeps the progress; index.html
+  // asked for the lock before this script arrived.
   async claim() {
-    if (!navigator.locks) return;
-    this.locked = await new Promise((resolve) => {
-      navigator.locks
-        .request(PROGRESS, { ifAvailable: true }, (lock) => {
-          resolve(lock !== null);
-          // Held for the life of the page.
-          return lock ? new Promise(() => {}) : undefined;
-        })
-        .catch(() => resolve(null));
-    });
+    this.locked = await window.suratiEarly.lock;
     if (this.locked === false) this.refuse(NOTICE_OTHER_TAB);
   },
 };
@@ -120,13 +112,17 @@ const tinted = new Map(); // resource + tint -> canvas
 function picture(resource) {
   let p = pictures.get(resource);
   if (p) return p;
-  const image = new Image();
-  image.decoding = 'async';
-  p = { image, ready: false, failed: false };
-  image.src = `pictures/${resource}.webp`;
-  // Decoded before it is first drawn, off the frame.
-  p.promise = image.decode().then(
-    () => (p.ready = true),
+  p = { image: null, ready: false, failed: false };
+  // Fetched and decoded into a bitmap before it is first drawn, by the
+  // decoder index.html started, so drawing it never decodes it again.
+  const early = window.suratiEarly.pictures.get(resource);
+  const decode = () => window.suratiEarly.decode(resource);
+  // One the page began before this script arrived is tried again if it failed.
+  p.promise = (early ? early.catch(decode) : decode()).then(
+    (image) => {
+      p.image = image;
+      p.ready = true;
+    },
     () => (p.failed = true),
   );
   pictures.set(resource, p);
@@ -144,8 +140,8 @@ function tintedArt(resource, image, tint) {
   let c = tinted.get(key);
   if (c) return c;
   c = document.createElement('canvas');
-  c.width = image.naturalWidth;
-  c.height = image.naturalHeight;
+  c.width = image.width;
+  c.height = image.height;
   const g = c.getContext('2d');
   g.drawImage(image, 0, 0);
   g.globalCompositeOperation = 'multiply';
@@ -193,6 +189,7 @@ const metrics = {
 let latest = null; // the newest frame the game handed over
 let drawing = null; // a promise while its pictures load
 let framesDrawn = 0;
+let firstPictures = []; // the first frame's, for tests
 
 function drawFrame(frame) {
   const [vx, vy, vw] = frame.viewport;
@@ -220,7 +217,7 @@ function drawFrame(frame) {
       ctx.drawImage(p.image, x, y, w, h);
     } else if (step.kind === 'art' && p.ready) {
       const art = tintedArt(step.resource, p.image, step.tint);
-      const artW = art.naturalWidth ?? art.width, artH = art.naturalHeight ?? art.height;
+      const artW = art.width, artH = art.height;
       if (!step.slice) {
         ctx.drawImage(art, x, y, w, h);
       } else {
@@ -243,14 +240,20 @@ function drawFrame(frame) {
   ctx.restore();
   framesDrawn += 1;
   if (framesDrawn === 1) {
+    firstPictures = [...new Set(frame.steps.filter((st) => pictures.has(st.resource)).map((st) => st.resource))];
     performance.mark('surati-first-frame');
     window.surati.firstFrame = performance.now();
+    // On the screen: the task after the animation frame that carries it there.
+    const shown = () => setTimeout(() => (window.surati.firstShown = performance.now()));
+    if (inAnimationFrame) shown();
+    else requestAnimationFrame(shown);
   }
 }
 
 // A frame is drawn once the pictures it shows have arrived, so nothing
 // flashes in as a flat rectangle; the next level's picture is fetched ahead.
 function draw(json) {
+  if (!framesDrawn) performance.mark('surati-frame-list'); // for profiles
   latest = JSON.parse(json);
   for (const r of latest.ahead) picture(r);
   if (drawing) return;
@@ -317,11 +320,15 @@ function wake() {
 
 const tickTimes = []; // milliseconds each of the last frames took, for measuring
 
-function tick(now) {
+let inAnimationFrame = false;
+
+function tick(now, fromAnimationFrame = true) {
   scheduled = false;
+  inAnimationFrame = fromAnimationFrame;
   const seconds = last ? (now - last) / 1000 : 1 / 60;
   const began = performance.now();
   const moving = game._surati_frame(seconds);
+  inAnimationFrame = false;
   tickTimes.push(performance.now() - began);
   if (tickTimes.length > 1000) tickTimes.shift();
   if (moving && !ended) {
@@ -400,13 +407,20 @@ function quit() {
 // ---- Start ----------------------------------------------------------------------------------
 
 async function start() {
-  const assets = fetch('assets.json').then((r) => r.json());
+  const early = window.suratiEarly;
   const fonts = Promise.all([
     document.fonts.load(`400 32px ${FACE}`, 'ქართული Lv. 0123'),
     document.fonts.load(`700 32px ${FACE}`, 'ქართული Lv. 0123'),
   ]);
   const claimed = store.claim();
   const module = createSurati({
+    // The module index.html began compiling as it arrived.
+    instantiateWasm(imports, receive) {
+      early.module
+        .then((m) => WebAssembly.instantiate(m, imports).then((instance) => receive(instance, m)))
+        .catch((e) => console.error('surati: the module could not start:', e));
+      return {};
+    },
     hooks: {
       store: (doc) => store.write(doc),
       draw,
@@ -418,8 +432,10 @@ async function start() {
       ink: (t, px, bold) => metrics.ink(t, px, bold),
     },
   });
-  const [list] = await Promise.all([assets, fonts, claimed]);
+  const [list] = await Promise.all([early.assets, fonts, claimed]);
+  performance.mark('surati-inputs');
   game = await module;
+  performance.mark('surati-module');
   const config = {
     progress: store.read(),
     pictures: list.pictures,
@@ -432,6 +448,7 @@ async function start() {
     if (v === 'fill' || v === 'nofill') config[`${service}Ads`] = v === 'fill';
   }
   game.ccall('surati_start', 'number', ['string'], [JSON.stringify(config)]);
+  performance.mark('surati-started');
 
   new ResizeObserver(resize).observe(canvas);
   resize();
@@ -470,7 +487,7 @@ async function start() {
   window.addEventListener('offline', network);
   document.addEventListener('visibilitychange', wake);
   // The first frame at once, not an animation frame later.
-  if (!scripted) tick(performance.now());
+  if (!scripted) tick(performance.now(), false);
 
   if ('serviceWorker' in navigator && params.get('sw') !== 'off') {
     navigator.serviceWorker.register('sw.js').catch((e) => console.warn('surati: no offline copy:', e));
@@ -488,6 +505,7 @@ window.surati = {
     return r.out;
   },
   framesDrawn: () => framesDrawn,
+  firstPictures: () => firstPictures.slice(),
   tickTimes: () => tickTimes.slice(),
   played: () => played.slice(),
   audioState: () => audio?.state ?? 'none',
