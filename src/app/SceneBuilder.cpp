@@ -24,6 +24,8 @@ using platform::Vec2;
 
 namespace {
 
+constexpr float kAnswerScale = 1.45f;
+
 Node make(Scene& s, Node parent, std::string_view name, Vec2 position, Vec2 size) {
     Node n = s.create(name, parent);
     n.setLocalPosition(position);
@@ -38,14 +40,16 @@ Node panelImage(Scene& s, Node parent, std::string_view name, Vec2 position, Vec
     return n;
 }
 
+// Bold unless told otherwise: thin strokes do not read on a phone.
 Node label(Scene& s, Node parent, std::string_view name, Vec2 position, Vec2 size,
-           std::string_view text, float fontSize, Color color = theme::kText) {
+           std::string_view text, float fontSize, Color color = theme::kText, bool bold = true) {
     Node n = make(s, parent, name, position, size);
     platform::TextElement t;
     t.text = std::string(text);
     t.fontSize = fontSize;
     t.maxSize = fontSize;
     t.color = color;
+    t.bold = bold;
     n.addText(t);
     return n;
 }
@@ -58,7 +62,7 @@ Node button(Scene& s, Node parent, std::string_view name, Vec2 position, Vec2 si
     b.addButton(std::move(operation), std::move(action));
     if (!text.empty())
         label(s, b, "Label", {0.f, 0.f}, {size.x - 24.f, size.y - 16.f}, text, fontSize,
-              theme::kButtonText);
+              theme::labelOn(plate));
     return b;
 }
 
@@ -142,15 +146,25 @@ void buildBoard(Scene& s, Node bgGame, GameController& gc, Vandakner& cover, con
             if (a) a->AddAlmaz();
         },
         theme::kButtonGreen, 72.f);
-    gc.OutCoinEffect =
-        label(s, bar, "OutCoinEffect", {285.f, -120.f}, {220.f, 90.f}, "", 56.f, theme::kCost);
-    gc.OutCoinEffect.addAnimator(
-        effectAnimator(1.0f, riseAndFade(gc.OutCoinEffect.localPosition(), -100.f)));
     gc.InCoinEffect = panelImage(s, bar, "InCoinEffect", {150.f, -120.f}, {110.f, 110.f},
                                  theme::kDiamond, "ui/diamond");
     gc.InCoinEffect.image()->alpha = 0.f;
     gc.InCoinEffect.addAnimator(
         effectAnimator(0.8f, riseAndFade(gc.InCoinEffect.localPosition(), 120.f)));
+
+    // The price paid rises on a red pill over the board, where the player's
+    // eye is when a hint is bought, not up at the balance.
+    gc.OutCoinEffect = panelImage(s, bgGame, "OutCoinEffect", {0.f, -120.f}, {240.f, 110.f},
+                                  theme::kCostPlate, "ui/button");
+    platform::TextElement cost;
+    cost.fontSize = cost.maxSize = 64.f;
+    cost.color = theme::kCost;
+    cost.bold = true;
+    gc.OutCoinEffect.addText(cost);
+    gc.OutCoinEffect.image()->alpha = 0.f;
+    gc.OutCoinEffect.setOrder(2);
+    gc.OutCoinEffect.addAnimator(
+        effectAnimator(1.0f, riseAndFade(gc.OutCoinEffect.localPosition(), 140.f)));
 
     // The picture, its frame and the cover grid over it.
     gc.PicsGameObj = make(s, bgGame, "PicsGameObj", {0.f, 270.f}, {880.f, 880.f});
@@ -184,6 +198,10 @@ void buildBoard(Scene& s, Node bgGame, GameController& gc, Vandakner& cover, con
     // The answer slots, laid out by the grid of "CurrSymbols".
     gc.AddPustVandak = make(s, bgGame, "CurrSymbols", {0.f, -400.f}, {1000.f, 100.f});
     gc.AddPustVandak.addGrid({75.f, 75.f, platform::GridAlign::Center});
+    // The game sizes slots in the grid's own units; on screen they are drawn
+    // larger, 75 units becoming about 41 dp on a phone, and eleven of the
+    // smallest still fit inside the margins.
+    gc.AddPustVandak.setScale(kAnswerScale);
     gc.PustVandakPrefab = [](Scene& scene, Node parent) {
         std::string name = "CurrSymbolsObj" + std::to_string(parent.children().size());
         Node slot =
@@ -193,6 +211,7 @@ void buildBoard(Scene& s, Node bgGame, GameController& gc, Vandakner& cover, con
         t.fontSize = 56.f;
         t.maxSize = 56.f;
         t.color = theme::kSlotText;
+        t.bold = true;
         Node text = make(scene, slot, "Text", {0.f, 0.f}, {70.f, 70.f});
         text.addText(t);
         return slot;
@@ -200,7 +219,8 @@ void buildBoard(Scene& s, Node bgGame, GameController& gc, Vandakner& cover, con
 
     // The 14 letter tiles in two rows of seven.
     // Placed by hand, not by a grid: a tile that leaves the keyboard keeps its place.
-    Node keyboard = make(s, bgGame, "Keyboard", {0.f, -610.f}, {1000.f, 290.f});
+    // Low enough that the success banner, up at -482, covers the top row whole.
+    Node keyboard = make(s, bgGame, "Keyboard", {0.f, -632.f}, {1000.f, 290.f});
     for (int i = 0; i < kTileCount; ++i) {
         float x = static_cast<float>(i % 7 - 3) * 140.f;
         float y = i < 7 ? 72.f : -72.f;
@@ -213,12 +233,14 @@ void buildBoard(Scene& s, Node bgGame, GameController& gc, Vandakner& cover, con
     }
 
     // The success image over the board and the success banner below it.
-    r.aao->RightImage = panelImage(s, bgGame, "RightImage", {0.f, 270.f}, {640.f, 240.f},
+    // Pinned under the picture's frame, so the picture just uncovered stays in
+    // view; wide enough to cover the openings count and the hint button.
+    r.aao->RightImage = panelImage(s, bgGame, "RightImage", {0.f, -245.f}, {1060.f, 195.f},
                                    theme::kSuccess, "ui/ribbon");
-    label(s, r.aao->RightImage, "Text", {0.f, 0.f}, {560.f, 160.f}, "სწორია!", 96.f,
+    label(s, r.aao->RightImage, "Text", {0.f, 2.f}, {360.f, 110.f}, "სწორია!", 80.f,
           theme::kButtonText);
     r.aao->RightImage.addAnimator(
-        effectAnimator(0.6f, pop(0.5f, {{"", {640.f, 240.f}}, {"Text", {560.f, 160.f}}})));
+        effectAnimator(0.6f, pop(0.5f, {{"", {1060.f, 195.f}}, {"Text", {360.f, 110.f}}})));
     r.aao->RightImage.hide();
 
     Node right = panelImage(s, bgGame, "Right", {0.f, -1000.f}, {1080.f, 470.f}, theme::kBanner,
@@ -251,8 +273,8 @@ void buildVictory(Scene& s, Node game, GameController&, const Refs& r) {
     panelImage(s, victory, "ChempionImage", {0.f, 260.f}, {720.f, 720.f}, theme::kTrophy);
     label(s, victory, "VictoryTitle", {0.f, 760.f}, {960.f, 180.f}, "გილოცავთ!", 110.f,
           theme::kGold);
-    label(s, victory, "VictoryText", {0.f, -240.f}, {960.f, 200.f}, "ყველა სურათი გამოიცანით",
-          56.f);
+    label(s, victory, "VictoryText", {0.f, -240.f}, {960.f, 200.f}, "ყველა სურათი გამოიცანით", 56.f,
+          theme::kText, false);
     button(
         s, victory, "VictoryMenuButton", {0.f, -520.f}, {560.f, 160.f}, "მენიუ", "BackToMenu",
         [m = r.menu] {
@@ -304,7 +326,8 @@ Node panel(Scene& s, Node parent, std::string_view name, float x, float height,
     p.addHit({true, 920.f, height});
     label(s, p, "Title", {0.f, height / 2.f - 100.f}, {760.f, 110.f}, title, 64.f, theme::kGold);
     if (!message.empty())
-        label(s, p, "Message", {0.f, height / 2.f - 250.f}, {800.f, 160.f}, message, 44.f);
+        label(s, p, "Message", {0.f, height / 2.f - 250.f}, {800.f, 160.f}, message, 44.f,
+              theme::kText, false);
     return p;
 }
 

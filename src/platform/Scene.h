@@ -171,7 +171,13 @@ class Node {
     void setSize(Vec2 size);
     Vec2 pivot() const;
     void setPivot(Vec2 pivot);
-    Rect worldRect() const;
+    // Drawn size: the rectangle, hit box and text sizes of this object and
+    // everything below it, and its children's positions, scale by it; the
+    // object keeps its own units (a grid still lays out in them).
+    float scale() const;
+    void setScale(float scale);
+    float worldScale() const;  // with every parent's
+    Rect worldRect() const;    // scaled
     int order() const;
     void setOrder(int order);  // later (higher) orders draw above their siblings
 

@@ -201,7 +201,7 @@ void Renderer::draw(const platform::Scene& scene, const Viewport& v, bool clear)
         }
         if (text && !text->text.empty()) {
             float a = text->alpha * text->color.a * inherited;
-            if (a > 0.f) drawText(*text, r, a, unit);
+            if (a > 0.f) drawText(*text, r, a, unit * n.worldScale());
         }
     }
     SDL_RenderSetClipRect(sdl_, nullptr);
