@@ -67,26 +67,6 @@ float drawnTextAlpha(const platform::Node& n) {
     return a;
 }
 
-float drawnImageAlpha(const platform::Node& n) {
-    const platform::ImageElement* i = n.image();
-    float a = i->alpha * i->color.a;
-    for (platform::Node p = n.parent(); p; p = p.parent())
-        if (const platform::ImageElement* pi = p.image()) a *= pi->alpha;
-    return a;
-}
-
-// Images drawn over a point by one scene, from draw-order position `from` on:
-// a plate, a panel or the backdrop under a panel hides what is below it.
-bool coveredAt(const platform::Scene& scene, std::size_t from, platform::Vec2 p) {
-    std::vector<platform::Node> order = scene.drawOrder();
-    for (std::size_t j = from; j < order.size(); ++j) {
-        const platform::Node& o = order[j];
-        if (!o.image() || !o.visible() || drawnImageAlpha(o) < 0.5f) continue;
-        if (o.worldRect().contains(p)) return true;
-    }
-    return false;
-}
-
 struct Reading {
     std::string what;
     double ratio = 0;   // a low percentile over the text's solid ink
@@ -131,41 +111,42 @@ class Legibility : public PlayFixture {
         seconds(1);
     }
 
-    // Every text of `scene` that is visible, on the canvas and drawn at a
-    // steady alpha, measured against the screen drawn without any text.
-    void read(const platform::Scene& scene, const platform::Scene* above, const Picture& full,
-              const Picture& bare, std::vector<Reading>& out) {
-        std::vector<platform::Node> order = scene.drawOrder();
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            const platform::Node& n = order[i];
-            const platform::TextElement* t = n.text();
-            if (!t || t->text.empty() || !n.visible()) continue;
-            platform::Rect r = n.worldRect();
-            if (!platform::onCanvas(r.center())) continue;
-            if (coveredAt(scene, i + 1, r.center()) || (above && coveredAt(*above, 0, r.center())))
+    // Every text of the frame that is on the canvas, drawn at a steady alpha
+    // and not under a plate or a backdrop drawn after it, measured against
+    // the screen drawn without any text.
+    std::vector<Reading> read(const platform::FrameList& frame, const Picture& full,
+                              const Picture& bare) {
+        using platform::StepKind;
+        std::vector<Reading> out;
+        for (std::size_t i = 0; i < frame.steps.size(); ++i) {
+            const platform::DrawStep& t = frame.steps[i];
+            if (t.kind != StepKind::Text || t.alpha < 0.9f) continue;  // not fading in or out
+            const float cx = t.box.x + t.box.w / 2.f, cy = t.box.y + t.box.h / 2.f;
+            if (cx < 0.f || cx > platform::kCanvasWidth || cy < 0.f || cy > platform::kCanvasHeight)
                 continue;
-            const float alpha = drawnTextAlpha(n);
-            if (alpha < 0.9f) continue;  // fading in or out
-            window::Fonts::Fitted f = shooter->fonts().render(
-                t->text, static_cast<int>(std::lround(t->maxSize * n.worldScale())),
-                static_cast<int>(r.width), static_cast<int>(r.height), t->bold, t->align);
-            SDL_FreeSurface(f.surface);
-            const float size = static_cast<float>(f.size);
+            bool covered = false;
+            for (std::size_t j = i + 1; j < frame.steps.size() && !covered; ++j) {
+                const platform::DrawStep& o = frame.steps[j];
+                covered = o.kind != StepKind::Text && o.alpha >= 0.5f && cx >= o.box.x &&
+                          cx < o.box.x + o.box.w && cy >= o.box.y && cy < o.box.y + o.box.h;
+            }
+            if (covered) continue;
             Reading reading;
-            reading.what = n.path() + " \"" + t->text + "\"";
-            reading.needed = (t->bold && size >= kLargeBold) || size >= kLarge ? 3.0 : 4.5;
-            const Rgb colour{t->color.r, t->color.g, t->color.b};
+            platform::Node n(&engine->scene(), t.object);
+            reading.what = (n && n.getText() == t.text ? n.path() : std::string("overlay")) +
+                           " \"" + t.text + "\"";
+            reading.needed = (t.bold && t.size >= kLargeBold) || t.size >= kLarge ? 3.0 : 4.5;
+            const double a = t.alpha;
             std::vector<double> ratios;
-            int x0 = std::max(0, static_cast<int>(r.left + 540.f));
-            int x1 = std::min(full.s->w, static_cast<int>(r.left + r.width + 540.f));
-            int y0 = std::max(0, static_cast<int>(960.f - r.bottom - r.height));
-            int y1 = std::min(full.s->h, static_cast<int>(960.f - r.bottom));
+            int x0 = std::max(0, static_cast<int>(t.box.x));
+            int x1 = std::min(full.s->w, static_cast<int>(t.box.x + t.box.w));
+            int y0 = std::max(0, static_cast<int>(t.box.y));
+            int y1 = std::min(full.s->h, static_cast<int>(t.box.y + t.box.h));
             for (int y = y0; y < y1; ++y) {
                 for (int x = x0; x < x1; ++x) {
                     Rgb back = bare.at(x, y), seen = full.at(x, y);
-                    Rgb ink{alpha * colour.r + (1 - alpha) * back.r,
-                            alpha * colour.g + (1 - alpha) * back.g,
-                            alpha * colour.b + (1 - alpha) * back.b};
+                    Rgb ink{a * t.tint.r + (1 - a) * back.r, a * t.tint.g + (1 - a) * back.g,
+                            a * t.tint.b + (1 - a) * back.b};
                     double changed = std::max({std::abs(seen.r - back.r), std::abs(seen.g - back.g),
                                                std::abs(seen.b - back.b)});
                     double off = std::abs(seen.r - ink.r) + std::abs(seen.g - ink.g) +
@@ -183,11 +164,13 @@ class Legibility : public PlayFixture {
             }
             out.push_back(reading);
         }
+        return out;
     }
 
     // Draws the screen twice, with and without its texts, and reads every text.
     std::vector<Reading> measure(const platform::Scene* overlay = nullptr) {
         Picture full(shooter->render(*engine, overlay));
+        platform::FrameList frame = shooter->frame(*engine, overlay);
         std::vector<std::pair<platform::TextElement*, float>> hidden;
         auto hide = [&](const platform::Scene& scene) {
             for (const platform::Node& n : scene.drawOrder())
@@ -200,10 +183,7 @@ class Legibility : public PlayFixture {
         if (overlay) hide(*overlay);
         Picture bare(shooter->render(*engine, overlay));
         for (auto& [t, a] : hidden) t->alpha = a;
-        std::vector<Reading> out;
-        read(engine->scene(), overlay, full, bare, out);
-        if (overlay) read(*overlay, nullptr, full, bare, out);
-        return out;
+        return read(frame, full, bare);
     }
 
     std::unique_ptr<window::Screenshot> shooter;

@@ -198,6 +198,35 @@ TEST_F(Playthrough, FirstLevelFromTheMenuByTaps) {
     EXPECT_EQ(again.quit(), 0);
 }
 
+TEST_F(Playthrough, TheSuccessImageIsSeenOnEveryRightAnswer) {
+    Player p(dataDir, "4");
+    ASSERT_TRUE(p.running());
+    openBoard(p);
+    json snap = p.dump();
+    for (int level = 1; level <= 3; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        ASSERT_EQ(pref(snap, "NumberQ"), level - 1);
+        p.send("wait 0.1");
+        spell(p, snap);
+        p.send("wait 0.7");  // its pop comes to rest
+        json solved = p.dump();
+        ASSERT_TRUE(solved["game"]["win"].get<bool>());
+        const json* image = object(solved, "RightImage");
+        ASSERT_TRUE(image);
+        EXPECT_TRUE((*image)["visible"].get<bool>());
+        // What the player sees: the plate and its words at full alpha.
+        EXPECT_EQ((*image)["drawnAlpha"], 1.0);
+        EXPECT_EQ((*image)["image"]["drawnAlpha"], 1.0);
+        const json* words = objectAt(solved, (*image)["path"].get<std::string>() + "/Text");
+        ASSERT_TRUE(words);
+        EXPECT_EQ((*words)["drawnAlpha"], 1.0);
+        snap = advance(p);
+        ASSERT_FALSE(snap["game"]["win"].get<bool>());
+        EXPECT_EQ((*object(snap, "RightImage"))["drawnAlpha"], 0.0) << "hidden on the next level";
+    }
+    EXPECT_EQ(p.quit(), 0);
+}
+
 TEST_F(Playthrough, ARestartBringsBackTheLevelAsItWasStored) {
     auto cell = [](const json& snap, int i) { return *object(snap, "Kletka" + std::to_string(i)); };
     Player p(dataDir, "3");

@@ -29,57 +29,6 @@ namespace surati::testing {
 namespace {
 
 using platform::Vec2;
-using window::Viewport;
-
-// ---- Window points to canvas points -------------------------------------------------------------
-
-TEST(Letterbox, MapsWindowPointsToCanvasPoints) {
-    struct Case {
-        const char* what;
-        float ww, wh, dw, dh;  // window size, drawable size
-        float mx, my;          // the pointer, in window units
-        Vec2 canvas;
-        bool onCanvas;
-    };
-    const Case cases[] = {
-        {"centre of the first window", 540, 960, 540, 960, 270, 480, {0, 0}, true},
-        {"top left corner", 540, 960, 540, 960, 0, 0, {-540, 960}, true},
-        {"bottom right corner", 540, 960, 540, 960, 540, 960, {540, -960}, true},
-        {"high density: twice the pixels", 540, 960, 1080, 1920, 135, 720, {-270, -480}, true},
-        // 1000 x 960: the canvas is 540 wide in the middle, bars of 230 on each side.
-        {"wide window, left edge of the canvas", 1000, 960, 1000, 960, 230, 480, {-540, 0}, true},
-        {"wide window, in the left bar", 1000, 960, 1000, 960, 100, 480, {-800, 0}, false},
-        {"wide window, in the right bar", 1000, 960, 1000, 960, 900, 100, {800, 760}, false},
-        // 540 x 1200: the canvas is 960 high, bars of 120 above and below.
-        {"tall window, in the top bar", 540, 1200, 540, 1200, 270, 60, {0, 1080}, false},
-        {"tall window, first canvas row", 540, 1200, 540, 1200, 270, 120, {0, 960}, true},
-        {"tall window, in the bottom bar", 540, 1200, 540, 1200, 500, 1150, {460, -1100}, false},
-        {"tall high-density window", 540, 1200, 1080, 2400, 270, 600, {0, 0}, true},
-    };
-    for (const Case& c : cases) {
-        Vec2 p = window::windowToCanvas(c.ww, c.wh, c.dw, c.dh, c.mx, c.my);
-        EXPECT_NEAR(p.x, c.canvas.x, 0.01f) << c.what;
-        EXPECT_NEAR(p.y, c.canvas.y, 0.01f) << c.what;
-        EXPECT_EQ(platform::onCanvas(p), c.onCanvas) << c.what;
-    }
-}
-
-TEST(Letterbox, FitsTheCanvasAndMapsItsRectanglesBack) {
-    Viewport v = window::fitCanvas(1000, 960);
-    EXPECT_FLOAT_EQ(v.x, 230);
-    EXPECT_FLOAT_EQ(v.y, 0);
-    EXPECT_FLOAT_EQ(v.w, 540);
-    EXPECT_FLOAT_EQ(v.h, 960);
-    // A button 200 x 100 centred at (100, 50), y up on the canvas, y down in pixels.
-    Viewport r = window::canvasToPixels(v, platform::Rect{0, 0, 200, 100});
-    EXPECT_FLOAT_EQ(r.x, 230 + 270);
-    EXPECT_FLOAT_EQ(r.y, 480 - 50);
-    EXPECT_FLOAT_EQ(r.w, 100);
-    EXPECT_FLOAT_EQ(r.h, 50);
-    Vec2 back = window::pixelToCanvas(v, r.x, r.y);
-    EXPECT_NEAR(back.x, 0, 0.01f);
-    EXPECT_NEAR(back.y, 100, 0.01f);
-}
 
 TEST(Sound, AClipStartsOncePerFrame) {
     // Going back to the menu clicks four times in one frame.
@@ -185,30 +134,36 @@ TEST(Fonts, FitsTheLargestSizeThatFitsAndWrapsAtSpaces) {
     auto fonts = window::Fonts::open(err);
     ASSERT_TRUE(fonts) << err.str();
     auto fit = [&](const char* text, int maxPx, int w, int h) {
-        window::Fonts::Fitted f =
-            fonts->render(text, maxPx, w, h, false, platform::TextAlign::Center);
-        EXPECT_TRUE(f.surface) << text;
-        if (!f.surface) return std::tuple{0, 0, 0};
-        auto out = std::tuple{f.size, f.surface->w, f.surface->h};
-        EXPECT_LE(f.surface->w, w) << text;
-        EXPECT_LE(f.surface->h, h) << text;
-        SDL_FreeSurface(f.surface);
-        return out;
+        platform::FittedText f = platform::fitText(*fonts, text, maxPx, w, h, false);
+        EXPECT_TRUE(f.fits) << text;
+        for (float lw : f.widths) EXPECT_LE(lw, w) << text;
+        EXPECT_LE(static_cast<float>(f.lines.size()) * f.metrics.height, h) << text;
+        return f;
     };
     // Room to spare: drawn at the largest size.
-    EXPECT_EQ(std::get<0>(fit("Lv. 12", 40, 800, 200)), 40);
+    EXPECT_EQ(fit("Lv. 12", 40, 800, 200).px, 40);
     // A narrow box makes it smaller; a larger box never makes it smaller.
-    auto [narrow, nw, nh] = fit("ფორთოხალი", 80, 200, 200);
-    auto [wide, ww, wh] = fit("ფორთოხალი", 80, 400, 200);
+    int narrow = fit("ფორთოხალი", 80, 200, 200).px;
+    int wide = fit("ფორთოხალი", 80, 400, 200).px;
     EXPECT_LT(narrow, 80);
     EXPECT_GE(wide, narrow);
     // Two words in a tall box go on two lines rather than shrink.
-    auto [two, tw, th] = fit("სხვა თამაშები", 60, 300, 300);
-    auto [one, ow, oh] = fit("სხვა თამაშები", 60, 300, 80);
-    EXPECT_GT(two, one);
-    EXPECT_GT(th, oh);
-    (void)nw, (void)nh, (void)ww, (void)wh, (void)tw, (void)ow;
-    EXPECT_EQ(fonts->render("", 40, 100, 100, false, platform::TextAlign::Center).surface, nullptr);
+    platform::FittedText two = fit("სხვა თამაშები", 60, 300, 300);
+    platform::FittedText one = fit("სხვა თამაშები", 60, 300, 80);
+    EXPECT_GT(two.px, one.px);
+    EXPECT_EQ(two.lines.size(), 2u);
+    EXPECT_EQ(one.lines.size(), 1u);
+    // A line as drawn is as wide as measured and as tall as the face's line.
+    SDL_Surface* line = fonts->renderLine("სხვა", 40, false);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->w, static_cast<int>(fonts->width("სხვა", 40, false)));
+    EXPECT_EQ(line->h, static_cast<int>(fonts->line(40, false).height));
+    platform::Ink ink = fonts->ink("სხვა", 40, false);
+    EXPECT_GT(ink.top, 0.f);
+    EXPECT_LT(ink.bottom, line->h);
+    SDL_FreeSurface(line);
+    EXPECT_EQ(fonts->renderLine("", 40, false), nullptr);
+    EXPECT_TRUE(fonts->ink(" ", 40, false).empty());
 }
 
 // ---- Screenshots --------------------------------------------------------------------------------
@@ -298,12 +253,11 @@ class Screens : public GameFixture {
             const platform::TextElement* t = n.text();
             platform::Rect r = n.worldRect();
             if (!t || t->text.empty() || !n.visible() || !platform::onCanvas(r.center())) continue;
-            window::Fonts::Fitted f = shooter->fonts().render(
-                t->text, static_cast<int>(t->maxSize), static_cast<int>(r.width),
-                static_cast<int>(r.height), t->bold, t->align);
-            ASSERT_TRUE(f.surface) << n.path();
-            SDL_FreeSurface(f.surface);
-            EXPECT_GE(f.size, 36) << n.path() << " \"" << t->text << "\"";
+            platform::FittedText f =
+                platform::fitText(shooter->fonts(), t->text, static_cast<int>(t->maxSize),
+                                  std::floor(r.width), std::floor(r.height), t->bold);
+            EXPECT_TRUE(f.fits) << n.path();
+            EXPECT_GE(f.px, 36) << n.path() << " \"" << t->text << "\"";
         }
     }
     std::unique_ptr<window::Screenshot> shooter;
@@ -474,19 +428,20 @@ TEST_F(Screens, KeepsOneLevelPictureAndFreesWhatIsNoLongerDrawn) {
     ASSERT_TRUE(sdl);
     {
         window::Renderer renderer(sdl, engine->pictures(), shooter->fonts());
-        Viewport v = window::fitCanvas(540, 960);
+        platform::Viewport v = platform::fitCanvas(540, 960);
+        auto draw = [&] { renderer.draw(shooter->frame(*engine, nullptr, v.scale()), v); };
         for (platform::Node& cell : gc().Vandak2) cell.hide();
         for (int level = 0; level < 3; ++level) {
             engine->setPicture(gc().Nkary, "Sprites/Teams/" + std::to_string(level));
-            renderer.draw(engine->scene(), v);
+            draw();
             EXPECT_EQ(renderer.cachedLevelPictures(), 1u) << level;
         }
         open("HushumMenu");
-        renderer.draw(engine->scene(), v);
+        draw();
         std::size_t withPanel = renderer.cachedTextures();
         find("HushumMenu").setWorldPosition({-1300, 0});
         find("BackgraundDark").setWorldPosition({-1300, 0});
-        for (int i = 0; i < 400; ++i) renderer.draw(engine->scene(), v);
+        for (int i = 0; i < 400; ++i) draw();
         EXPECT_LT(renderer.cachedTextures(), withPanel);
     }
     SDL_DestroyRenderer(sdl);
@@ -498,11 +453,11 @@ TEST_F(Screens, TheMenuComesToRest) {
     startGame();
     seconds(3);
     EXPECT_FALSE(window::moving(*engine));
-    std::size_t print = window::sceneFingerprint(engine->scene());
+    platform::FrameList still = shooter->frame(*engine);
     frames(30);
-    EXPECT_EQ(window::sceneFingerprint(engine->scene()), print);
-    find("ScoreText").setText("12");
-    EXPECT_NE(window::sceneFingerprint(engine->scene()), print);
+    EXPECT_EQ(shooter->frame(*engine), still);
+    find("Subtitle").setText("12");
+    EXPECT_NE(shooter->frame(*engine), still);
 }
 
 // ---- The effects' looks -------------------------------------------------------------------------

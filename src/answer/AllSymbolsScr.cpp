@@ -118,6 +118,8 @@ void AllSymbolsScr::ChecksWinOrLose() {
     if (aao) {
         Node image = aao->RightImage;
         image.show();
+        // The last advance faded it out; seen again on every right answer.
+        gc->tweens().fadeImage(image, 1.f, 0.f);
         GameController::TriggerIn(image);
         image.setOrder(1);
     }

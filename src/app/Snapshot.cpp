@@ -3,6 +3,7 @@
 #include "answer/AllSymbolsScr.h"
 #include "app/Program.h"
 #include "game/GameController.h"
+#include "platform/FrameList.h"
 
 namespace surati {
 
@@ -24,15 +25,19 @@ json object(const platform::Node& n) {
         {"localY", local.y},      {"w", rect.width},    {"h", rect.height}, {"cx", rect.center().x},
         {"cy", rect.center().y},  {"order", n.order()},
     };
+    const platform::DrawnAlpha drawn = platform::drawnAlpha(n);
+    o["drawnAlpha"] = drawn.object;
     if (const auto* img = n.image()) {
         o["image"] = {{"picture", img->picture.empty() ? json(nullptr) : json(img->picture)},
                       {"color", color(img->color)},
-                      {"alpha", img->alpha}};
+                      {"alpha", img->alpha},
+                      {"drawnAlpha", drawn.image}};
     }
     if (const auto* t = n.text()) {
         o["text"] = {{"text", t->text},
                      {"color", color(t->color)},
                      {"alpha", t->alpha},
+                     {"drawnAlpha", drawn.text},
                      {"maxSize", t->maxSize}};
     }
     if (const auto* h = n.hit()) o["hit"] = {{"enabled", h->enabled}, {"w", h->w}, {"h", h->h}};

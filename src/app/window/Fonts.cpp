@@ -189,126 +189,69 @@ std::vector<Fonts::Run> Fonts::runsOf(std::u32string_view text, bool bold, int s
     return runs;
 }
 
-bool Fonts::layout(const std::u32string& text, bool bold, int size, int boxW, int boxH,
-                   std::vector<Line>& lines, int& lineHeight, int& ascent) {
-    lines.clear();
-    lineHeight = 0;
-    ascent = 0;
+platform::LineMetrics Fonts::line(int px, bool bold) {
+    platform::LineMetrics m;
     for (int script = 0; script < kScripts; ++script) {
-        TTF_Font* font = at((bold ? kScripts : 0) + script, size);
+        TTF_Font* font = at((bold ? kScripts : 0) + script, px);
         if (!font) continue;
-        lineHeight = std::max(lineHeight, TTF_FontHeight(font));
-        ascent = std::max(ascent, TTF_FontAscent(font));
+        m.height = std::max(m.height, static_cast<float>(TTF_FontHeight(font)));
+        m.ascent = std::max(m.ascent, static_cast<float>(TTF_FontAscent(font)));
     }
-    // Words are separated by spaces; a line break in the text is kept.
-    std::vector<std::u32string> paragraphs(1);
-    for (char32_t c : text) {
-        if (c == U'\n')
-            paragraphs.emplace_back();
-        else
-            paragraphs.back() += c;
-    }
-    for (const std::u32string& para : paragraphs) {
-        std::u32string line;
-        std::size_t start = 0;
-        bool first = true;
-        auto widthOf = [&](const std::u32string& s) {
-            int w = 0;
-            for (const Run& r : runsOf(s, bold, size)) w += r.width;
-            return w;
-        };
-        auto emit = [&](const std::u32string& s) {
-            Line l;
-            l.runs = runsOf(s, bold, size);
-            for (const Run& r : l.runs) l.width += r.width;
-            lines.push_back(std::move(l));
-        };
-        while (start <= para.size()) {
-            std::size_t end = para.find(U' ', start);
-            if (end == std::u32string::npos) end = para.size();
-            std::u32string word = para.substr(start, end - start);
-            std::u32string candidate = first ? word : line + U' ' + word;
-            if (!first && widthOf(candidate) > boxW) {
-                emit(line);
-                line = word;
-            } else {
-                line = candidate;
-            }
-            first = false;
-            start = end + 1;
-        }
-        emit(line);
-    }
-    if (static_cast<int>(lines.size()) * lineHeight > boxH) return false;
-    for (const Line& l : lines)
-        if (l.width > boxW) return false;
-    return true;
+    return m;
 }
 
-Fonts::Fitted Fonts::render(std::string_view utf8, int maxPx, int boxW, int boxH, bool bold,
-                            platform::TextAlign align) {
-    std::u32string text = decodeUtf8(utf8);
-    if (text.empty() || maxPx < 1 || boxW < 1 || boxH < 1) return {};
-    std::vector<Line> lines;
-    int lineHeight = 0, ascent = 0;
-    // The largest size that fits: fitting is monotonic in the size, so halve the range.
-    int lo = 1, hi = maxPx, best = 1;
-    if (layout(text, bold, hi, boxW, boxH, lines, lineHeight, ascent)) {
-        best = hi;
-    } else {
-        while (lo <= hi) {
-            int mid = (lo + hi) / 2;
-            if (layout(text, bold, mid, boxW, boxH, lines, lineHeight, ascent)) {
-                best = mid;
-                lo = mid + 1;
-            } else {
-                hi = mid - 1;
-            }
-        }
-    }
-    layout(text, bold, best, boxW, boxH, lines, lineHeight, ascent);
+float Fonts::width(std::string_view utf8, int px, bool bold) {
+    int w = 0;
+    for (const Run& r : runsOf(decodeUtf8(utf8), bold, px)) w += r.width;
+    return static_cast<float>(w);
+}
 
-    int width = 1;
-    for (const Line& l : lines) width = std::max(width, l.width);
-    int height = std::max(1, static_cast<int>(lines.size()) * lineHeight);
-    SDL_Surface* out =
-        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!out) return {};
+SDL_Surface* Fonts::renderLine(std::string_view utf8, int px, bool bold) {
+    std::vector<Run> runs = runsOf(decodeUtf8(utf8), bold, px);
+    if (runs.empty() || px < 1) return nullptr;
+    platform::LineMetrics m = line(px, bold);
+    int width = 0;
+    for (const Run& r : runs) width += r.width;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width),
+                                                      std::max(1, static_cast<int>(m.height)), 32,
+                                                      SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
     // Transparent white, so blending white runs onto it keeps the colour white.
     SDL_FillRect(out, nullptr, SDL_MapRGBA(out->format, 255, 255, 255, 0));
     SDL_Color white{255, 255, 255, 255};
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const Line& l = lines[i];
-        int x = align == platform::TextAlign::Left    ? 0
-                : align == platform::TextAlign::Right ? width - l.width
-                                                      : (width - l.width) / 2;
-        int top = static_cast<int>(i) * lineHeight;
-        for (const Run& r : l.runs) {
-            TTF_Font* font = at(r.face, best);
-            if (!font || r.utf8.empty()) continue;
-            SDL_Surface* s = TTF_RenderUTF8_Blended(font, r.utf8.c_str(), white);
-            if (!s) continue;
-            // Runs of different faces share one baseline.
-            SDL_Rect dst{x, top + ascent - TTF_FontAscent(font), s->w, s->h};
-            SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
-            SDL_BlitSurface(s, nullptr, out, &dst);
-            SDL_FreeSurface(s);
-            x += r.width;
-        }
+    int x = 0;
+    for (const Run& r : runs) {
+        TTF_Font* font = at(r.face, px);
+        if (!font || r.utf8.empty()) continue;
+        SDL_Surface* s = TTF_RenderUTF8_Blended(font, r.utf8.c_str(), white);
+        if (!s) continue;
+        // Runs of different faces share one baseline.
+        SDL_Rect dst{x, static_cast<int>(m.ascent) - TTF_FontAscent(font), s->w, s->h};
+        SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+        SDL_BlitSurface(s, nullptr, out, &dst);
+        SDL_FreeSurface(s);
+        x += r.width;
     }
-    int inkTop = height, inkBottom = 0;
-    const auto* px = static_cast<const Uint32*>(out->pixels);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            if ((px[y * (out->pitch / 4) + x] >> 24) > 24) {
-                inkTop = std::min(inkTop, y);
-                inkBottom = y + 1;
+    return out;
+}
+
+platform::Ink Fonts::ink(std::string_view utf8, int px, bool bold) {
+    SDL_Surface* s = renderLine(utf8, px, bold);
+    if (!s) return {};
+    // Rows whose ink is more than faint: the edge of a letter's smoothing is not ink.
+    platform::Ink ink{static_cast<float>(s->h), 0.f};
+    const auto* p = static_cast<const Uint32*>(s->pixels);
+    for (int y = 0; y < s->h; ++y) {
+        for (int x = 0; x < s->w; ++x) {
+            if ((p[y * (s->pitch / 4) + x] >> 24) > 24) {
+                ink.top = std::min(ink.top, static_cast<float>(y));
+                ink.bottom = static_cast<float>(y + 1);
                 break;
             }
         }
     }
-    if (inkBottom <= inkTop) inkTop = 0, inkBottom = height;  // spaces only
-    return {out, best, inkTop, inkBottom};
+    SDL_FreeSurface(s);
+    return ink.empty() ? platform::Ink{} : ink;
 }
 
 }  // namespace surati::window

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Scene.h"
+#include "platform/FrameList.h"
 
 namespace surati::window {
 
@@ -20,34 +20,29 @@ std::u32string decodeUtf8(std::string_view utf8);
 // The faces the game's texts are drawn in. No single face covers both
 // Georgian and Latin letters, so a text is cut into runs, each drawn in the
 // first face that has its letters.
-class Fonts {
+class Fonts : public platform::FontMetrics {
   public:
     // The system's font folders.
     static std::vector<std::filesystem::path> systemDirs();
     // Null after saying on `err`, in one line, which font is missing.
     static std::unique_ptr<Fonts> open(
         std::ostream& err, const std::vector<std::filesystem::path>& dirs = systemDirs());
-    ~Fonts();
+    ~Fonts() override;
     Fonts(const Fonts&) = delete;
     Fonts& operator=(const Fonts&) = delete;
 
     // The code points of `utf8` that no face can draw.
     std::u32string missing(std::string_view utf8, bool bold = false) const;
 
-    // White text fitted into a box of boxW x boxH pixels at the largest size
-    // up to maxPx, wrapped at spaces when that lets it be larger; lines are
-    // aligned as `align` says. Null for an empty text. The caller frees it.
-    struct Fitted {
-        SDL_Surface* surface = nullptr;
-        int size = 0;
-        // Rows of the surface that hold ink, first and one past the last: the
-        // text is centred on them, so letters sit in the middle of a tile
-        // whatever room the face keeps above and below them.
-        int inkTop = 0;
-        int inkBottom = 0;
-    };
-    Fitted render(std::string_view utf8, int maxPx, int boxW, int boxH, bool bold,
-                  platform::TextAlign align);
+    // What the frame list fits texts with, in pixels at size px.
+    platform::LineMetrics line(int px, bool bold) override;
+    float width(std::string_view utf8, int px, bool bold) override;
+    platform::Ink ink(std::string_view utf8, int px, bool bold) override;
+
+    // One line of white text at size px, as tall as the face's line and with
+    // its baseline the line's ascent below its top. Null for an empty text.
+    // The caller frees it.
+    SDL_Surface* renderLine(std::string_view utf8, int px, bool bold);
 
   private:
     struct Face {
@@ -60,16 +55,10 @@ class Fonts {
         std::string utf8;
         int width = 0;
     };
-    struct Line {
-        std::vector<Run> runs;
-        int width = 0;
-    };
     Fonts() = default;
     TTF_Font* at(int face, int size);
     int faceFor(char32_t c, bool bold, int previous) const;
     std::vector<Run> runsOf(std::u32string_view text, bool bold, int size);
-    bool layout(const std::u32string& text, bool bold, int size, int boxW, int boxH,
-                std::vector<Line>& lines, int& lineHeight, int& ascent);
 
     // Georgian, Latin, fallback; regular then bold.
     static constexpr int kScripts = 3;

@@ -1,27 +1,9 @@
 #include "app/window/FrameState.h"
 
 #include <algorithm>
-#include <bit>
 #include <functional>
 
 namespace surati::window {
-
-namespace {
-
-struct Hasher {
-    std::size_t h = 0xcbf29ce484222325ull;
-    void add(std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); }
-    void add(float f) { add(static_cast<std::size_t>(std::bit_cast<std::uint32_t>(f))); }
-    void add(const platform::Color& c) {
-        add(c.r);
-        add(c.g);
-        add(c.b);
-        add(c.a);
-    }
-    void add(const std::string& s) { add(std::hash<std::string>{}(s)); }
-};
-
-}  // namespace
 
 PointerStep pointerEvent(platform::Input& input, bool down, platform::Vec2 canvas) {
     if (!platform::onCanvas(canvas)) return PointerStep::Ignored;
@@ -33,35 +15,6 @@ PointerStep pointerEvent(platform::Input& input, bool down, platform::Vec2 canva
     else
         input.release(canvas);
     return PointerStep::Delivered;
-}
-
-std::size_t sceneFingerprint(const platform::Scene& scene) {
-    Hasher h;
-    for (const platform::Node& n : scene.drawOrder()) {
-        const platform::ImageElement* image = n.image();
-        const platform::TextElement* text = n.text();
-        if ((!image && !text) || !n.visible()) continue;
-        h.add(static_cast<std::size_t>(n.id().index));
-        platform::Rect r = n.worldRect();
-        h.add(r.left);
-        h.add(r.bottom);
-        h.add(r.width);
-        h.add(r.height);
-        if (image) {
-            h.add(image->picture);
-            h.add(image->color);
-            h.add(image->alpha);
-        }
-        if (text) {
-            h.add(text->text);
-            h.add(text->color);
-            h.add(text->alpha);
-            h.add(text->maxSize);
-            h.add(static_cast<std::size_t>(text->align));
-            h.add(static_cast<std::size_t>(text->bold));
-        }
-    }
-    return h.h;
 }
 
 bool moving(platform::Engine& engine) {

@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "platform/Engine.h"
+#include "platform/FrameList.h"
 
 namespace surati::window {
 
 // What the window loop remembers between frames.
 struct FrameState {
-    std::size_t lastDrawn = 0;  // fingerprint of the picture on screen
-    bool input = false;         // input arrived since the last frame
+    platform::FrameList lastDrawn;  // the picture on screen
+    bool input = false;             // input arrived since the last frame
 };
 
 // What a pointer event (at a canvas point) does to the next frame's input.
@@ -21,9 +22,6 @@ enum class PointerStep {
     FrameFirst,  // it would overwrite one the next frame has not seen: run a frame, then again
 };
 PointerStep pointerEvent(platform::Input& input, bool down, platform::Vec2 canvas);
-
-// A hash of everything the renderer draws: equal fingerprints, equal pictures.
-std::size_t sceneFingerprint(const platform::Scene& scene);
 
 // Anything that changes the picture by itself: slides, fades, timed
 // sequences, a playing animation, an advert on screen.

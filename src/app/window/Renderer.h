@@ -6,17 +6,14 @@
 #include <unordered_map>
 
 #include "app/window/Fonts.h"
-#include "app/window/Letterbox.h"
+#include "platform/FrameList.h"
 #include "platform/Pictures.h"
-#include "platform/Scene.h"
 
 namespace surati::window {
 
-// Draws the scene as the engine holds it: visible objects in draw order,
-// images as their picture stretched to the rectangle (or a flat rectangle of
-// their colour; UI art is tinted by it), texts fitted to their rectangle. An object's alpha is
-// multiplied by the image alphas of its ancestors, so a faded plate fades
-// what is drawn on it.
+// Rasterises a frame list with SDL: the decisions are the list's, the pixels
+// are ours. Pictures, art, shapes and lines of text are kept as textures
+// between frames and freed once they go undrawn for a while.
 class Renderer {
   public:
     Renderer(SDL_Renderer* sdl, const platform::Pictures& pictures, Fonts& fonts);
@@ -24,9 +21,8 @@ class Renderer {
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Clears the whole target to the bar colour and draws the canvas into `v`;
-    // with `clear` false, draws over what is there (an overlay).
-    void draw(const platform::Scene& scene, const Viewport& v, bool clear = true);
+    // Clears the whole target to the frame's bar colour and draws the canvas into `v`.
+    void draw(const platform::FrameList& frame, const platform::Viewport& v);
 
     // Textures kept for pictures, plates and texts, for tests of the caches.
     std::size_t cachedTextures() const { return cache_.size(); }
@@ -38,14 +34,14 @@ class Renderer {
         int w = 0;
         int h = 0;
         long used = 0;
-        float middle = 0.f;  // texts: the middle of the ink, from the top
     };
-    void drawImage(const platform::Node& n, const platform::ImageElement& image,
-                   const Viewport& rect, float alpha, float unit);
-    void drawText(const platform::TextElement& text, const Viewport& rect, float alpha, float unit);
+    void drawArt(const platform::DrawStep& s, Entry& art, const SDL_FRect& r, float unit);
+    void drawRect(const platform::DrawStep& s, const SDL_FRect& r);
+    bool drawShape(const platform::DrawStep& s, const SDL_FRect& r, float unit);
+    void drawText(const platform::DrawStep& s, const platform::Viewport& v);
     Entry* picture(const std::string& resource);
-    Entry* shape(const std::string& picture, int w, int h, float unit);
-    Entry* fromSurface(const std::string& key, SDL_Surface* surface, float middle = -1.f);
+    Entry* cached(const std::string& key);
+    Entry* fromSurface(const std::string& key, SDL_Surface* surface);
     void evict();
 
     SDL_Renderer* sdl_;

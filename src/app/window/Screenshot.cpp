@@ -21,6 +21,15 @@ std::unique_ptr<Screenshot> Screenshot::create(std::ostream& err) {
     return shot;
 }
 
+platform::FrameList Screenshot::frame(platform::Engine& engine, const platform::Scene* overlay,
+                                      float unit) {
+    platform::PngSizes sizes(engine.pictures());
+    platform::FrameBuilder builder(*fonts_, sizes);
+    platform::FrameList frame = builder.build(engine.scene(), unit);
+    if (overlay) builder.append(frame, *overlay);
+    return frame;
+}
+
 SDL_Surface* Screenshot::render(platform::Engine& engine, const platform::Scene* overlay) {
     const int w = static_cast<int>(platform::kCanvasWidth);
     const int h = static_cast<int>(platform::kCanvasHeight);
@@ -32,10 +41,10 @@ SDL_Surface* Screenshot::render(platform::Engine& engine, const platform::Scene*
         return nullptr;
     }
     {
+        platform::Viewport v = platform::fitCanvas(static_cast<float>(w), static_cast<float>(h));
+        platform::FrameList frame = this->frame(engine, overlay, v.scale());
         Renderer renderer(sdl, engine.pictures(), *fonts_);
-        Viewport v = fitCanvas(static_cast<float>(w), static_cast<float>(h));
-        renderer.draw(engine.scene(), v);
-        if (overlay) renderer.draw(*overlay, v, false);
+        renderer.draw(frame, v);
     }
     SDL_DestroyRenderer(sdl);
     return surface;

@@ -9,6 +9,7 @@
 
 #include "app/window/Fonts.h"
 #include "platform/Engine.h"
+#include "platform/FrameList.h"
 
 namespace surati::window {
 
@@ -22,6 +23,9 @@ class Screenshot {
     // The scene, and over it `overlay` when given, as a picture; null when it
     // cannot be made. The caller frees it.
     SDL_Surface* render(platform::Engine& engine, const platform::Scene* overlay = nullptr);
+    // The frame list of that picture, at `unit` pixels per canvas unit.
+    platform::FrameList frame(platform::Engine& engine, const platform::Scene* overlay = nullptr,
+                              float unit = 1.f);
     // Writes it as a PNG; returns an error message, or "".
     std::string save(platform::Engine& engine, const std::filesystem::path& file,
                      const platform::Scene* overlay = nullptr);

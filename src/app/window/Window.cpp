@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -16,10 +15,10 @@
 #include "app/window/DesktopDevice.h"
 #include "app/window/Fonts.h"
 #include "app/window/FrameState.h"
-#include "app/window/Letterbox.h"
 #include "app/window/MixerAudio.h"
 #include "app/window/QuietStderr.h"
 #include "app/window/Renderer.h"
+#include "platform/FrameList.h"
 
 namespace surati {
 
@@ -31,6 +30,7 @@ constexpr Uint32 kFrameMs = 16;       // about 60 frames a second while anything
 constexpr Uint32 kIdleTickMs = 1000;  // at rest, a frame a second hears the services
 constexpr float kMaxStep = 0.1f;      // game time per frame, at most
 
+// SDL's video, the window and its renderer, closed in the reverse order.
 struct SdlWindow {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -42,13 +42,11 @@ struct SdlWindow {
     }
 };
 
-}  // namespace
-
-int runWindow(Program& program, std::ostream& err) {
+// Starts SDL's video on a display a player can see; false after saying why.
+bool startVideo(std::ostream& err) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     // Touch is read as fingers; the mouse events SDL makes from it would tap twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    SdlWindow sdl;
     bool started = false;
     {
         window::QuietStderr quiet;
@@ -61,173 +59,229 @@ int runWindow(Program& program, std::ostream& err) {
     bool invisible =
         driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
                    std::strcmp(driver, "evdev") == 0);
-    if (!started || (invisible && !(asked && SDL_strcasecmp(asked, driver) == 0))) {
-        err << "surati: no display to open a window on"
-            << (started ? std::string{} : std::string(" (") + SDL_GetError() + ")")
-            << "; to play without one: ./play --headless --script FILE\n";
-        return 1;
-    }
-    std::unique_ptr<window::Fonts> fonts = window::Fonts::open(err);
-    if (!fonts) return 1;
+    if (started && !(invisible && !(asked && SDL_strcasecmp(asked, driver) == 0))) return true;
+    err << "surati: no display to open a window on"
+        << (started ? std::string{} : std::string(" (") + SDL_GetError() + ")")
+        << "; to play without one: ./play --headless --script FILE\n";
+    return false;
+}
+
+// The game in a window: open it, then handle events and run frames until it closes.
+class GameWindow {
+  public:
+    GameWindow(Program& program, std::ostream& err)
+        : program_(program), engine_(program.engine()), err_(err), ads_(program.ads()) {}
+    ~GameWindow() { engine_.onDraw = nullptr; }
+
+    bool open();
+    void run();
+
+  private:
+    void handle(const SDL_Event& e);
+    void pointer(bool down, float mx, float my);
+    void runFrame();
+    void draw();
+    void updateViewport();
+    platform::Vec2 toCanvas(float mx, float my) const;
+    bool active() const;
+
+    Program& program_;
+    platform::Engine& engine_;
+    std::ostream& err_;
+    platform::SimulatedAdNetwork& ads_;
+    SdlWindow sdl_;  // destroyed after everything that draws in it
+    std::unique_ptr<window::Fonts> fonts_;
+    std::unique_ptr<window::MixerAudio> audio_;
+    std::unique_ptr<window::DesktopDevice> device_;
+    std::unique_ptr<window::Renderer> renderer_;
+    std::unique_ptr<platform::PngSizes> sizes_;
+    std::unique_ptr<platform::FrameBuilder> builder_;
+    platform::Viewport viewport_;
+    window::FrameState state_;
+    window::AdOverlay overlay_;
+    bool repaint_ = true;  // the window needs a picture whatever the scene does
+    bool running_ = true;
+    Uint64 last_ = 0;
+    Uint64 nextFrame_ = 0;
+    std::optional<SDL_FingerID> finger_;
+};
+
+bool GameWindow::open() {
+    if (!startVideo(err_)) return false;
+    fonts_ = window::Fonts::open(err_);
+    if (!fonts_) return false;
     IMG_Init(IMG_INIT_PNG);
-    sdl.window =
+    sdl_.window =
         SDL_CreateWindow("სურათი", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kStartWidth,
                          kStartHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!sdl.window) {
-        err << "surati: cannot open a window (" << SDL_GetError()
-            << "); to play without one: ./play --headless --script FILE\n";
-        return 1;
+    if (!sdl_.window) {
+        err_ << "surati: cannot open a window (" << SDL_GetError()
+             << "); to play without one: ./play --headless --script FILE\n";
+        return false;
     }
-    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!sdl.renderer) {
-        err << "surati: cannot draw in the window (" << SDL_GetError() << ")\n";
-        return 1;
+    sdl_.renderer = SDL_CreateRenderer(sdl_.window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!sdl_.renderer) sdl_.renderer = SDL_CreateRenderer(sdl_.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdl_.renderer) {
+        err_ << "surati: cannot draw in the window (" << SDL_GetError() << ")\n";
+        return false;
     }
-
-    platform::Engine& engine = program.engine();
-    window::MixerAudio audio(err);
-    window::DesktopDevice device(program.device(), err);
-    auto renderer = std::make_unique<window::Renderer>(sdl.renderer, engine.pictures(), *fonts);
-    window::Viewport viewport;
-    window::FrameState state;
-    window::AdOverlay overlay;
-    platform::SimulatedAdNetwork& ads = program.ads();
-    bool repaint = true;  // the window needs a picture whatever the scene does
-
-    auto updateViewport = [&] {
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(sdl.renderer, &w, &h);
-        viewport = window::fitCanvas(static_cast<float>(w), static_cast<float>(h));
-    };
+    audio_ = std::make_unique<window::MixerAudio>(err_);
+    device_ = std::make_unique<window::DesktopDevice>(program_.device(), err_);
+    renderer_ = std::make_unique<window::Renderer>(sdl_.renderer, engine_.pictures(), *fonts_);
+    sizes_ = std::make_unique<platform::PngSizes>(engine_.pictures());
+    builder_ = std::make_unique<platform::FrameBuilder>(*fonts_, *sizes_);
     updateViewport();
-    auto toCanvas = [&](float mx, float my) {
-        int ww = 0, wh = 0, dw = 0, dh = 0;
-        SDL_GetWindowSize(sdl.window, &ww, &wh);
-        SDL_GetRendererOutputSize(sdl.renderer, &dw, &dh);
-        return window::windowToCanvas(static_cast<float>(ww), static_cast<float>(wh),
-                                      static_cast<float>(dw), static_cast<float>(dh), mx, my);
-    };
+    // Drawing is the engine's draw step.
+    engine_.onDraw = [this] { draw(); };
+    last_ = nextFrame_ = SDL_GetTicks64();
+    return true;
+}
 
-    // Drawing is the engine's draw step; it draws only when the picture changed.
-    engine.onDraw = [&] {
-        std::size_t print = window::sceneFingerprint(engine.scene()) * 31 +
-                            window::sceneFingerprint(overlay.scene());
-        if (!repaint && print == state.lastDrawn) return;
-        renderer->draw(engine.scene(), viewport);
-        renderer->draw(overlay.scene(), viewport, false);
-        SDL_RenderPresent(sdl.renderer);
-        state.lastDrawn = print;
-        repaint = false;
-        if (program.options().quitAfterFirstFrame) program.device().quit();
-    };
+void GameWindow::updateViewport() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdl_.renderer, &w, &h);
+    viewport_ = platform::fitCanvas(static_cast<float>(w), static_cast<float>(h));
+}
 
-    platform::Input& input = engine.input();
-    Uint64 last = SDL_GetTicks64();
-    Uint64 nextFrame = last;
-    bool running = true;
-    // A frame of game time: real time since the last one, clamped.
-    auto runFrame = [&] {
-        Uint64 now = SDL_GetTicks64();
-        float dt = std::min(kMaxStep, static_cast<float>(now - last) / 1000.f);
-        last = now;
-        overlay.update(ads, dt);
-        engine.frame(dt);
-        for (const std::string& name : window::oncePerFrame(program.recorded().take()))
-            audio.play(clipNamed(name));
-        for (const std::string& url : program.device().takeLinks()) device.openLink(url);
-        if (program.device().quitRequested()) device.quit();
-        device.reap();
-        nextFrame = now + kFrameMs;
-    };
-    std::optional<SDL_FingerID> finger;
-    auto pointer = [&](bool down, float mx, float my) {
-        platform::Vec2 p = toCanvas(mx, my);
-        if (!platform::onCanvas(p)) return;  // the bars: nothing is there
-        state.input = true;
-        // An advert on screen takes the pointer; the game is paused under it.
-        if (overlay.cardUp()) {
-            if (!down) overlay.release(ads, p);
-            return;
+platform::Vec2 GameWindow::toCanvas(float mx, float my) const {
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(sdl_.window, &ww, &wh);
+    SDL_GetRendererOutputSize(sdl_.renderer, &dw, &dh);
+    return platform::windowToCanvas(static_cast<float>(ww), static_cast<float>(wh),
+                                    static_cast<float>(dw), static_cast<float>(dh), mx, my);
+}
+
+// Anything that changes the picture by itself keeps frames at the frame rate.
+bool GameWindow::active() const {
+    return window::moving(engine_) || engine_.input().backHeld || ads_.waiting() ||
+           overlay_.cardUp();
+}
+
+// The frame as a list, drawn only when it differs from the one on screen.
+void GameWindow::draw() {
+    platform::FrameList frame = builder_->build(engine_.scene(), viewport_.scale());
+    builder_->append(frame, overlay_.scene());
+    if (!repaint_ && frame == state_.lastDrawn) return;
+    renderer_->draw(frame, viewport_);
+    SDL_RenderPresent(sdl_.renderer);
+    state_.lastDrawn = std::move(frame);
+    repaint_ = false;
+    if (program_.options().quitAfterFirstFrame) program_.device().quit();
+}
+
+// A frame of game time: real time since the last one, clamped.
+void GameWindow::runFrame() {
+    Uint64 now = SDL_GetTicks64();
+    float dt = std::min(kMaxStep, static_cast<float>(now - last_) / 1000.f);
+    last_ = now;
+    overlay_.update(ads_, dt);
+    engine_.frame(dt);
+    for (const std::string& name : window::oncePerFrame(program_.recorded().take()))
+        audio_->play(clipNamed(name));
+    for (const std::string& url : program_.device().takeLinks()) device_->openLink(url);
+    if (program_.device().quitRequested()) device_->quit();
+    device_->reap();
+    nextFrame_ = now + kFrameMs;
+    if (device_->quitRequested()) running_ = false;
+}
+
+void GameWindow::pointer(bool down, float mx, float my) {
+    platform::Vec2 p = toCanvas(mx, my);
+    if (!platform::onCanvas(p)) return;  // the bars: nothing is there
+    state_.input = true;
+    // An advert on screen takes the pointer; the game is paused under it.
+    if (overlay_.cardUp()) {
+        if (!down) overlay_.release(ads_, p);
+        return;
+    }
+    platform::Input& input = engine_.input();
+    if (window::pointerEvent(input, down, p) == window::PointerStep::FrameFirst) {
+        runFrame();
+        window::pointerEvent(input, down, p);
+    }
+}
+
+void GameWindow::handle(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            running_ = false;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                e.window.event == SDL_WINDOWEVENT_RESTORED) {
+                updateViewport();
+                repaint_ = true;
+            }
+            break;
+        case SDL_RENDER_DEVICE_RESET:
+        case SDL_RENDER_TARGETS_RESET:
+            renderer_ =
+                std::make_unique<window::Renderer>(sdl_.renderer, engine_.pictures(), *fonts_);
+            repaint_ = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                pointer(e.type == SDL_MOUSEBUTTONDOWN, static_cast<float>(e.button.x),
+                        static_cast<float>(e.button.y));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP: {
+            // The first finger down is the primary pointer until it lifts.
+            bool down = e.type == SDL_FINGERDOWN;
+            if (down && finger_) break;
+            if (!down && (!finger_ || *finger_ != e.tfinger.fingerId)) break;
+            finger_ = down ? std::optional<SDL_FingerID>(e.tfinger.fingerId) : std::nullopt;
+            int ww = 0, wh = 0;
+            SDL_GetWindowSize(sdl_.window, &ww, &wh);
+            pointer(down, e.tfinger.x * static_cast<float>(ww),
+                    e.tfinger.y * static_cast<float>(wh));
+            break;
         }
-        if (window::pointerEvent(input, down, p) == window::PointerStep::FrameFirst) {
-            runFrame();
-            window::pointerEvent(input, down, p);
-        }
-    };
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
+                // The back key closes an advert on screen, as on a phone.
+                bool closed = e.type == SDL_KEYDOWN && overlay_.back(ads_);
+                engine_.input().backHeld = e.type == SDL_KEYDOWN && !closed;
+                state_.input = true;
+            }
+            break;
+        default:
+            break;
+    }
+}
 
-    while (running) {
-        bool active = window::moving(engine) || input.backHeld || ads.waiting() || overlay.cardUp();
+void GameWindow::run() {
+    while (running_) {
+        // Wait for an event, for the next frame while anything moves, else for the slow tick.
+        bool moving = active();
         Uint64 now = SDL_GetTicks64();
         Uint32 timeout =
-            active ? static_cast<Uint32>(nextFrame > now ? nextFrame - now : 0) : kIdleTickMs;
+            moving ? static_cast<Uint32>(nextFrame_ > now ? nextFrame_ - now : 0) : kIdleTickMs;
         SDL_Event e;
         bool got =
             timeout == 0 ? SDL_PollEvent(&e) : SDL_WaitEventTimeout(&e, static_cast<int>(timeout));
-        while (got) {
-            switch (e.type) {
-                case SDL_QUIT:
-                    running = false;
-                    break;
-                case SDL_WINDOWEVENT:
-                    if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                        e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                        e.window.event == SDL_WINDOWEVENT_RESTORED) {
-                        updateViewport();
-                        repaint = true;
-                    }
-                    break;
-                case SDL_RENDER_DEVICE_RESET:
-                case SDL_RENDER_TARGETS_RESET:
-                    renderer =
-                        std::make_unique<window::Renderer>(sdl.renderer, engine.pictures(), *fonts);
-                    repaint = true;
-                    break;
-                case SDL_MOUSEBUTTONDOWN:
-                case SDL_MOUSEBUTTONUP:
-                    if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
-                        pointer(e.type == SDL_MOUSEBUTTONDOWN, static_cast<float>(e.button.x),
-                                static_cast<float>(e.button.y));
-                    break;
-                case SDL_FINGERDOWN:
-                case SDL_FINGERUP: {
-                    // The first finger down is the primary pointer until it lifts.
-                    bool down = e.type == SDL_FINGERDOWN;
-                    if (down && finger) break;
-                    if (!down && (!finger || *finger != e.tfinger.fingerId)) break;
-                    finger = down ? std::optional<SDL_FingerID>(e.tfinger.fingerId) : std::nullopt;
-                    int ww = 0, wh = 0;
-                    SDL_GetWindowSize(sdl.window, &ww, &wh);
-                    pointer(down, e.tfinger.x * static_cast<float>(ww),
-                            e.tfinger.y * static_cast<float>(wh));
-                    break;
-                }
-                case SDL_KEYDOWN:
-                case SDL_KEYUP:
-                    if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
-                        // The back key closes an advert on screen, as on a phone.
-                        bool closed = e.type == SDL_KEYDOWN && overlay.back(ads);
-                        input.backHeld = e.type == SDL_KEYDOWN && !closed;
-                        state.input = true;
-                    }
-                    break;
-                default:
-                    break;
-            }
-            got = SDL_PollEvent(&e);
-        }
-        if (!running) break;
-        now = SDL_GetTicks64();
+        for (; got && running_; got = SDL_PollEvent(&e)) handle(e);
+        if (!running_) break;
         // At rest only input, a repaint or the slow tick make a frame; while
         // anything moves, frames keep to the frame rate.
+        now = SDL_GetTicks64();
         bool due =
-            active ? now >= nextFrame : (state.input || repaint || now >= last + kIdleTickMs);
+            moving ? now >= nextFrame_ : (state_.input || repaint_ || now >= last_ + kIdleTickMs);
         if (!due) continue;
         runFrame();
-        state.input = false;
-        if (device.quitRequested()) running = false;
+        state_.input = false;
     }
-    engine.onDraw = nullptr;
+}
+
+}  // namespace
+
+int runWindow(Program& program, std::ostream& err) {
+    GameWindow window(program, err);
+    if (!window.open()) return 1;
+    window.run();
     return 0;
 }
 

@@ -1,0 +1,309 @@
+#include "platform/FrameList.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <limits>
+
+#include "platform/Pictures.h"
+
+namespace platform {
+
+namespace {
+
+// Fitted texts kept between frames; past this many the cache starts afresh.
+constexpr std::size_t kKeepFits = 1024;
+
+bool startsWith(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+// Lines of one layout at one size, and whether they fit the box.
+bool layout(FontMetrics& fonts, std::string_view text, int px, float boxW, float boxH, bool bold,
+            FittedText& out) {
+    out.px = px;
+    out.metrics = fonts.line(px, bold);
+    out.lines.clear();
+    out.widths.clear();
+    auto emit = [&](std::string line) {
+        out.widths.push_back(fonts.width(line, px, bold));
+        out.lines.push_back(std::move(line));
+    };
+    // Words are separated by spaces; a line break in the text is kept.
+    std::size_t paraStart = 0;
+    while (paraStart <= text.size()) {
+        std::size_t paraEnd = text.find('\n', paraStart);
+        if (paraEnd == std::string_view::npos) paraEnd = text.size();
+        std::string_view para = text.substr(paraStart, paraEnd - paraStart);
+        std::string line;
+        bool first = true;
+        std::size_t start = 0;
+        while (start <= para.size()) {
+            std::size_t end = para.find(' ', start);
+            if (end == std::string_view::npos) end = para.size();
+            std::string_view word = para.substr(start, end - start);
+            std::string candidate = first ? std::string(word) : line + ' ' + std::string(word);
+            if (!first && fonts.width(candidate, px, bold) > boxW) {
+                emit(std::move(line));
+                line = std::string(word);
+            } else {
+                line = std::move(candidate);
+            }
+            first = false;
+            start = end + 1;
+        }
+        emit(std::move(line));
+        paraStart = paraEnd + 1;
+    }
+    if (static_cast<float>(out.lines.size()) * out.metrics.height > boxH) return false;
+    for (float w : out.widths)
+        if (w > boxW) return false;
+    return true;
+}
+
+}  // namespace
+
+// ---- Where the canvas sits on a screen -------------------------------------------------------
+
+Viewport fitCanvas(float w, float h) {
+    if (w <= 0.f || h <= 0.f) return {};
+    float s = w / kCanvasWidth;
+    if (kCanvasHeight * s > h) s = h / kCanvasHeight;
+    float vw = kCanvasWidth * s, vh = kCanvasHeight * s;
+    return {(w - vw) / 2.f, (h - vh) / 2.f, vw, vh};
+}
+
+Vec2 pixelToCanvas(const Viewport& v, float px, float py) {
+    if (v.w <= 0.f || v.h <= 0.f) return {kCanvasWidth, kCanvasHeight};
+    float s = v.scale();
+    return {(px - v.x) / s - kCanvasWidth / 2.f, kCanvasHeight / 2.f - (py - v.y) / s};
+}
+
+Vec2 windowToCanvas(float windowW, float windowH, float drawableW, float drawableH, float mx,
+                    float my) {
+    float kx = windowW > 0.f ? drawableW / windowW : 1.f;
+    float ky = windowH > 0.f ? drawableH / windowH : 1.f;
+    return pixelToCanvas(fitCanvas(drawableW, drawableH), mx * kx, my * ky);
+}
+
+Box canvasBox(const Rect& r) {
+    return {r.left + kCanvasWidth / 2.f, kCanvasHeight / 2.f - (r.bottom + r.height), r.width,
+            r.height};
+}
+
+Viewport toPixels(const Viewport& v, const Box& b) {
+    float s = v.scale();
+    return {v.x + b.x * s, v.y + b.y * s, b.w * s, b.h * s};
+}
+
+Viewport canvasToPixels(const Viewport& v, const Rect& world) {
+    return toPixels(v, canvasBox(world));
+}
+
+// ---- What a front end measures ---------------------------------------------------------------
+
+std::optional<PixelSize> PngSizes::size(std::string_view resource) {
+    std::string key(resource);
+    if (auto it = known_.find(key); it != known_.end()) return it->second;
+    std::optional<PixelSize> size;
+    std::filesystem::path file = pictures_.file(resource);
+    if (!file.empty()) {
+        // The signature, then the header chunk: length, "IHDR", width, height.
+        std::array<unsigned char, 24> head{};
+        std::ifstream in(file, std::ios::binary);
+        static constexpr unsigned char kSignature[8] = {0x89, 'P',  'N',  'G',
+                                                        '\r', '\n', 0x1A, '\n'};
+        if (in.read(reinterpret_cast<char*>(head.data()), head.size()) &&
+            std::equal(std::begin(kSignature), std::end(kSignature), head.begin()) &&
+            std::string_view(reinterpret_cast<const char*>(head.data() + 12), 4) == "IHDR") {
+            auto be32 = [&](std::size_t at) {
+                return static_cast<int>((std::uint32_t{head[at]} << 24) |
+                                        (std::uint32_t{head[at + 1]} << 16) |
+                                        (std::uint32_t{head[at + 2]} << 8) | head[at + 3]);
+            };
+            PixelSize s{be32(16), be32(20)};
+            if (s.w > 0 && s.h > 0) size = s;
+        }
+    }
+    known_.emplace(std::move(key), size);
+    return size;
+}
+
+// ---- Text fitting ----------------------------------------------------------------------------
+
+FittedText fitText(FontMetrics& fonts, std::string_view utf8, int maxPx, float boxW, float boxH,
+                   bool bold) {
+    FittedText out;
+    if (maxPx < 1) maxPx = 1;
+    if (layout(fonts, utf8, maxPx, boxW, boxH, bold, out)) {
+        out.fits = true;
+        out.ink = blockInk(fonts, out, bold);
+        return out;
+    }
+    // Fitting is monotonic in the size, so halve the range.
+    int lo = 1, hi = maxPx - 1, best = 0;
+    while (lo <= hi) {
+        int mid = (lo + hi) / 2;
+        if (layout(fonts, utf8, mid, boxW, boxH, bold, out)) {
+            best = mid;
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    out.fits = best > 0;
+    layout(fonts, utf8, std::max(best, 1), boxW, boxH, bold, out);
+    out.ink = blockInk(fonts, out, bold);
+    return out;
+}
+
+Ink blockInk(FontMetrics& fonts, const FittedText& fit, bool bold) {
+    Ink block{std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest()};
+    for (std::size_t i = 0; i < fit.lines.size(); ++i) {
+        Ink ink = fonts.ink(fit.lines[i], fit.px, bold);
+        if (ink.empty()) continue;
+        const float top = static_cast<float>(i) * fit.metrics.height;
+        block.top = std::min(block.top, top + ink.top);
+        block.bottom = std::max(block.bottom, top + ink.bottom);
+    }
+    return block.empty() ? Ink{} : block;
+}
+
+// ---- Drawn alpha -----------------------------------------------------------------------------
+
+DrawnAlpha drawnAlpha(const Node& n) {
+    DrawnAlpha a;
+    if (!n.visible()) return a;
+    a.inherited = 1.f;
+    for (Node p = n.parent(); p; p = p.parent())
+        if (const ImageElement* pi = p.image()) a.inherited *= pi->alpha;
+    const ImageElement* image = n.image();
+    const TextElement* text = n.text();
+    if (image) a.image = image->alpha * image->color.a * a.inherited;
+    if (text) a.text = text->alpha * text->color.a * a.inherited;
+    a.object = image ? a.image : text ? a.text : a.inherited;
+    return a;
+}
+
+// ---- The frame -------------------------------------------------------------------------------
+
+FrameList FrameBuilder::build(const Scene& scene, float unit) {
+    FrameList frame;
+    frame.unit = unit > 0.f ? unit : 1.f;
+    append(frame, scene);
+    return frame;
+}
+
+void FrameBuilder::append(FrameList& frame, const Scene& scene) {
+    for (const Node& n : scene.drawOrder()) {
+        const ImageElement* image = n.image();
+        const TextElement* text = n.text();
+        if ((!image && !text) || !n.visible()) continue;
+        Box b = canvasBox(n.worldRect());
+        if (b.w <= 0.f || b.h <= 0.f || b.x >= kCanvasWidth || b.y >= kCanvasHeight ||
+            b.x + b.w <= 0.f || b.y + b.h <= 0.f)
+            continue;
+        DrawnAlpha a = drawnAlpha(n);
+        if (a.inherited <= 0.f) continue;
+        if (image && a.image > 0.f) addImage(frame, n, *image, b, a.image);
+        if (text && !text->text.empty() && a.text > 0.f) addText(frame, n, *text, b, a.text);
+    }
+}
+
+void FrameBuilder::addImage(FrameList& frame, const Node& n, const ImageElement& image,
+                            const Box& box, float alpha) {
+    DrawStep s;
+    s.object = n.id();
+    s.box = box;
+    s.tint = {image.color.r, image.color.g, image.color.b, 1.f};
+    s.alpha = alpha;
+    const bool ui = startsWith(image.picture, "ui/");
+    std::optional<PixelSize> art;
+    if (!image.picture.empty()) art = pictures_.size(image.picture);
+    if (art && !ui) {
+        s.kind = StepKind::Picture;
+        s.resource = image.picture;
+    } else if (art) {
+        s.kind = StepKind::Art;
+        s.resource = image.picture;
+        s.art = *art;
+        // Art whose shape the box keeps is simply stretched; on a plate of
+        // another shape it is cut in nine so its corners keep their shape.
+        const float pw = box.w * frame.unit, ph = box.h * frame.unit;
+        const float artAspect = static_cast<float>(art->w) / static_cast<float>(art->h);
+        if (std::abs(pw / std::max(1.f, ph) - artAspect) >= 0.02f * artAspect) {
+            const int artSide = std::min(art->w, art->h);
+            s.nineSlice = true;
+            s.sliceSource = artSide / 4;
+            s.sliceInset = static_cast<float>(s.sliceSource) * std::min(box.w, box.h) /
+                           static_cast<float>(artSide);
+        }
+    } else if (ui) {
+        s.kind = StepKind::Shape;
+        s.resource = image.picture;
+    } else {
+        s.kind = StepKind::Rect;
+    }
+    frame.steps.push_back(std::move(s));
+}
+
+const FittedText& FrameBuilder::fitted(const TextElement& text, int maxPx, float boxW, float boxH) {
+    std::string key = std::to_string(maxPx) + ':' + std::to_string(boxW) + 'x' +
+                      std::to_string(boxH) + ':' + (text.bold ? 'b' : 'r') + ':' + text.text;
+    if (auto it = fits_.find(key); it != fits_.end()) return it->second;
+    if (fits_.size() >= kKeepFits) fits_.clear();
+    return fits_.emplace(std::move(key), fitText(fonts_, text.text, maxPx, boxW, boxH, text.bold))
+        .first->second;
+}
+
+void FrameBuilder::addText(FrameList& frame, const Node& n, const TextElement& text, const Box& box,
+                           float alpha) {
+    const float unit = frame.unit;
+    // Fitted in whole pixels of this screen, as its fonts draw them; a scaled
+    // object's text grows with it.
+    const int maxPx = static_cast<int>(std::lround(text.maxSize * n.worldScale() * unit));
+    const float boxW = std::floor(box.w * unit), boxH = std::floor(box.h * unit);
+    if (maxPx < 1 || boxW < 1.f || boxH < 1.f) return;
+    const FittedText& fit = fitted(text, maxPx, boxW, boxH);
+
+    DrawStep s;
+    s.kind = StepKind::Text;
+    s.object = n.id();
+    s.box = box;
+    s.tint = {text.color.r, text.color.g, text.color.b, 1.f};
+    s.alpha = alpha;
+    s.text = text.text;
+    s.pixelSize = fit.px;
+    s.size = static_cast<float>(fit.px) / unit;
+    s.align = text.align;
+    s.bold = text.bold;
+    s.metrics = fit.metrics;
+
+    // The lines as one block, centred in the box on its ink and aligned as asked.
+    const float lineH = fit.metrics.height;
+    float blockW = 1.f;
+    for (float w : fit.widths) blockW = std::max(blockW, w);
+    const float blockH = std::max(1.f, static_cast<float>(fit.lines.size()) * lineH);
+    const Ink ink = fit.ink.empty() ? Ink{0.f, blockH} : fit.ink;  // spaces only: the block
+    const float blockLeft = text.align == TextAlign::Left    ? 0.f
+                            : text.align == TextAlign::Right ? box.w * unit - blockW
+                                                             : (box.w * unit - blockW) / 2.f;
+    const float blockTop = box.h * unit / 2.f - (ink.top + ink.bottom) / 2.f;
+    for (std::size_t i = 0; i < fit.lines.size(); ++i) {
+        const float w = fit.widths[i];
+        const float inBlock = text.align == TextAlign::Left    ? 0.f
+                              : text.align == TextAlign::Right ? blockW - w
+                                                               : std::floor((blockW - w) / 2.f);
+        TextLine line;
+        line.text = fit.lines[i];
+        line.x = box.x + (blockLeft + inBlock) / unit;
+        line.top = box.y + (blockTop + static_cast<float>(i) * lineH) / unit;
+        line.baseline = line.top + fit.metrics.ascent / unit;
+        line.width = w / unit;
+        s.lines.push_back(std::move(line));
+    }
+    frame.steps.push_back(std::move(s));
+}
+
+}  // namespace platform
