@@ -233,14 +233,14 @@ void buildBoard(Scene& s, Node bgGame, GameController& gc, Vandakner& cover, con
     }
 
     // The success image over the board and the success banner below it.
-    // Pinned under the picture's frame, so the picture just uncovered stays in
-    // view; wide enough to cover the openings count and the hint button.
-    r.aao->RightImage = panelImage(s, bgGame, "RightImage", {0.f, -245.f}, {1060.f, 195.f},
+    // Under the picture's frame, between the openings count and the hint
+    // button, so the picture just uncovered stays in view.
+    r.aao->RightImage = panelImage(s, bgGame, "RightImage", {0.f, -250.f}, {432.f, 162.f},
                                    theme::kSuccess, "ui/ribbon");
-    label(s, r.aao->RightImage, "Text", {0.f, 2.f}, {360.f, 110.f}, "სწორია!", 80.f,
+    label(s, r.aao->RightImage, "Text", {0.f, 2.f}, {300.f, 92.f}, "სწორია!", 72.f,
           theme::kButtonText);
     r.aao->RightImage.addAnimator(
-        effectAnimator(0.6f, pop(0.5f, {{"", {1060.f, 195.f}}, {"Text", {360.f, 110.f}}})));
+        effectAnimator(0.6f, pop(0.5f, {{"", {432.f, 162.f}}, {"Text", {300.f, 92.f}}})));
     r.aao->RightImage.hide();
 
     Node right = panelImage(s, bgGame, "Right", {0.f, -1000.f}, {1080.f, 470.f}, theme::kBanner,
