@@ -13,6 +13,7 @@
 #include "RunScript.h"
 #include "app/Program.h"
 #include "app/SoundBank.h"
+#include "app/Theme.h"
 #include "app/window/AdOverlay.h"
 #include "app/window/DesktopDevice.h"
 #include "app/window/Fonts.h"
@@ -553,6 +554,34 @@ TEST_F(AdCard, CountsDownThenTheVideoPays) {
     overlay.update(*net, 0.f);
     EXPECT_FALSE(overlay.cardUp());
     EXPECT_EQ(prefs.getInt(keys::Almaz), before + 20);
+}
+
+// The add-diamonds panel, caught by the card as it begins to slide away, is
+// not seen stopped half-way: the card hides the paused game whole, and the
+// panel finishes its slide once the card is gone.
+TEST_F(AdCard, HidesThePausedGameWholeAndThePanelFinishesItsSlideAfter) {
+    aao().AddAlmaz();
+    seconds(1);
+    platform::Node panel = find("AvelacnelAlmazner");
+    ASSERT_NEAR(panel.worldPosition().x, 0.f, 0.5f);
+    gc().AlmazMenuAds();  // from the panel's button: the panel leaves as the video starts
+    frame();
+    overlay.update(*net, 0.f);
+    ASSERT_TRUE(overlay.cardUp());
+    auto shot = std::make_unique<Shot>();
+    shot->s = shooter->render(*engine, &overlay.scene());
+    const SDL_Color card = bytes(theme::kAdCard);
+    for (Vec2 p : {Vec2{panel.worldPosition().x, -300.f}, Vec2{0.f, -700.f}, Vec2{-400.f, 600.f}}) {
+        SDL_Color c = shot->at(p);
+        EXPECT_EQ(std::abs(c.r - card.r) + std::abs(c.g - card.g) + std::abs(c.b - card.b), 0)
+            << "the game shows through at " << p.x << ", " << p.y;
+    }
+    overlay.update(*net, window::AdOverlay::kVideoSeconds + 0.1f);  // watched to the end
+    frame();
+    overlay.update(*net, 0.f);
+    seconds(1);
+    EXPECT_FALSE(overlay.cardUp());
+    EXPECT_FLOAT_EQ(panel.worldPosition().x, 1300.f);
 }
 
 TEST_F(AdCard, ClosedEarlyByItsButtonItPaysNothing) {

@@ -38,13 +38,14 @@ inline constexpr Color kBanner = Color::bytes(28, 40, 92);
 inline constexpr Color kPanel = Color::bytes(52, 74, 150);
 inline constexpr Color kBackdrop = Color::bytes(0, 0, 0, 170);
 
-// The card the window shows while a simulated advert covers the screen.
 // Labels take the colour that reads on their plate.
 inline constexpr Color labelOn(Color plate) {
     return plate == kButtonGold ? kButtonGoldText : kButtonText;
 }
 
-inline constexpr Color kAdCard = Color::bytes(12, 12, 16, 240);
+// The card the window shows while a simulated advert covers the screen:
+// opaque, as a video is, so the paused game behind it is not seen.
+inline constexpr Color kAdCard = Color::bytes(12, 12, 16);
 
 // Cover cells alternate between two blues, like a tiled cloth.
 inline constexpr Color coverCell(int i) {
