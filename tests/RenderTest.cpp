@@ -331,6 +331,79 @@ TEST_F(Screens, LevelThirtyOneHasSixBySixCells) {
     }
 }
 
+// Closed cells of a 6 x 6 grid, each 133 1/3 units across, leave no seam
+// where the picture under them would show through.
+TEST_F(Screens, ClosedCellsLeaveNoSeamsOverThePicture) {
+    prefs.setInt(keys::NumberQ, 30);
+    startGame();
+    showGame();
+    gc().Nkary.image()->picture.clear();
+    gc().Nkary.image()->color = platform::Color{1.f, 0.f, 0.f, 1.f};
+    for (platform::Node& cell : gc().Vandak2)
+        cell.image()->color = platform::Color{0.f, 0.f, 1.f, 1.f};
+    frame();
+    // The canvas's own size, and the sizes of windows and phones.
+    for (auto [w, h] : {std::pair{1080, 1920}, {540, 960}, {400, 711}, {1170, 2532}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Shot shot;
+        shot.s = shooter->render(*engine, nullptr, w, h);
+        ASSERT_TRUE(shot.s);
+        platform::Viewport px =
+            platform::canvasToPixels(platform::fitCanvas(w, h), gc().VandakOpshi2.worldRect());
+        int red = 0;
+        for (int y = static_cast<int>(px.y) + 3; y < static_cast<int>(px.y + px.h) - 3; ++y)
+            for (int x = static_cast<int>(px.x) + 3; x < static_cast<int>(px.x + px.w) - 3; ++x) {
+                Uint32 v = static_cast<const Uint32*>(shot.s->pixels)[y * (shot.s->pitch / 4) + x];
+                red += ((v >> 16) & 0xFF) > 40;
+            }
+        EXPECT_EQ(red, 0) << "pixels of the picture between closed cells";
+    }
+}
+
+// On a tall phone, a wide window or mid-slide between the menu and the game,
+// the backgrounds reach every edge: no pixel of the bars is left.
+TEST_F(Screens, BackgroundsReachEveryEdgeOfAnyScreenAndScreensSlideWithNoGap) {
+    startGame();
+    seconds(1);
+    std::string moment;
+    auto black = [&](int w, int h) {
+        Shot shot;
+        shot.s = shooter->render(*engine, nullptr, w, h);
+        if (const char* dir = std::getenv("SURATI_SHOT_DIR"))
+            IMG_SavePNG(shot.s, (std::filesystem::path(dir) / (moment + "-" + std::to_string(w) +
+                                                               "x" + std::to_string(h) + ".png"))
+                                    .c_str());
+        const platform::Viewport picture =
+            platform::canvasToPixels(platform::fitCanvas(w, h), gc().PicsGameObj.worldRect());
+        int n = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (x >= picture.x && x < picture.x + picture.w && y >= picture.y &&
+                    y < picture.y + picture.h)
+                    continue;  // a level picture may have black ink of its own
+                Uint32 v = static_cast<const Uint32*>(shot.s->pixels)[y * (shot.s->pitch / 4) + x];
+                n += (v & 0xFFFFFF) == 0;
+            }
+        return n;
+    };
+    const std::pair<int, int> shapes[] = {{540, 1170}, {800, 500}, {540, 960}};
+    auto everyShape = [&](const char* now) {
+        moment = now;
+        for (auto [w, h] : shapes) EXPECT_EQ(black(w, h), 0) << moment << " on " << w << " x " << h;
+    };
+    everyShape("the menu");
+    click("Play");
+    frames(6);  // the two screens half-way
+    ASSERT_GT(find("BgGame").worldPosition().x, 100.f);
+    ASSERT_LT(find("BgGame").worldPosition().x, 1200.f);
+    everyShape("sliding to the game");
+    seconds(1);
+    everyShape("the game");
+    aao().Advice();
+    seconds(1);
+    everyShape("a panel open");
+}
+
 TEST_F(Screens, AnOpenPanelDarkensTheGameAndShowsItsTexts) {
     startGame();
     showGame();

@@ -130,6 +130,7 @@ struct Refs {
 void buildBoard(Scene& s, Node bgGame, GameController& gc, Vandakner& cover, const Refs& r) {
     // Top bar: back, level label, balance and the add-diamonds button.
     Node bar = panelImage(s, bgGame, "TopBar", {0.f, 870.f}, {1080.f, 180.f}, theme::kBar);
+    bar.image()->extends = true;  // on up to a tall screen's top edge
     button(
         s, bar, "BackButton", {-460.f, 0.f}, {120.f, 120.f}, "<", "BackToMenu",
         [m = r.menu] {
@@ -270,6 +271,7 @@ void buildVictory(Scene& s, Node game, GameController&, const Refs& r) {
     Node victory =
         panelImage(s, game, "Victory", {-1300.f, 0.f}, {1080.f, 1920.f}, theme::kVictoryBg);
     victory.addHit({true, 1080.f, 1920.f});
+    victory.image()->extends = true;
     panelImage(s, victory, "ChempionImage", {0.f, 260.f}, {720.f, 720.f}, theme::kTrophy);
     label(s, victory, "VictoryTitle", {0.f, 760.f}, {960.f, 180.f}, "გილოცავთ!", 110.f,
           theme::kGold);
@@ -286,6 +288,7 @@ void buildVictory(Scene& s, Node game, GameController&, const Refs& r) {
 void buildMenu(Scene& s, Node menu, GameController& gc, const Refs& r) {
     Node bg = panelImage(s, menu, "BgMenu", {0.f, 0.f}, {1080.f, 1920.f}, theme::kMenuBg);
     bg.addHit({true, 1080.f, 1920.f});
+    bg.image()->extends = true;
     label(s, bg, "Title", {0.f, 560.f}, {960.f, 240.f}, "სურათი", 170.f, theme::kGold);
     label(s, bg, "Subtitle", {0.f, 400.f}, {960.f, 90.f}, "გამოიცანი სიტყვა სურათით", 48.f);
     button(
@@ -340,6 +343,7 @@ void buildPanels(Scene& s, Node panels, const Refs& r) {
     Node dark =
         panelImage(s, panels, "BackgraundDark", {-1300.f, 0.f}, {1080.f, 1920.f}, theme::kBackdrop);
     dark.addHit({true, 1080.f, 1920.f});
+    dark.image()->extends = true;
 
     auto hint = [&](Node p, std::string_view name, float y, std::string_view text, int price,
                     std::string op, std::function<void()> f) {
@@ -434,6 +438,7 @@ Node buildGame(Scene& s, Node parent) {
     Node game = make(s, gc.Opshi, "Game", {0.f, 0.f}, {1080.f, 1920.f});
     Node bgGame = panelImage(s, game, "BgGame", {1300.f, 0.f}, {1080.f, 1920.f}, theme::kGameBg);
     bgGame.addHit({true, 1080.f, 1920.f});
+    bgGame.image()->extends = true;
     buildBoard(s, bgGame, gc, cover, r);
     buildVictory(s, game, gc, r);
     // The menu draws above the game, so it covers even the victory screen.

@@ -97,6 +97,14 @@ Viewport toPixels(const Viewport& v, const Box& b) {
     return {v.x + b.x * s, v.y + b.y * s, b.w * s, b.h * s};
 }
 
+Viewport pixelBox(const Viewport& v, const Box& b) {
+    const float s = v.scale();
+    const float left = std::round(v.x + b.x * s), top = std::round(v.y + b.y * s);
+    const float right = std::round(v.x + (b.x + b.w) * s);
+    const float bottom = std::round(v.y + (b.y + b.h) * s);
+    return {left, top, right - left, bottom - top};
+}
+
 Viewport canvasToPixels(const Viewport& v, const Rect& world) {
     return toPixels(v, canvasBox(world));
 }
@@ -188,9 +196,15 @@ DrawnAlpha drawnAlpha(const Node& n) {
 
 // ---- The frame -------------------------------------------------------------------------------
 
-FrameList FrameBuilder::build(const Scene& scene, float unit) {
+Box screenBox(const Viewport& v, float drawableW, float drawableH) {
+    const float s = v.scale() > 0.f ? v.scale() : 1.f;
+    return {-v.x / s, -v.y / s, drawableW / s, drawableH / s};
+}
+
+FrameList FrameBuilder::build(const Scene& scene, float unit, Box screen) {
     FrameList frame;
     frame.unit = unit > 0.f ? unit : 1.f;
+    frame.screen = screen;
     append(frame, scene);
     return frame;
 }
@@ -201,12 +215,18 @@ void FrameBuilder::append(FrameList& frame, const Scene& scene) {
         const TextElement* text = n.text();
         if ((!image && !text) || !n.visible()) continue;
         Box b = canvasBox(n.worldRect());
-        if (b.w <= 0.f || b.h <= 0.f || b.x >= kCanvasWidth || b.y >= kCanvasHeight ||
-            b.x + b.w <= 0.f || b.y + b.h <= 0.f)
+        const bool extends = image && image->extends;
+        const Box& area = extends ? frame.screen : Box{0.f, 0.f, kCanvasWidth, kCanvasHeight};
+        const float reach = extends ? kBackgroundBleed : 0.f;
+        if (b.w <= 0.f || b.h <= 0.f || b.x - reach >= area.x + area.w || b.y >= area.y + area.h ||
+            b.x + b.w + reach <= area.x || b.y + b.h <= area.y)
             continue;
         DrawnAlpha a = drawnAlpha(n);
         if (a.inherited <= 0.f) continue;
-        if (image && a.image > 0.f) addImage(frame, n, *image, b, a.image);
+        if (image && a.image > 0.f) {
+            addImage(frame, n, *image, b, a.image);
+            if (extends) extend(frame, b);
+        }
         if (text && !text->text.empty() && a.text > 0.f) addText(frame, n, *text, b, a.text);
     }
 }
@@ -246,6 +266,56 @@ void FrameBuilder::addImage(FrameList& frame, const Node& n, const ImageElement&
         s.kind = StepKind::Rect;
     }
     frame.steps.push_back(std::move(s));
+}
+
+// The background just added, drawn on around its box: past its sides by the
+// bleed, and on to the screen's edges past every canvas edge it covers. The
+// picture is mirrored into each piece, the part nearest its edge first.
+void FrameBuilder::extend(FrameList& frame, const Box& box) {
+    frame.steps.back().bleeds = true;  // its own box may reach past the canvas too
+    const DrawStep main = frame.steps.back();
+    const Box& screen = frame.screen;
+    float left = box.x - kBackgroundBleed, right = box.x + box.w + kBackgroundBleed;
+    float top = box.y, bottom = box.y + box.h;
+    if (left <= 0.f && right > 0.f) left = std::min(left, screen.x);
+    if (right >= kCanvasWidth && left < kCanvasWidth) right = std::max(right, screen.x + screen.w);
+    if (top <= 0.f && bottom > 0.f) top = std::min(top, screen.y);
+    if (bottom >= kCanvasHeight && top < kCanvasHeight)
+        bottom = std::max(bottom, screen.y + screen.h);
+    left = std::max(left, screen.x), right = std::min(right, screen.x + screen.w);
+    top = std::max(top, screen.y), bottom = std::min(bottom, screen.y + screen.h);
+
+    // Along one axis: before the box, the box, after it; each a span and the
+    // part of the picture that fills it (mirrored outside the box).
+    struct Span {
+        float from, to, src0, src1;
+        bool flip;
+    };
+    auto spans = [](float lo, float hi, float start, float size) {
+        std::array<Span, 3> out{};
+        const float before = std::clamp(start - lo, 0.f, size),
+                    after = std::clamp(hi - start - size, 0.f, size);
+        out[0] = {lo, start, 0.f, before / size, true};
+        out[1] = {start, start + size, 0.f, 1.f, false};
+        out[2] = {start + size, hi, 1.f - after / size, 1.f, true};
+        return out;
+    };
+    const auto xs = spans(left, right, box.x, box.w), ys = spans(top, bottom, box.y, box.h);
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            if (i == 1 && j == 1) continue;  // the box itself, drawn already
+            const Span& x = xs[static_cast<std::size_t>(i)];
+            const Span& y = ys[static_cast<std::size_t>(j)];
+            if (x.to - x.from <= 0.f || y.to - y.from <= 0.f) continue;
+            DrawStep s = main;
+            s.box = {x.from, y.from, x.to - x.from, y.to - y.from};
+            s.source = {x.src0, y.src0, x.src1 - x.src0, y.src1 - y.src0};
+            s.flipX = x.flip;
+            s.flipY = y.flip;
+            s.bleeds = true;
+            frame.steps.push_back(std::move(s));
+        }
+    }
 }
 
 const FittedText& FrameBuilder::fitted(const TextElement& text, int maxPx, float boxW, float boxH) {

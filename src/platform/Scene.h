@@ -33,6 +33,10 @@ struct ImageElement {
     std::string picture;  // resource path; empty means no picture (a flat rectangle)
     Color color;
     float alpha = 1.f;
+    // A screen's background: drawn on past the canvas to the edges of any
+    // shape of screen, and past its sides far enough to meet the screen
+    // sliding in next to it.
+    bool extends = false;
 };
 
 enum class TextAlign { Center, Left, Right };
