@@ -258,6 +258,12 @@ TEST_F(Legibility, EveryVisibleTextOnEveryScreenStandsOutFromWhatIsDrawnBehindIt
              frame();
          },
          true},
+        // The diamonds a video pays, at their most opaque.
+        {"prize won", 0,
+         [&] {
+             gc().HandleRewardBasedVideoRewarded({});
+             seconds(0.1 + 0.2);
+         }},
     };
     std::ostringstream report;
     int texts = 0;

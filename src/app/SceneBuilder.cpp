@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "answer/AllSymbolsScr.h"
+#include "app/Motion.h"
 #include "app/SoundBank.h"
 #include "app/Theme.h"
 #include "cover/Vandakner.h"
@@ -147,11 +148,17 @@ void buildBoard(Scene& s, Node bgGame, GameController& gc, Vandakner& cover, con
             if (a) a->AddAlmaz();
         },
         theme::kButtonGreen, 72.f);
-    gc.InCoinEffect = panelImage(s, bar, "InCoinEffect", {150.f, -120.f}, {110.f, 110.f},
-                                 theme::kDiamond, "ui/diamond");
+    // Diamonds won by a video rise over the board, where the player looks when
+    // the advert ends, with what they are worth.
+    gc.InCoinEffect = panelImage(s, bgGame, "InCoinEffect", {0.f, 200.f}, {300.f, 130.f},
+                                 theme::kButtonDark, "ui/button");
     gc.InCoinEffect.image()->alpha = 0.f;
+    gc.InCoinEffect.setOrder(2);
+    panelImage(s, gc.InCoinEffect, "Diamond", {-75.f, 0.f}, {90.f, 90.f}, theme::kDiamond,
+               "ui/diamond");
+    label(s, gc.InCoinEffect, "Amount", {45.f, 0.f}, {150.f, 110.f}, "+20", 80.f, theme::kGold);
     gc.InCoinEffect.addAnimator(
-        effectAnimator(0.8f, riseAndFade(gc.InCoinEffect.localPosition(), 120.f)));
+        effectAnimator(0.8f, riseAndFade(gc.InCoinEffect.localPosition(), 160.f)));
 
     // The price paid rises on a red pill over the board, where the player's
     // eye is when a hint is bought, not up at the balance.
@@ -422,6 +429,7 @@ Node buildGame(Scene& s, Node parent) {
     AllSymbolsScr& letters = s.addComponent<AllSymbolsScr>(canvas);
     Vandakner& cover = s.addComponent<Vandakner>(canvas);
     MainMenu& menu = s.addComponent<MainMenu>(canvas);
+    s.addComponent<Motion>(canvas);  // last: it sees what the others did this frame
     Refs r{s.refTo(gc), s.refTo(aao), s.refTo(letters), s.refTo(menu)};
 
     gc.Click = clipNamed("Click");

@@ -214,7 +214,11 @@ void FrameBuilder::append(FrameList& frame, const Scene& scene) {
         const ImageElement* image = n.image();
         const TextElement* text = n.text();
         if ((!image && !text) || !n.visible()) continue;
-        Box b = canvasBox(n.worldRect());
+        Rect world = n.worldRect();
+        const Vec2 moved = n.drawnOffset();
+        world.left += moved.x;
+        world.bottom += moved.y;
+        Box b = canvasBox(world);
         const bool extends = image && image->extends;
         const Box& area = extends ? frame.screen : Box{0.f, 0.f, kCanvasWidth, kCanvasHeight};
         const float reach = extends ? kBackgroundBleed : 0.f;
@@ -318,12 +322,13 @@ void FrameBuilder::extend(FrameList& frame, const Box& box) {
     }
 }
 
-const FittedText& FrameBuilder::fitted(const TextElement& text, int maxPx, float boxW, float boxH) {
+const FittedText& FrameBuilder::fitted(const std::string& text, bool bold, int maxPx, float boxW,
+                                       float boxH) {
     std::string key = std::to_string(maxPx) + ':' + std::to_string(boxW) + 'x' +
-                      std::to_string(boxH) + ':' + (text.bold ? 'b' : 'r') + ':' + text.text;
+                      std::to_string(boxH) + ':' + (bold ? 'b' : 'r') + ':' + text;
     if (auto it = fits_.find(key); it != fits_.end()) return it->second;
     if (fits_.size() >= kKeepFits) fits_.clear();
-    return fits_.emplace(std::move(key), fitText(fonts_, text.text, maxPx, boxW, boxH, text.bold))
+    return fits_.emplace(std::move(key), fitText(fonts_, text, maxPx, boxW, boxH, bold))
         .first->second;
 }
 
@@ -335,7 +340,8 @@ void FrameBuilder::addText(FrameList& frame, const Node& n, const TextElement& t
     const int maxPx = static_cast<int>(std::lround(text.maxSize * n.worldScale() * unit));
     const float boxW = std::floor(box.w * unit), boxH = std::floor(box.h * unit);
     if (maxPx < 1 || boxW < 1.f || boxH < 1.f) return;
-    const FittedText& fit = fitted(text, maxPx, boxW, boxH);
+    const std::string& shown = text.drawnText.empty() ? text.text : text.drawnText;
+    const FittedText& fit = fitted(shown, text.bold, maxPx, boxW, boxH);
 
     DrawStep s;
     s.kind = StepKind::Text;
@@ -343,7 +349,7 @@ void FrameBuilder::addText(FrameList& frame, const Node& n, const TextElement& t
     s.box = box;
     s.tint = {text.color.r, text.color.g, text.color.b, 1.f};
     s.alpha = alpha;
-    s.text = text.text;
+    s.text = shown;
     s.pixelSize = fit.px;
     s.size = static_cast<float>(fit.px) / unit;
     s.align = text.align;

@@ -204,7 +204,7 @@ struct DrawStep {
     bool bleeds = false;
 
     // Text.
-    std::string text;   // the whole text, as the scene holds it
+    std::string text;   // the whole text as drawn (the scene's, or the drawn text standing in)
     float size = 0.f;   // fitted size, canvas units
     int pixelSize = 0;  // the same in the frame's pixels: the size to draw the face at
     TextAlign align = TextAlign::Center;
@@ -253,7 +253,7 @@ class FrameBuilder {
     void extend(FrameList& frame, const Box& box);
     void addText(FrameList& frame, const Node& n, const TextElement& text, const Box& box,
                  float alpha);
-    const FittedText& fitted(const TextElement& text, int maxPx, float boxW, float boxH);
+    const FittedText& fitted(const std::string& text, bool bold, int maxPx, float boxW, float boxH);
 
     FontMetrics& fonts_;
     PictureSizes& pictures_;

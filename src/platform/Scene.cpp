@@ -18,6 +18,7 @@ struct Scene::Object {
     Vec2 size{100.f, 100.f};
     Vec2 pivot{0.5f, 0.5f};
     float scale = 1.f;
+    Vec2 drawOffset;
     int order = 0;
     std::optional<ImageElement> image;
     std::optional<TextElement> text;
@@ -419,6 +420,22 @@ float Node::scale() const {
 void Node::setScale(float scale) {
     NODE_OBJECT_OR();
     o->scale = scale;
+}
+
+Vec2 Node::drawOffset() const {
+    NODE_OBJECT_OR({});
+    return o->drawOffset;
+}
+
+void Node::setDrawOffset(Vec2 offset) {
+    NODE_OBJECT_OR();
+    o->drawOffset = offset;
+}
+
+Vec2 Node::drawnOffset() const {
+    Vec2 d;
+    for (Node at = *this; at; at = at.parent()) d = d + at.drawOffset();
+    return d;
 }
 
 float Node::worldScale() const {

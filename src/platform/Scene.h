@@ -49,6 +49,9 @@ struct TextElement {
     float maxSize = 48.f;   // auto-fit shrinks from here until the text fits its rectangle
     TextAlign align = TextAlign::Center;
     bool bold = false;
+    // Drawn instead of `text` while the look shows it changing (a count on
+    // its way to the new value); empty: the text itself.
+    std::string drawnText;
 };
 
 enum class GridAlign { TopLeft, Center };
@@ -182,6 +185,12 @@ class Node {
     void setScale(float scale);
     float worldScale() const;  // with every parent's
     Rect worldRect() const;    // scaled
+    // Where it is drawn, moved from where it is: for motion that is only a
+    // look (a shake, a letter on its way). Hit tests and positions ignore it;
+    // what is drawn moves by the sum of its own and its parents'.
+    Vec2 drawOffset() const;
+    void setDrawOffset(Vec2 offset);
+    Vec2 drawnOffset() const;
     int order() const;
     void setOrder(int order);  // later (higher) orders draw above their siblings
 
