@@ -386,7 +386,7 @@ TEST_F(Screens, BackgroundsReachEveryEdgeOfAnyScreenAndScreensSlideWithNoGap) {
             }
         return n;
     };
-    const std::pair<int, int> shapes[] = {{540, 1170}, {800, 500}, {540, 960}};
+    const std::pair<int, int> shapes[] = {{540, 1170}, {800, 500}, {540, 960}, {1400, 700}};
     auto everyShape = [&](const char* now) {
         moment = now;
         for (auto [w, h] : shapes) EXPECT_EQ(black(w, h), 0) << moment << " on " << w << " x " << h;

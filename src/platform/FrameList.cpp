@@ -273,38 +273,52 @@ void FrameBuilder::addImage(FrameList& frame, const Node& n, const ImageElement&
 }
 
 // The background just added, drawn on around its box: past its sides by the
-// bleed, and on to the screen's edges past every canvas edge it covers. The
-// picture is mirrored into each piece, the part nearest its edge first.
+// bleed, so it meets a screen sliding in beside it, and on to the screen's
+// edges past every canvas edge it covers. Around the canvas only what covers
+// the canvas's edge is seen, never a screen resting off it. The picture is
+// mirrored into each piece, the part nearest its edge first.
 void FrameBuilder::extend(FrameList& frame, const Box& box) {
-    frame.steps.back().bleeds = true;  // its own box may reach past the canvas too
-    const DrawStep main = frame.steps.back();
     const Box& screen = frame.screen;
-    float left = box.x - kBackgroundBleed, right = box.x + box.w + kBackgroundBleed;
-    float top = box.y, bottom = box.y + box.h;
-    if (left <= 0.f && right > 0.f) left = std::min(left, screen.x);
-    if (right >= kCanvasWidth && left < kCanvasWidth) right = std::max(right, screen.x + screen.w);
-    if (top <= 0.f && bottom > 0.f) top = std::min(top, screen.y);
-    if (bottom >= kCanvasHeight && top < kCanvasHeight)
-        bottom = std::max(bottom, screen.y + screen.h);
-    left = std::max(left, screen.x), right = std::min(right, screen.x + screen.w);
-    top = std::max(top, screen.y), bottom = std::min(bottom, screen.y + screen.h);
+    const float left = box.x, right = box.x + box.w, top = box.y, bottom = box.y + box.h;
+    const bool onCanvas = left < kCanvasWidth && right > 0.f && top < kCanvasHeight && bottom > 0.f;
+    frame.steps.back().bleeds = onCanvas;  // else clipped to the canvas: it is off it
+    const DrawStep main = frame.steps.back();
+    const bool coversLeft = left - kBackgroundBleed <= 0.f && right + kBackgroundBleed > 0.f;
+    const bool coversRight =
+        right + kBackgroundBleed >= kCanvasWidth && left - kBackgroundBleed < kCanvasWidth;
+    const bool coversTop = top <= 0.f && bottom > 0.f;
+    const bool coversBottom = bottom >= kCanvasHeight && top < kCanvasHeight;
 
-    // Along one axis: before the box, the box, after it; each a span and the
-    // part of the picture that fills it (mirrored outside the box).
+    // Along one axis: before the box, the box, after it; each a span, the part
+    // of the picture that fills it (mirrored outside the box), and whether it
+    // may be drawn past the canvas.
     struct Span {
         float from, to, src0, src1;
-        bool flip;
+        bool flip, bleeds;
     };
-    auto spans = [](float lo, float hi, float start, float size) {
-        std::array<Span, 3> out{};
+    auto spans = [](float lo, float hi, float start, float size, bool coversLo, bool coversHi,
+                    float canvas, bool boxBleeds) {
         const float before = std::clamp(start - lo, 0.f, size),
                     after = std::clamp(hi - start - size, 0.f, size);
-        out[0] = {lo, start, 0.f, before / size, true};
-        out[1] = {start, start + size, 0.f, 1.f, false};
-        out[2] = {start + size, hi, 1.f - after / size, 1.f, true};
+        // A strip that reaches no canvas edge is seen only on the canvas.
+        auto inside = [canvas](float a, float b) { return a >= 0.f && b <= canvas; };
+        std::array<Span, 3> out{};
+        out[0] = {lo, start, 0.f, before / size, true, coversLo || inside(lo, start)};
+        out[1] = {start, start + size, 0.f, 1.f, false, boxBleeds};
+        out[2] = {start + size, hi,   1.f - after / size,
+                  1.f,          true, coversHi || inside(start + size, hi)};
         return out;
     };
-    const auto xs = spans(left, right, box.x, box.w), ys = spans(top, bottom, box.y, box.h);
+    const float xLo =
+        coversLeft ? std::min(left - kBackgroundBleed, screen.x) : left - kBackgroundBleed;
+    const float xHi = coversRight ? std::max(right + kBackgroundBleed, screen.x + screen.w)
+                                  : right + kBackgroundBleed;
+    const float yLo = coversTop ? std::min(top, screen.y) : top;
+    const float yHi = coversBottom ? std::max(bottom, screen.y + screen.h) : bottom;
+    const auto xs = spans(std::max(xLo, screen.x), std::min(xHi, screen.x + screen.w), left, box.w,
+                          coversLeft, coversRight, kCanvasWidth, onCanvas);
+    const auto ys = spans(std::max(yLo, screen.y), std::min(yHi, screen.y + screen.h), top, box.h,
+                          coversTop, coversBottom, kCanvasHeight, true);
     for (int j = 0; j < 3; ++j) {
         for (int i = 0; i < 3; ++i) {
             if (i == 1 && j == 1) continue;  // the box itself, drawn already
@@ -316,7 +330,7 @@ void FrameBuilder::extend(FrameList& frame, const Box& box) {
             s.source = {x.src0, y.src0, x.src1 - x.src0, y.src1 - y.src0};
             s.flipX = x.flip;
             s.flipY = y.flip;
-            s.bleeds = true;
+            s.bleeds = x.bleeds && y.bleeds;
             frame.steps.push_back(std::move(s));
         }
     }
