@@ -17,10 +17,8 @@
 #include <vector>
 
 #include "LiveProgram.h"
-#if SURATI_HAS_WINDOW
-#include "app/window/Letterbox.h"
-#endif
 #include "RunScript.h"
+#include "platform/FrameList.h"
 
 namespace surati::testing {
 namespace {
@@ -372,7 +370,6 @@ TEST(BadInput, MalformedScriptLinesStopCleanlyAndKeepWhatCameBefore) {
     }
 }
 
-#if SURATI_HAS_WINDOW
 // A window of any size, however absurd, shows the whole canvas inside it (or
 // nothing) and sends no touch to a wrong place: the centre is the canvas's
 // centre, the corners are on the canvas's edge or in the bars.
@@ -383,12 +380,12 @@ TEST(BadInput, AbsurdWindowSizesKeepTheCanvasInsideAndTouchesWhereTheyBelong) {
                  {1, 100000}, {100000, 1}, {3, 2},   {1e9f, 1e9f}, {7680, 4320}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(std::to_string(size.w) + " x " + std::to_string(size.h));
-        const window::Viewport v = window::fitCanvas(size.w, size.h);
+        const platform::Viewport v = platform::fitCanvas(size.w, size.h);
         for (float f : {v.x, v.y, v.w, v.h}) EXPECT_TRUE(std::isfinite(f));
         if (size.w <= 0 || size.h <= 0) {
             EXPECT_EQ(v.w, 0.f);
             EXPECT_FALSE(platform::onCanvas(
-                window::windowToCanvas(size.w, size.h, size.w, size.h, 0.f, 0.f)))
+                platform::windowToCanvas(size.w, size.h, size.w, size.h, 0.f, 0.f)))
                 << "a window with no area has no canvas to touch";
             continue;
         }
@@ -398,16 +395,16 @@ TEST(BadInput, AbsurdWindowSizesKeepTheCanvasInsideAndTouchesWhereTheyBelong) {
         EXPECT_LE(v.y + v.h, size.h * 1.0001f);
         EXPECT_NEAR(v.w / v.h, 1080.f / 1920.f, 1e-3f) << "the canvas keeps its shape";
         const platform::Vec2 centre =
-            window::windowToCanvas(size.w, size.h, size.w, size.h, size.w / 2, size.h / 2);
+            platform::windowToCanvas(size.w, size.h, size.w, size.h, size.w / 2, size.h / 2);
         const float pixel = std::max(1.f, 1.f / v.scale());  // canvas units in one pixel
         EXPECT_NEAR(centre.x, 0.f, pixel);
         EXPECT_NEAR(centre.y, 0.f, pixel);
-        const platform::Vec2 corner = window::windowToCanvas(size.w, size.h, size.w, size.h, 0, 0);
+        const platform::Vec2 corner =
+            platform::windowToCanvas(size.w, size.h, size.w, size.h, 0, 0);
         EXPECT_LE(corner.x, -539.f);
         EXPECT_GE(corner.y, 959.f);
     }
 }
-#endif
 
 }  // namespace
 }  // namespace surati::testing

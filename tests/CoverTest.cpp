@@ -37,6 +37,21 @@ class Cover : public GameFixture {
     }
 };
 
+TEST(CoverCells, TheGridSideAndWhichNamesAreCells) {
+    EXPECT_EQ(gridSide(0), 5);
+    EXPECT_EQ(gridSide(29), 5);
+    EXPECT_EQ(gridSide(30), 6);
+    EXPECT_EQ(gridSide(414), 6);
+    const struct {
+        const char* name;
+        int index;
+    } names[] = {{"Kletka0", 0},   {"Kletka7", 7},   {"Kletka35", 35},  {"Kletka36", -1},
+                 {"Kletka07", -1}, {"Kletka", -1},   {"Kletka1x", -1},  {"kletka3", -1},
+                 {"Kletka-1", -1}, {"XKletka3", -1}, {"Kletka100", -1}, {"", -1}};
+    for (const auto& n : names) EXPECT_EQ(coverCellIndex(n.name), n.index) << n.name;
+    for (int i = 0; i < kCellCount; ++i) EXPECT_EQ(coverCellIndex(keys::kletka(i)), i);
+}
+
 TEST_F(Cover, FiveOpeningsThenRefusalsThenABoughtOne) {
     playGame();
     EXPECT_EQ(gc().VandakBaceluqanakyText.getText(), "5");

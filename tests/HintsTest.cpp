@@ -16,12 +16,13 @@ class Hints : public PlayFixture {
         void (AllSymbolsScr::*op)();
         int price;
         const char* cost;
+        const char* button;  // in the hint menu
     };
     static constexpr Hint kHints[] = {
-        {"letter", &AllSymbolsScr::HelpAddLetter, 15, "-15"},
-        {"word", &AllSymbolsScr::HelpSolveWord, 40, "-40"},
-        {"removal", &AllSymbolsScr::DellWrLetter, 20, "-20"},
-        {"opening", &AllSymbolsScr::GetWindow, 10, "-10"},
+        {"letter", &AllSymbolsScr::HelpAddLetter, 15, "-15", "HelpAddLetterButton"},
+        {"word", &AllSymbolsScr::HelpSolveWord, 40, "-40", "HelpSolveWordButton"},
+        {"removal", &AllSymbolsScr::DellWrLetter, 20, "-20", "DellWrLetterButton"},
+        {"opening", &AllSymbolsScr::GetWindow, 10, "-10", "GetWindowButton"},
     };
     void buy(const Hint& h) { (letters().*h.op)(); }
     std::string costText() { return gc().OutCoinEffect.getText(); }
@@ -30,6 +31,14 @@ class Hints : public PlayFixture {
         return find("AvelacnelAlmazner").worldPosition().x == 0.f;
     }
 };
+
+TEST_F(Hints, TheMenuShowsEachPrice) {
+    startAt(3);
+    for (const Hint& h : kHints)
+        EXPECT_EQ(find("HushumMenu").child(std::string(h.button) + "/Price").getText(),
+                  std::to_string(h.price))
+            << h.name;
+}
 
 TEST_F(Hints, APriceIsPaidFromAnEqualBalanceAndRefusedBelowIt) {
     for (const Hint& h : kHints) {

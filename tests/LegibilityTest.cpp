@@ -57,16 +57,6 @@ struct Picture {
     }
 };
 
-// The alpha a text is drawn at: its own, times its colour's, times every
-// ancestor's image alpha.
-float drawnTextAlpha(const platform::Node& n) {
-    const platform::TextElement* t = n.text();
-    float a = t->alpha * t->color.a;
-    for (platform::Node p = n.parent(); p; p = p.parent())
-        if (const platform::ImageElement* i = p.image()) a *= i->alpha;
-    return a;
-}
-
 struct Reading {
     std::string what;
     double ratio = 0;   // a low percentile over the text's solid ink

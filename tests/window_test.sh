@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The window front end as a user starts it: with no display it says so in one
 # line and exits 1; on a display (SDL's offscreen one here) it starts, sleeps
-# while nothing moves, and ends cleanly when asked to. Exits non-zero on a failure.
+# while nothing moves, and ends cleanly when asked to. A headless run loads
+# none of the window libraries until a screenshot asks for them. Exits
+# non-zero on a failure.
 set -uo pipefail
 
 bin=${SURATI:?the program to test}
@@ -12,6 +14,23 @@ fail() {
 }
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
+
+# The libraries a running program has mapped, one name a line.
+libraries() { awk '$6 ~ /\.so/ {n = split($6, p, "/"); print p[n]}' "/proc/$1/maps" | sort -u; }
+window_libs='libSDL2|SDL2_ttf|SDL2_image|SDL2_mixer|libfreetype|libpng|surati-window'
+
+# Headless: none of the window's libraries, until the first screenshot.
+"$bin" --headless --script - --data-dir "$data/h" \
+  < <(echo "frames 2"; sleep 1; echo "screenshot $data/shot.png"; sleep 1) >/dev/null 2>"$data/herr" &
+pid=$!
+sleep 0.5
+loaded=$(libraries $pid | grep -E "$window_libs")
+[[ -z $loaded ]] || fail "headless, before a screenshot, it loaded: $(echo $loaded)"
+libraries $pid | grep -q sqlite || fail "headless: the store's library is not among the mapped ones"
+sleep 1
+libraries $pid | grep -q surati-window || fail "a screenshot did not load the window module"
+wait $pid || fail "the headless run with a screenshot failed: $(cat "$data/herr")"
+[[ -s $data/shot.png ]] || fail "the screenshot was not written"
 
 # No display at all.
 err=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$bin" --data-dir "$data/a" 2>&1 >/dev/null)
@@ -37,6 +56,8 @@ else
   t1=$(ticks)
   used=$((t1 - t0))
   echo "menu at rest: $used ticks of 1/$hz s in 4 s"
+  libraries $pid | grep -q surati-window || fail "the window runs without its module mapped"
+  libraries $pid | grep -q surati-sound || fail "the sound module was not loaded after the first frame"
   # A busy loop would use about 4 s; drawing every frame, a good part of it.
   (( used * 10 < hz * 4 )) || fail "the menu at rest uses $used ticks of 1/$hz s in 4 s"
   kill -TERM $pid

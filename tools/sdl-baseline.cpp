@@ -1,7 +1,10 @@
 // The least a windowed program does before its first frame: open a window the
-// size the game opens, make a renderer the way the game does, draw one frame
-// and end. tools/quality startup compares the game with it.
+// size the game opens, make a renderer the way the game does, draw one frame,
+// say so on standard output and end. tools/quality startup compares the game
+// with it.
 #include <SDL.h>
+
+#include <cstdio>
 
 int main(int, char**) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 1;
@@ -15,6 +18,8 @@ int main(int, char**) {
     SDL_SetRenderDrawColor(renderer, 20, 30, 40, 255);
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);
+    std::puts("first frame");
+    std::fflush(stdout);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
     }

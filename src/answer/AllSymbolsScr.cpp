@@ -147,8 +147,8 @@ void AllSymbolsScr::pay(int price) {
     gc->score = gc->prefs().getInt(keys::Almaz);
 }
 
-void AllSymbolsScr::costEffect(std::string_view text) {
-    gc->OutCoinEffect.setText(text);
+void AllSymbolsScr::costEffect(int price) {
+    gc->OutCoinEffect.setText("-" + std::to_string(price));
     GameController::TriggerIn(gc->OutCoinEffect);
 }
 
@@ -170,7 +170,7 @@ void AllSymbolsScr::HelpAddLetter() {
             placeHintLetter(a);
         }
     }
-    costEffect("-15");
+    costEffect(kPriceLetter);
 }
 
 void AllSymbolsScr::placeHintLetter(std::size_t a) {
@@ -200,7 +200,7 @@ void AllSymbolsScr::HelpSolveWord() {
             letterOf(gc->Klavyaturan[static_cast<std::size_t>(GameController::tar[i])]));
     }
     ChecksWinOrLose();
-    costEffect("-40");
+    costEffect(kPriceWord);
 }
 
 void AllSymbolsScr::DellWrLetter() {
@@ -209,7 +209,7 @@ void AllSymbolsScr::DellWrLetter() {
     if (aao) aao->ExitAdvice();
     for (Node& tile : gc->Klavyaturan) tile.hide();
     for (int t : GameController::tar) gc->Klavyaturan[static_cast<std::size_t>(t)].show();
-    costEffect("-20");
+    costEffect(kPriceRemoval);
 }
 
 void AllSymbolsScr::GetWindow() {
@@ -223,7 +223,7 @@ void AllSymbolsScr::GetWindow() {
     gc->prefs().setInt(keys::Almaz, gc->score);
     gc->score = gc->prefs().getInt(keys::Almaz);
     if (aao) aao->ExitAdvice();
-    costEffect("-10");
+    costEffect(kPriceOpening);
 }
 
 }  // namespace surati

@@ -58,7 +58,7 @@ class AllSymbolsScr : public platform::Component {
     bool refused(int price);
     void pay(int price);
     void placeHintLetter(std::size_t slot);
-    void costEffect(std::string_view text);
+    void costEffect(int price);
 };
 
 }  // namespace surati

@@ -67,6 +67,14 @@ Node button(Scene& s, Node parent, std::string_view name, Vec2 position, Vec2 si
     return b;
 }
 
+// A button's binding to the public operation `Op` of the component `ref`
+// refers to: the operation's one spelling gives both the name the runner's
+// `click` finds and the call (two arguments of button()).
+#define OPERATION(ref, Op)        \
+    std::string(#Op), [c = ref] { \
+        if (c) c->Op();           \
+    }
+
 // An animator whose default state "In" plays the effect and then rests, so
 // the first enabling plays it as the trigger "In" does later.
 platform::AnimatorElement effectAnimator(float inLength, platform::AnimationLook look) {
@@ -132,22 +140,14 @@ void buildBoard(Scene& s, Node bgGame, GameController& gc, Vandakner& cover, con
     // Top bar: back, level label, balance and the add-diamonds button.
     Node bar = panelImage(s, bgGame, "TopBar", {0.f, 870.f}, {1080.f, 180.f}, theme::kBar);
     bar.image()->extends = true;  // on up to a tall screen's top edge
-    button(
-        s, bar, "BackButton", {-460.f, 0.f}, {120.f, 120.f}, "<", "BackToMenu",
-        [m = r.menu] {
-            if (m) m->BackToMenu();
-        },
-        theme::kButtonDark, 64.f);
+    button(s, bar, "BackButton", {-460.f, 0.f}, {120.f, 120.f}, "<", OPERATION(r.menu, BackToMenu),
+           theme::kButtonDark, 64.f);
     gc.NumberQ = label(s, bar, "NumberQ", {-215.f, 0.f}, {330.f, 110.f}, "Lv. 1", 60.f);
     panelImage(s, bar, "Diamond", {150.f, 0.f}, {80.f, 80.f}, theme::kDiamond, "ui/diamond");
     gc.ScoreText = label(s, bar, "ScoreText", {285.f, 0.f}, {180.f, 110.f}, "0", 60.f);
     gc.ScoreText.text()->align = platform::TextAlign::Left;
-    button(
-        s, bar, "AddAlmazButton", {455.f, 0.f}, {120.f, 120.f}, "+", "AddAlmaz",
-        [a = r.aao] {
-            if (a) a->AddAlmaz();
-        },
-        theme::kButtonGreen, 72.f);
+    button(s, bar, "AddAlmazButton", {455.f, 0.f}, {120.f, 120.f}, "+", OPERATION(r.aao, AddAlmaz),
+           theme::kButtonGreen, 72.f);
     // Diamonds won by a video rise over the board, where the player looks when
     // the advert ends, with what they are worth.
     gc.InCoinEffect = panelImage(s, bgGame, "InCoinEffect", {0.f, 200.f}, {300.f, 130.f},
@@ -196,12 +196,8 @@ void buildBoard(Scene& s, Node bgGame, GameController& gc, Vandakner& cover, con
     panelImage(s, cover.CountVandak, "Eye", {-60.f, 0.f}, {80.f, 80.f}, theme::kText, "ui/eye");
     gc.VandakBaceluqanakyText = label(s, cover.CountVandak, "VandakBaceluqanakyText", {50.f, 0.f},
                                       {110.f, 90.f}, "5", 60.f);
-    button(
-        s, bgGame, "AdviceButton", {370.f, -250.f}, {300.f, 110.f}, "მინიშნება", "Advice",
-        [a = r.aao] {
-            if (a) a->Advice();
-        },
-        theme::kButtonGold, 44.f);
+    button(s, bgGame, "AdviceButton", {370.f, -250.f}, {300.f, 110.f}, "მინიშნება",
+           OPERATION(r.aao, Advice), theme::kButtonGold, 44.f);
 
     // The answer slots, laid out by the grid of "CurrSymbols".
     gc.AddPustVandak = make(s, bgGame, "CurrSymbols", {0.f, -400.f}, {1000.f, 100.f});
@@ -260,18 +256,10 @@ void buildBoard(Scene& s, Node bgGame, GameController& gc, Vandakner& cover, con
     gc.PrizeText = gc.PrizeN;
     gc.PrizeN.addAnimator(effectAnimator(0.5f, pop(0.6f, {{"", {300.f, 130.f}}})));
     make(s, right, "Double10", {0.f, -130.f}, {300.f, 130.f});
-    gc.DublTen = button(
-        s, right, "DublTen", {250.f, -130.f}, {400.f, 140.f}, "ვიდეო ×10", "DubleTenAds",
-        [g = r.gc] {
-            if (g) g->DubleTenAds();
-        },
-        theme::kButtonGreen, 48.f);
-    button(
-        s, right, "NextButton", {0.f, -340.f}, {560.f, 150.f}, "შემდეგი", "NextTeam",
-        [g = r.gc] {
-            if (g) g->NextTeam();
-        },
-        theme::kButtonGold, 60.f);
+    gc.DublTen = button(s, right, "DublTen", {250.f, -130.f}, {400.f, 140.f}, "ვიდეო ×10",
+                        OPERATION(r.gc, DubleTenAds), theme::kButtonGreen, 48.f);
+    button(s, right, "NextButton", {0.f, -340.f}, {560.f, 150.f}, "შემდეგი",
+           OPERATION(r.gc, NextTeam), theme::kButtonGold, 60.f);
 }
 
 void buildVictory(Scene& s, Node game, GameController&, const Refs& r) {
@@ -284,12 +272,8 @@ void buildVictory(Scene& s, Node game, GameController&, const Refs& r) {
           theme::kGold);
     label(s, victory, "VictoryText", {0.f, -240.f}, {960.f, 200.f}, "ყველა სურათი გამოიცანით", 56.f,
           theme::kText, false);
-    button(
-        s, victory, "VictoryMenuButton", {0.f, -520.f}, {560.f, 160.f}, "მენიუ", "BackToMenu",
-        [m = r.menu] {
-            if (m) m->BackToMenu();
-        },
-        theme::kButtonGold, 60.f);
+    button(s, victory, "VictoryMenuButton", {0.f, -520.f}, {560.f, 160.f}, "მენიუ",
+           OPERATION(r.menu, BackToMenu), theme::kButtonGold, 60.f);
 }
 
 void buildMenu(Scene& s, Node menu, GameController& gc, const Refs& r) {
@@ -298,31 +282,16 @@ void buildMenu(Scene& s, Node menu, GameController& gc, const Refs& r) {
     bg.image()->extends = true;
     label(s, bg, "Title", {0.f, 560.f}, {960.f, 240.f}, "სურათი", 170.f, theme::kGold);
     label(s, bg, "Subtitle", {0.f, 400.f}, {960.f, 90.f}, "გამოიცანი სიტყვა სურათით", 48.f);
-    button(
-        s, bg, "PlayButton", {0.f, 100.f}, {600.f, 180.f}, "თამაში", "Play",
-        [m = r.menu] {
-            if (m) m->Play();
-        },
-        theme::kButtonGold, 76.f);
-    button(s, bg, "RateButton", {0.f, -120.f}, {600.f, 140.f}, "შეფასება", "Rating", [m = r.menu] {
-        if (m) m->Rating();
-    });
-    button(s, bg, "OtherGamesButton", {0.f, -290.f}, {600.f, 140.f}, "სხვა თამაშები", "OtherGames",
-           [m = r.menu] {
-               if (m) m->OtherGames();
-           });
-    button(
-        s, bg, "ExitButton", {0.f, -460.f}, {600.f, 140.f}, "გასვლა", "ExitButton",
-        [m = r.menu] {
-            if (m) m->ExitButton();
-        },
-        theme::kButtonDark);
-    Node sound = button(
-        s, bg, "SoundButton", {410.f, 830.f}, {140.f, 140.f}, "", "Mute",
-        [g = r.gc] {
-            if (g) g->Mute();
-        },
-        theme::kButtonDark);
+    button(s, bg, "PlayButton", {0.f, 100.f}, {600.f, 180.f}, "თამაში", OPERATION(r.menu, Play),
+           theme::kButtonGold, 76.f);
+    button(s, bg, "RateButton", {0.f, -120.f}, {600.f, 140.f}, "შეფასება",
+           OPERATION(r.menu, Rating));
+    button(s, bg, "OtherGamesButton", {0.f, -290.f}, {600.f, 140.f}, "სხვა თამაშები",
+           OPERATION(r.menu, OtherGames));
+    button(s, bg, "ExitButton", {0.f, -460.f}, {600.f, 140.f}, "გასვლა",
+           OPERATION(r.menu, ExitButton), theme::kButtonDark);
+    Node sound = button(s, bg, "SoundButton", {410.f, 830.f}, {140.f, 140.f}, "",
+                        OPERATION(r.gc, Mute), theme::kButtonDark);
     gc.SoundOn =
         panelImage(s, sound, "SoundOn", {0.f, 0.f}, {96.f, 96.f}, theme::kText, "ui/sound-on");
     gc.SoundOff =
@@ -362,61 +331,37 @@ void buildPanels(Scene& s, Node panels, const Refs& r) {
     };
     constexpr float kHintsHeight = 900.f;
     Node hints = panel(s, panels, "HushumMenu", -1300.f, kHintsHeight, "მინიშნებები", "");
-    hint(hints, "HelpAddLetterButton", 190.f, "ასოს გახსნა", 15, "HelpAddLetter", [l = r.letters] {
-        if (l) l->HelpAddLetter();
-    });
-    hint(hints, "HelpSolveWordButton", 20.f, "სიტყვის გახსნა", 40, "HelpSolveWord",
-         [l = r.letters] {
-             if (l) l->HelpSolveWord();
-         });
-    hint(hints, "DellWrLetterButton", -150.f, "ზედმეტის წაშლა", 20, "DellWrLetter",
-         [l = r.letters] {
-             if (l) l->DellWrLetter();
-         });
-    hint(hints, "GetWindowButton", -320.f, "ერთი უჯრის გახსნა", 10, "GetWindow", [l = r.letters] {
-        if (l) l->GetWindow();
-    });
-    closeButton(s, hints, kHintsHeight, "ExitAdvice", [a = r.aao] {
-        if (a) a->ExitAdvice();
-    });
+    hint(hints, "HelpAddLetterButton", 190.f, "ასოს გახსნა", AllSymbolsScr::kPriceLetter,
+         OPERATION(r.letters, HelpAddLetter));
+    hint(hints, "HelpSolveWordButton", 20.f, "სიტყვის გახსნა", AllSymbolsScr::kPriceWord,
+         OPERATION(r.letters, HelpSolveWord));
+    hint(hints, "DellWrLetterButton", -150.f, "ზედმეტის წაშლა", AllSymbolsScr::kPriceRemoval,
+         OPERATION(r.letters, DellWrLetter));
+    hint(hints, "GetWindowButton", -320.f, "ერთი უჯრის გახსნა", AllSymbolsScr::kPriceOpening,
+         OPERATION(r.letters, GetWindow));
+    closeButton(s, hints, kHintsHeight, OPERATION(r.aao, ExitAdvice));
 
     Node diamonds = panel(s, panels, "AvelacnelAlmazner", 1300.f, 800.f, "ალმასები",
                           "ნახე ვიდეო და მიიღე 20 ალმასი");
-    button(
-        s, diamonds, "VideoButton", {0.f, -170.f}, {600.f, 160.f}, "ვიდეო +20", "AlmazMenuAds",
-        [g = r.gc] {
-            if (g) g->AlmazMenuAds();
-        },
-        theme::kButtonGreen, 56.f);
-    closeButton(s, diamonds, 800.f, "ExitAddAlmaz", [a = r.aao] {
-        if (a) a->ExitAddAlmaz();
-    });
+    button(s, diamonds, "VideoButton", {0.f, -170.f}, {600.f, 160.f}, "ვიდეო +20",
+           OPERATION(r.gc, AlmazMenuAds), theme::kButtonGreen, 56.f);
+    closeButton(s, diamonds, 800.f, OPERATION(r.aao, ExitAddAlmaz));
 
     Node offline = panel(s, panels, "NoInternet", 1300.f, 700.f, "ინტერნეტი არ არის",
                          "შეამოწმე კავშირი და სცადე ხელახლა");
-    button(s, offline, "OkButton", {0.f, -180.f}, {420.f, 140.f}, "კარგი", "ExitNoInternet",
-           [a = r.aao] {
-               if (a) a->ExitNoInternet();
-           });
+    button(s, offline, "OkButton", {0.f, -180.f}, {420.f, 140.f}, "კარგი",
+           OPERATION(r.aao, ExitNoInternet));
 
     Node notReady = panel(s, panels, "AdsNotLoaded", 1300.f, 700.f, "ვიდეო არ არის",
                           "ვიდეო ჯერ არ ჩაიტვირთა, სცადე მოგვიანებით");
-    button(s, notReady, "OkButton", {0.f, -180.f}, {420.f, 140.f}, "კარგი", "ExitAdsNotLoaded",
-           [a = r.aao] {
-               if (a) a->ExitAdsNotLoaded();
-           });
+    button(s, notReady, "OkButton", {0.f, -180.f}, {420.f, 140.f}, "კარგი",
+           OPERATION(r.aao, ExitAdsNotLoaded));
 
     Node rate = panel(s, panels, "ReytingPlease", 1300.f, 760.f, "მოგწონს თამაში?",
                       "შეგვაფასე, ეს ძალიან დაგვეხმარება");
-    button(
-        s, rate, "RateButton", {0.f, -120.f}, {560.f, 150.f}, "შეფასება", "RatingPlease",
-        [m = r.menu] {
-            if (m) m->RatingPlease();
-        },
-        theme::kButtonGold, 56.f);
-    closeButton(s, rate, 760.f, "ExitReytingPlease", [a = r.aao] {
-        if (a) a->ExitReytingPlease();
-    });
+    button(s, rate, "RateButton", {0.f, -120.f}, {560.f, 150.f}, "შეფასება",
+           OPERATION(r.menu, RatingPlease), theme::kButtonGold, 56.f);
+    closeButton(s, rate, 760.f, OPERATION(r.aao, ExitReytingPlease));
 }
 
 // The template of the game: everything the player sees, and the components.
@@ -468,3 +413,5 @@ void buildScene(platform::Engine& engine) {
 }
 
 }  // namespace surati
+
+#undef OPERATION

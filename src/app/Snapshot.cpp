@@ -12,42 +12,67 @@ using nlohmann::json;
 namespace {
 
 json color(const platform::Color& c) {
-    return json::array({c.r, c.g, c.b, c.a});
+    json a = json::array();
+    for (float v : {c.r, c.g, c.b, c.a}) a.push_back(v);
+    return a;
 }
 
+// Fields are set one by one: a braced list builds a small array for every
+// pair first, and the snapshot of a whole scene is on the start-up's path.
 json object(const platform::Node& n) {
     platform::Vec2 world = n.worldPosition();
     platform::Vec2 local = n.localPosition();
     platform::Rect rect = n.worldRect();
-    json o = {
-        {"path", n.path()},       {"name", n.name()},   {"tag", n.tag()},   {"shown", n.shown()},
-        {"visible", n.visible()}, {"x", world.x},       {"y", world.y},     {"localX", local.x},
-        {"localY", local.y},      {"w", rect.width},    {"h", rect.height}, {"cx", rect.center().x},
-        {"cy", rect.center().y},  {"order", n.order()},
-    };
     const platform::DrawnAlpha drawn = platform::drawnAlpha(n);
+    json o = json::object();
+    o["path"] = n.path();
+    o["name"] = n.name();
+    o["tag"] = n.tag();
+    o["shown"] = n.shown();
+    o["visible"] = n.visible();
+    o["x"] = world.x;
+    o["y"] = world.y;
+    o["localX"] = local.x;
+    o["localY"] = local.y;
+    o["w"] = rect.width;
+    o["h"] = rect.height;
+    o["cx"] = rect.center().x;
+    o["cy"] = rect.center().y;
+    o["order"] = n.order();
     o["drawnAlpha"] = drawn.object;
     if (const auto* img = n.image()) {
-        o["image"] = {{"picture", img->picture.empty() ? json(nullptr) : json(img->picture)},
-                      {"color", color(img->color)},
-                      {"alpha", img->alpha},
-                      {"drawnAlpha", drawn.image}};
+        json& i = o["image"];
+        i["picture"] = img->picture.empty() ? json(nullptr) : json(img->picture);
+        i["color"] = color(img->color);
+        i["alpha"] = img->alpha;
+        i["drawnAlpha"] = drawn.image;
     }
     if (const auto* t = n.text()) {
-        o["text"] = {{"text", t->text},
-                     {"color", color(t->color)},
-                     {"alpha", t->alpha},
-                     {"drawnAlpha", drawn.text},
-                     {"maxSize", t->maxSize}};
+        json& x = o["text"];
+        x["text"] = t->text;
+        x["color"] = color(t->color);
+        x["alpha"] = t->alpha;
+        x["drawnAlpha"] = drawn.text;
+        x["maxSize"] = t->maxSize;
     }
-    if (const auto* h = n.hit()) o["hit"] = {{"enabled", h->enabled}, {"w", h->w}, {"h", h->h}};
-    if (const auto* g = n.grid()) o["grid"] = {{"cellW", g->cellW}, {"cellH", g->cellH}};
+    if (const auto* h = n.hit()) {
+        json& x = o["hit"];
+        x["enabled"] = h->enabled;
+        x["w"] = h->w;
+        x["h"] = h->h;
+    }
+    if (const auto* g = n.grid()) {
+        json& x = o["grid"];
+        x["cellW"] = g->cellW;
+        x["cellH"] = g->cellH;
+    }
     if (const auto* a = n.animator()) {
-        o["animator"] = {{"enabled", a->enabled},
-                         {"state", a->states.empty() ? "" : a->states[a->current].name},
-                         {"stateLength", n.animatorStateLength()}};
+        json& x = o["animator"];
+        x["enabled"] = a->enabled;
+        x["state"] = a->states.empty() ? "" : a->states[a->current].name;
+        x["stateLength"] = n.animatorStateLength();
     }
-    if (const auto* b = n.button()) o["button"] = {{"operation", b->operation}};
+    if (const auto* b = n.button()) o["button"]["operation"] = b->operation;
     return o;
 }
 
@@ -79,7 +104,9 @@ json snapshot(Program& program) {
             prefs[key] = std::get<std::string>(value);
     }
     json objects = json::array();
-    for (const platform::Node& n : engine.scene().drawOrder()) objects.push_back(object(n));
+    const std::vector<platform::Node> order = engine.scene().drawOrder();
+    objects.get_ref<json::array_t&>().reserve(order.size());
+    for (const platform::Node& n : order) objects.push_back(object(n));
 
     json game = json::object();
     if (GameController* gc = program.game()) {

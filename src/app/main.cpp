@@ -10,9 +10,7 @@
 #include "app/Program.h"
 #include "app/Runner.h"
 #include "app/Summary.h"
-#if SURATI_HAS_WINDOW
-#include "app/window/Window.h"
-#endif
+#include "app/WindowFrontEnd.h"
 
 int main(int argc, char** argv) {
     // ---- Command line ------------------------------------------------------------------------

@@ -46,12 +46,9 @@ void Vandakner::VandakClickProverka() {
     const std::string name = h.name();
 
     if (gc->clickVandak <= 0) {
-        for (int i = 0; i < static_cast<int>(gc->Vandak2.size()); ++i) {
-            if (name == keys::kletka(i)) {
-                GameController::TriggerIn(CountVandak);
-                gc->PlayEffect(gc->NoCountOkno);
-                break;
-            }
+        if (coverCellIndex(name) >= 0) {
+            GameController::TriggerIn(CountVandak);
+            gc->PlayEffect(gc->NoCountOkno);
         }
         return;
     }
@@ -62,12 +59,7 @@ void Vandakner::VandakClickProverka() {
     h.setHitEnabled(false);
     gc->PlayEffect(gc->Bacelvandak);
     // Only a real cell name becomes a key; any other "Kletka..." object is not stored.
-    for (int i = 0; i < kCellCount; ++i) {
-        if (name == keys::kletka(i)) {
-            prefs.setInt(name, 0);
-            break;
-        }
-    }
+    if (coverCellIndex(name) >= 0) prefs.setInt(name, 0);
     // The spent opening is stored with the cell, not a frame later: a game
     // stopped right after the tap must not get the opening back.
     prefs.setInt(keys::ClickVandak, gc->clickVandak);

@@ -16,6 +16,20 @@ std::string keys::kletka(int cell) {
     return "Kletka" + std::to_string(cell);
 }
 
+int coverCellIndex(std::string_view name) {
+    constexpr std::string_view prefix = "Kletka";
+    if (name.substr(0, prefix.size()) != prefix) return -1;
+    std::string_view digits = name.substr(prefix.size());
+    // The names have no sign, no leading zero and no spaces.
+    if (digits.empty() || digits.size() > 2 || (digits.size() > 1 && digits[0] == '0')) return -1;
+    int i = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return -1;
+        i = i * 10 + (c - '0');
+    }
+    return i < kCellCount ? i : -1;
+}
+
 const std::string GameController::banner = settings::kAdUnitBanner;
 const std::string GameController::videopakovi = settings::kAdUnitInterstitial;
 const std::string GameController::rewardedUnit = settings::kAdUnitRewarded;
@@ -41,7 +55,7 @@ int GameController::storedLevel() const {
 }
 
 int GameController::gridCells() const {
-    return storedLevel() > 29 ? 36 : 25;
+    return gridSide(storedLevel()) * gridSide(storedLevel());
 }
 
 std::string GameController::answerWord() const {
@@ -140,8 +154,8 @@ void GameController::dropImpossibleOpenCells() {
 // ---- Level set-up -------------------------------------------------------------------------------
 
 void GameController::RefreshGame() {
-    int q = storedLevel();
-    int n = q > 29 ? 6 : 5;
+    const int q = storedLevel();
+    const int n = gridSide(q);
     float w = parent.size().x / static_cast<float>(n);
     float h = parent.size().y / static_cast<float>(n);
     if (platform::GridElement* g = grid.grid()) {

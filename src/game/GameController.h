@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Ads.h"
@@ -31,6 +32,16 @@ std::string kletka(int cell);  // "Kletka0" .. "Kletka35"
 }  // namespace keys
 
 inline constexpr int kCellCount = 36;
+
+// The cover grid is 5 x 5 cells while the stored level index is 29 or less,
+// 6 x 6 from 30 on: its side for a level index.
+constexpr int gridSide(int level) {
+    return level <= 29 ? 5 : 6;
+}
+
+// The index of the cover cell named `name` ("Kletka0" .. "Kletka35"), or -1
+// for any other name.
+int coverCellIndex(std::string_view name);
 inline constexpr int kTileCount = 14;
 
 // The hub of the game: references to every part of the screen the game drives,

@@ -51,7 +51,7 @@ struct TextElement {
     bool bold = false;
     // Drawn instead of `text` while the look shows it changing (a count on
     // its way to the new value); empty: the text itself.
-    std::string drawnText;
+    std::string drawnText{};
 };
 
 enum class GridAlign { TopLeft, Center };

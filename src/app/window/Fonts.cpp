@@ -123,6 +123,7 @@ std::unique_ptr<Fonts> Fonts::open(std::ostream& err,
 }
 
 Fonts::~Fonts() {
+    forgetMeasured();
     for (Face& face : faces_)
         if (face.font) TTF_CloseFont(face.font);
     if (ttfStarted_) TTF_Quit();
@@ -207,6 +208,20 @@ float Fonts::width(std::string_view utf8, int px, bool bold) {
 }
 
 SDL_Surface* Fonts::renderLine(std::string_view utf8, int px, bool bold) {
+    // A line whose ink was just measured is drawn from that very picture.
+    if (auto it = measured_.find(lineKey(utf8, px, bold)); it != measured_.end()) {
+        SDL_Surface* s = it->second;
+        measured_.erase(it);
+        return s;
+    }
+    return drawLine(utf8, px, bold);
+}
+
+std::string Fonts::lineKey(std::string_view utf8, int px, bool bold) {
+    return std::to_string(px) + (bold ? "b:" : "r:") + std::string(utf8);
+}
+
+SDL_Surface* Fonts::drawLine(std::string_view utf8, int px, bool bold) {
     std::vector<Run> runs = runsOf(decodeUtf8(utf8), bold, px);
     if (runs.empty() || px < 1) return nullptr;
     platform::LineMetrics m = line(px, bold);
@@ -236,7 +251,7 @@ SDL_Surface* Fonts::renderLine(std::string_view utf8, int px, bool bold) {
 }
 
 platform::Ink Fonts::ink(std::string_view utf8, int px, bool bold) {
-    SDL_Surface* s = renderLine(utf8, px, bold);
+    SDL_Surface* s = drawLine(utf8, px, bold);
     if (!s) return {};
     // Rows whose ink is more than faint: the edge of a letter's smoothing is not ink.
     platform::Ink ink{static_cast<float>(s->h), 0.f};
@@ -250,8 +265,16 @@ platform::Ink Fonts::ink(std::string_view utf8, int px, bool bold) {
             }
         }
     }
-    SDL_FreeSurface(s);
+    // Kept for the drawing that usually follows; a few only, should none come.
+    if (measured_.size() >= kKeepMeasured) forgetMeasured();
+    auto [it, added] = measured_.emplace(lineKey(utf8, px, bold), s);
+    if (!added) SDL_FreeSurface(s);
     return ink.empty() ? platform::Ink{} : ink;
+}
+
+void Fonts::forgetMeasured() {
+    for (auto& [key, surface] : measured_) SDL_FreeSurface(surface);
+    measured_.clear();
 }
 
 }  // namespace surati::window

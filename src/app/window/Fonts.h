@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,11 +60,17 @@ class Fonts : public platform::FontMetrics {
     TTF_Font* at(int face, int size);
     int faceFor(char32_t c, bool bold, int previous) const;
     std::vector<Run> runsOf(std::u32string_view text, bool bold, int size);
+    SDL_Surface* drawLine(std::string_view utf8, int px, bool bold);
+    static std::string lineKey(std::string_view utf8, int px, bool bold);
+    void forgetMeasured();
 
     // Georgian, Latin, fallback; regular then bold.
     static constexpr int kScripts = 3;
     std::vector<Face> faces_;
     bool ttfStarted_ = false;
+    // Lines drawn to measure their ink, by size, weight and text.
+    static constexpr std::size_t kKeepMeasured = 256;
+    std::map<std::string, SDL_Surface*> measured_;
 };
 
 }  // namespace surati::window

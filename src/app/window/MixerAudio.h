@@ -39,3 +39,6 @@ class MixerAudio : public platform::Audio {
 };
 
 }  // namespace surati::window
+
+// What the sound module exports: a new sound source, the caller's to delete.
+extern "C" platform::Audio* surati_sound_open(std::ostream* err);

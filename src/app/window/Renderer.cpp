@@ -40,8 +40,9 @@ void tint(SDL_Texture* t, const DrawStep& s, bool colour) {
 
 }  // namespace
 
-Renderer::Renderer(SDL_Renderer* sdl, const platform::Pictures& pictures, Fonts& fonts)
-    : sdl_(sdl), pictures_(pictures), fonts_(fonts) {}
+Renderer::Renderer(SDL_Renderer* sdl, const platform::Pictures& pictures, Fonts& fonts,
+                   PictureDecoder* early)
+    : sdl_(sdl), pictures_(pictures), fonts_(fonts), early_(early) {}
 
 Renderer::~Renderer() {
     for (auto& [key, e] : cache_)
@@ -76,9 +77,16 @@ Renderer::Entry* Renderer::fromSurface(const std::string& key, SDL_Surface* surf
     return &it->second;
 }
 
-Renderer::Entry* Renderer::picture(const std::string& resource) {
+Renderer::Entry* Renderer::picture(const std::string& resource, const SDL_FRect& r) {
     std::string key = "picture:" + resource;
-    if (Entry* e = cached(key)) return e;
+    if (Entry* e = cached(key)) {
+        // Decoded at the first frame's size: drawn larger, it is decoded again at its own.
+        if (!e->reduced ||
+            (r.w <= static_cast<float>(e->w) + 1.f && r.h <= static_cast<float>(e->h) + 1.f))
+            return e;
+        if (e->texture) SDL_DestroyTexture(e->texture);
+        cache_.erase(key);
+    }
     // One level picture in memory at a time: the new level's replaces the last.
     if (startsWith(resource, kLevelPictures)) {
         for (auto it = cache_.begin(); it != cache_.end();) {
@@ -89,6 +97,12 @@ Renderer::Entry* Renderer::picture(const std::string& resource) {
                 ++it;
             }
         }
+    }
+    if (early_ && early_->has(resource)) {
+        PictureDecoder::Decoded d = early_->take(resource);
+        Entry* e = fromSurface(key, d.surface);
+        e->reduced = d.reduced;
+        return e;
     }
     std::filesystem::path file = pictures_.file(resource);
     return fromSurface(key, file.empty() ? nullptr : IMG_Load(file.c_str()));
@@ -182,7 +196,7 @@ void Renderer::draw(const platform::FrameList& frame, const platform::Viewport& 
         switch (s.kind) {
             case StepKind::Picture:
             case StepKind::Art: {
-                Entry* art = picture(s.resource);
+                Entry* art = picture(s.resource, r);
                 if (art->texture)
                     drawArt(s, *art, r, unit);
                 else if (s.kind == StepKind::Picture || !drawShape(s, r, unit))

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "app/window/Fonts.h"
+#include "app/window/PictureDecoder.h"
 #include "platform/FrameList.h"
 #include "platform/Pictures.h"
 
@@ -16,7 +17,9 @@ namespace surati::window {
 // between frames and freed once they go undrawn for a while.
 class Renderer {
   public:
-    Renderer(SDL_Renderer* sdl, const platform::Pictures& pictures, Fonts& fonts);
+    // Pictures that `early` decoded are taken from it rather than decoded again.
+    Renderer(SDL_Renderer* sdl, const platform::Pictures& pictures, Fonts& fonts,
+             PictureDecoder* early = nullptr);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -34,12 +37,13 @@ class Renderer {
         int w = 0;
         int h = 0;
         long used = 0;
+        bool reduced = false;  // a picture kept smaller than its own size
     };
     void drawArt(const platform::DrawStep& s, Entry& art, const SDL_FRect& r, float unit);
     void drawRect(const platform::DrawStep& s, const SDL_FRect& r);
     bool drawShape(const platform::DrawStep& s, const SDL_FRect& r, float unit);
     void drawText(const platform::DrawStep& s, const platform::Viewport& v);
-    Entry* picture(const std::string& resource);
+    Entry* picture(const std::string& resource, const SDL_FRect& drawn);
     Entry* cached(const std::string& key);
     Entry* fromSurface(const std::string& key, SDL_Surface* surface);
     void evict();
@@ -47,6 +51,7 @@ class Renderer {
     SDL_Renderer* sdl_;
     const platform::Pictures& pictures_;
     Fonts& fonts_;
+    PictureDecoder* early_;
     std::unordered_map<std::string, Entry> cache_;
     long draws_ = 0;
 };

@@ -5,11 +5,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "app/Program.h"
-#include "app/Runner.h"
-#include "app/window/AdOverlay.h"
 #include "app/window/Renderer.h"
-#include "app/window/Window.h"
 
 namespace surati::window {
 
@@ -63,28 +59,3 @@ std::string Screenshot::save(platform::Engine& engine, const std::filesystem::pa
 }
 
 }  // namespace surati::window
-
-namespace surati {
-
-void addWindowCommands(Runner& runner, Program& program) {
-    // Fonts are opened at the first screenshot, so scripts without one need none.
-    auto shot = std::make_shared<std::unique_ptr<window::Screenshot>>();
-    runner.add("screenshot", [&program, shot](const std::vector<std::string>& a) -> std::string {
-        if (a.size() != 1) return "screenshot takes a file";
-        if (!*shot) {
-            std::ostringstream why;
-            *shot = window::Screenshot::create(why);
-            if (!*shot) {
-                std::string line = why.str();
-                if (!line.empty() && line.back() == '\n') line.pop_back();
-                return line;
-            }
-        }
-        // The adverts as the window would show them at this moment.
-        window::AdOverlay overlay;
-        overlay.update(program.ads(), 0.f);
-        return (*shot)->save(program.engine(), a[0], &overlay.scene());
-    });
-}
-
-}  // namespace surati

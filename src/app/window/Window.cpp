@@ -4,18 +4,22 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <future>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <ostream>
 
+#include "app/Modules.h"
 #include "app/Program.h"
 #include "app/SoundBank.h"
 #include "app/window/AdOverlay.h"
 #include "app/window/DesktopDevice.h"
 #include "app/window/Fonts.h"
 #include "app/window/FrameState.h"
-#include "app/window/MixerAudio.h"
+#include "app/window/PictureDecoder.h"
 #include "app/window/QuietStderr.h"
 #include "app/window/Renderer.h"
 #include "platform/FrameList.h"
@@ -81,6 +85,8 @@ class GameWindow {
     void pointer(bool down, float mx, float my);
     void runFrame();
     void draw();
+    void prepare();
+    void openSound();
     void updateViewport();
     platform::Vec2 toCanvas(float mx, float my) const;
     bool active() const;
@@ -91,8 +97,9 @@ class GameWindow {
     platform::SimulatedAdNetwork& ads_;
     SdlWindow sdl_;  // destroyed after everything that draws in it
     std::unique_ptr<window::Fonts> fonts_;
-    std::unique_ptr<window::MixerAudio> audio_;
+    std::unique_ptr<platform::Audio> audio_;
     std::unique_ptr<window::DesktopDevice> device_;
+    window::PictureDecoder decoder_;  // outlives the renderer, which takes from it
     std::unique_ptr<window::Renderer> renderer_;
     std::unique_ptr<platform::PngSizes> sizes_;
     std::unique_ptr<platform::FrameBuilder> builder_;
@@ -119,22 +126,48 @@ bool GameWindow::open() {
              << "); to play without one: ./play --headless --script FILE\n";
         return false;
     }
+    int w = 0, h = 0;
+    SDL_GetWindowSizeInPixels(sdl_.window, &w, &h);
+    viewport_ = platform::fitCanvas(static_cast<float>(w), static_cast<float>(h));
+    device_ = std::make_unique<window::DesktopDevice>(program_.device(), err_);
+    sizes_ = std::make_unique<platform::PngSizes>(engine_.pictures());
+    builder_ = std::make_unique<platform::FrameBuilder>(*fonts_, *sizes_);
+    engine_.onDraw = [this] { draw(); };
+
+    // Making the renderer takes long: the game's first frame runs meanwhile on
+    // another thread, and prepares what the next one draws (see prepare).
+    // Nothing else touches the game until it is done.
+    last_ = SDL_GetTicks64();
+    std::future<void> started = std::async(std::launch::async, [this] { runFrame(); });
     sdl_.renderer = SDL_CreateRenderer(sdl_.window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!sdl_.renderer) sdl_.renderer = SDL_CreateRenderer(sdl_.window, -1, SDL_RENDERER_SOFTWARE);
+    started.get();
     if (!sdl_.renderer) {
         err_ << "surati: cannot draw in the window (" << SDL_GetError() << ")\n";
         return false;
     }
-    audio_ = std::make_unique<window::MixerAudio>(err_);
-    device_ = std::make_unique<window::DesktopDevice>(program_.device(), err_);
-    renderer_ = std::make_unique<window::Renderer>(sdl_.renderer, engine_.pictures(), *fonts_);
-    sizes_ = std::make_unique<platform::PngSizes>(engine_.pictures());
-    builder_ = std::make_unique<platform::FrameBuilder>(*fonts_, *sizes_);
+    renderer_ =
+        std::make_unique<window::Renderer>(sdl_.renderer, engine_.pictures(), *fonts_, &decoder_);
     updateViewport();
-    // Drawing is the engine's draw step.
-    engine_.onDraw = [this] { draw(); };
     last_ = nextFrame_ = SDL_GetTicks64();
     return true;
+}
+
+// Before the renderer is there: the pictures of the frame are decoded on
+// worker threads, and its texts fitted (fitting draws each line to measure
+// its ink; the renderer takes those drawings).
+void GameWindow::prepare() {
+    std::vector<window::PictureDecoder::Wanted> pictures;
+    for (const platform::DrawStep& s : builder_->build(engine_.scene(), 1.f).steps) {
+        if (s.kind == platform::StepKind::Art) pictures.push_back({s.resource, 0, 0});
+        if (s.kind == platform::StepKind::Picture) {
+            platform::Viewport px = platform::toPixels(viewport_, s.box);
+            pictures.push_back(
+                {s.resource, static_cast<int>(std::ceil(px.w)), static_cast<int>(std::ceil(px.h))});
+        }
+    }
+    decoder_.start(engine_.pictures(), pictures);
+    builder_->build(engine_.scene(), viewport_.scale());
 }
 
 void GameWindow::updateViewport() {
@@ -159,6 +192,10 @@ bool GameWindow::active() const {
 
 // The frame as a list, drawn only when it differs from the one on screen.
 void GameWindow::draw() {
+    if (!renderer_) {
+        prepare();
+        return;
+    }
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(sdl_.renderer, &w, &h);
     platform::FrameList frame = builder_->build(
@@ -170,7 +207,26 @@ void GameWindow::draw() {
     SDL_RenderPresent(sdl_.renderer);
     state_.lastDrawn = std::move(frame);
     repaint_ = false;
-    if (program_.options().quitAfterFirstFrame) program_.device().quit();
+    if (!audio_) {
+        if (program_.options().quitAfterFirstFrame) {
+            std::cout << "first frame" << std::endl;
+            program_.device().quit();
+            return;
+        }
+        openSound();
+    }
+}
+
+// The sound libraries load, and the device opens, once there is a picture to look at.
+void GameWindow::openSound() {
+    std::string why;
+    using Open = platform::Audio* (*)(std::ostream*);
+    if (auto open =
+            reinterpret_cast<Open>(moduleEntry("surati-sound.so", "surati_sound_open", why)))
+        audio_.reset(open(&err_));
+    if (audio_) return;
+    err_ << "surati: no sound: " << why << "; playing without sound\n";
+    audio_ = std::make_unique<platform::RecordingAudio>();
 }
 
 // A frame of game time: real time since the last one, clamped.
@@ -180,8 +236,10 @@ void GameWindow::runFrame() {
     last_ = now;
     overlay_.update(ads_, dt);
     engine_.frame(dt);
-    for (const std::string& name : window::oncePerFrame(program_.recorded().take()))
-        audio_->play(clipNamed(name));
+    // Until the sound device opens, the clips wait for it.
+    if (audio_)
+        for (const std::string& name : window::oncePerFrame(program_.recorded().take()))
+            audio_->play(clipNamed(name));
     for (const std::string& url : program_.device().takeLinks()) device_->openLink(url);
     if (program_.device().quitRequested()) device_->quit();
     device_->reap();
@@ -282,11 +340,15 @@ void GameWindow::run() {
 
 }  // namespace
 
+namespace window {
+
 int runWindow(Program& program, std::ostream& err) {
     GameWindow window(program, err);
     if (!window.open()) return 1;
     window.run();
     return 0;
 }
+
+}  // namespace window
 
 }  // namespace surati

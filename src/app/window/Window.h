@@ -3,16 +3,14 @@
 #include <iosfwd>
 
 namespace surati {
-
 class Program;
-class Runner;
+}
+
+namespace surati::window {
 
 // Plays the game in a window until it is closed or the game quits. Returns the
 // exit status: 0, or 1 when there is no display or a font is missing (said in
 // one line on `err`).
 int runWindow(Program& program, std::ostream& err);
 
-// The runner's commands that need the renderer: `screenshot FILE`.
-void addWindowCommands(Runner& runner, Program& program);
-
-}  // namespace surati
+}  // namespace surati::window

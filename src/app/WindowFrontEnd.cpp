@@ -1,0 +1,47 @@
+#include "app/WindowFrontEnd.h"
+
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+#include "app/Modules.h"
+#include "app/Runner.h"
+
+namespace surati {
+
+std::unique_ptr<WindowFrontEnd> loadWindowFrontEnd(std::ostream& err) {
+    std::string why;
+    using Make = WindowFrontEnd* (*)();
+    auto make =
+        reinterpret_cast<Make>(moduleEntry("surati-window.so", "surati_window_front_end", why));
+    if (!make) {
+        err << "surati: no window front end: " << why
+            << "; to play without one: ./play --headless --script FILE\n";
+        return nullptr;
+    }
+    return std::unique_ptr<WindowFrontEnd>(make());
+}
+
+int runWindow(Program& program, std::ostream& err) {
+    std::unique_ptr<WindowFrontEnd> window = loadWindowFrontEnd(err);
+    return window ? window->run(program, err) : 1;
+}
+
+void addWindowCommands(Runner& runner, Program& program) {
+    auto window = std::make_shared<std::unique_ptr<WindowFrontEnd>>();
+    runner.add("screenshot", [&program, window](const std::vector<std::string>& a) -> std::string {
+        if (a.size() != 1) return "screenshot takes a file";
+        if (!*window) {
+            std::ostringstream why;
+            *window = loadWindowFrontEnd(why);
+            if (!*window) {
+                std::string line = why.str();
+                if (!line.empty() && line.back() == '\n') line.pop_back();
+                return line;
+            }
+        }
+        return (*window)->screenshot(program, a[0]);
+    });
+}
+
+}  // namespace surati

@@ -1,0 +1,49 @@
+// The entry point of the window module (see app/WindowFrontEnd.h).
+#include <memory>
+#include <sstream>
+
+#include "app/Program.h"
+#include "app/WindowFrontEnd.h"
+#include "app/window/AdOverlay.h"
+#include "app/window/Screenshot.h"
+#include "app/window/Window.h"
+
+namespace surati::window {
+
+namespace {
+
+class SdlFrontEnd : public WindowFrontEnd {
+  public:
+    int run(Program& program, std::ostream& err) override {
+        return window::runWindow(program, err);
+    }
+
+    std::string screenshot(Program& program, const std::string& file) override {
+        // Fonts are opened at the first screenshot, so scripts without one need none.
+        if (!shooter_) {
+            std::ostringstream why;
+            shooter_ = Screenshot::create(why);
+            if (!shooter_) {
+                std::string line = why.str();
+                if (!line.empty() && line.back() == '\n') line.pop_back();
+                return line;
+            }
+        }
+        // The adverts as the window would show them at this moment.
+        AdOverlay overlay;
+        overlay.update(program.ads(), 0.f);
+        return shooter_->save(program.engine(), file, &overlay.scene());
+    }
+
+  private:
+    std::unique_ptr<Screenshot> shooter_;
+};
+
+}  // namespace
+
+}  // namespace surati::window
+
+extern "C" __attribute__((visibility("default"))) surati::WindowFrontEnd*
+surati_window_front_end() {
+    return new surati::window::SdlFrontEnd();
+}
