@@ -10,6 +10,7 @@
 #include <string>
 
 #include "answer/AllSymbolsScr.h"
+#include "answer/Typing.h"
 #include "app/Program.h"
 #include "game/GameController.h"
 
@@ -82,6 +83,25 @@ void FrameWithTap(benchmark::State& state) {
     if (surati::AllSymbolsScr::lettersPressed > 1) state.SkipWithError("taps did not land");
 }
 BENCHMARK(FrameWithTap);
+
+// The same two moves typed: the tile's letter, then Backspace. Against
+// FrameWithTap, the cost of finding the spot a key stands for.
+void FrameWithTypedKey(benchmark::State& state) {
+    Game game(true);
+    surati::GameController& gc = *game.program->game();
+    const std::string letter =
+        gc.Klavyaturan[static_cast<std::size_t>(gc.tar[1])].child("Text").getText();
+    bool placed = false;
+    for (auto _ : state) {
+        if (surati::typeKey(game.engine(), placed ? surati::Key::Backspace : surati::Key::Letter,
+                            letter) != surati::KeyStep::Delivered)
+            state.SkipWithError("a key found no tap");
+        game.program->frame();
+        placed = !placed;
+    }
+    if (surati::AllSymbolsScr::lettersPressed > 1) state.SkipWithError("keys did not land");
+}
+BENCHMARK(FrameWithTypedKey);
 
 // The frames right after a level is set up: 14 tiles and the slots fading in
 // one after another, the picture and frame fading, the cells reset.

@@ -4,9 +4,10 @@
 set(SURATI_STORE_ID "org.surati.game" CACHE STRING "The app's store identifier (rate link)")
 set(SURATI_DEVELOPER_ID "Surati+Developers" CACHE STRING "The developer identifier, a + for each space (other-apps link)")
 set(SURATI_STORE_HOST "play.store.example" CACHE STRING "Host of the store's web site")
-set(SURATI_AD_UNIT_BANNER "ca-app-pub-0000000000000000/0000000001" CACHE STRING "Banner ad-unit identifier")
-set(SURATI_AD_UNIT_INTERSTITIAL "ca-app-pub-0000000000000000/0000000002" CACHE STRING "Interstitial ad-unit identifier")
-set(SURATI_AD_UNIT_REWARDED "ca-app-pub-0000000000000000/0000000003" CACHE STRING "Rewarded-video ad-unit identifier")
+set(SURATI_AD_UNIT_BANNER "placeholder-banner" CACHE STRING "Banner ad-unit identifier")
+set(SURATI_AD_UNIT_INTERSTITIAL "placeholder-interstitial" CACHE STRING "Interstitial ad-unit identifier")
+set(SURATI_AD_UNIT_REWARDED "placeholder-rewarded" CACHE STRING "Rewarded-video ad-unit identifier")
+set(SURATI_HOMEPAGE "https://surati.example" CACHE STRING "The game's web page, for the desktop's software centre (its screenshots lie below it)")
 set(SURATI_PLACEMENT "rewardedVideo" CACHE STRING "Placement name of the second ad service")
 # The simulated ad network's defaults; --ads-latency, --first-ads and --second-ads override them.
 set(SURATI_ADS_LATENCY "1" CACHE STRING "Seconds of game time an advert takes to load")
@@ -24,6 +25,8 @@ endfunction()
 surati_check_setting(SURATI_STORE_ID "^[A-Za-z][A-Za-z0-9_]*(\\.[A-Za-z][A-Za-z0-9_]*)+$")
 surati_check_setting(SURATI_DEVELOPER_ID "^[A-Za-z0-9_.~-]+(\\+[A-Za-z0-9_.~-]+)*$")
 surati_check_setting(SURATI_STORE_HOST "^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)+$")
+# Written into the AppStream metainfo: a plain https address, nothing XML could read as markup.
+surati_check_setting(SURATI_HOMEPAGE "^https://[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?(/[A-Za-z0-9._~/-]*)?$")
 surati_check_setting(SURATI_AD_UNIT_BANNER "^[A-Za-z0-9~/_-]+$")
 surati_check_setting(SURATI_AD_UNIT_INTERSTITIAL "^[A-Za-z0-9~/_-]+$")
 surati_check_setting(SURATI_AD_UNIT_REWARDED "^[A-Za-z0-9~/_-]+$")
@@ -38,6 +41,15 @@ foreach(service FIRST SECOND)
         set(SURATI_${service}_ADS_FILL false)
     endif()
 endforeach()
+
+# Where an installed binary finds its assets, from its own folder, so the
+# installed tree can be moved (or unpacked anywhere) as a whole.
+include(GNUInstallDirs)
+file(RELATIVE_PATH SURATI_ASSETS_FROM_BINARY "${CMAKE_INSTALL_FULL_BINDIR}"
+    "${CMAKE_INSTALL_FULL_DATADIR}/surati")
+# The same for the modules the binary loads when it needs them (the window, its sound).
+file(RELATIVE_PATH SURATI_MODULES_FROM_BINARY "${CMAKE_INSTALL_FULL_BINDIR}"
+    "${CMAKE_INSTALL_FULL_LIBDIR}/surati")
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildSettings.h.in
     ${CMAKE_CURRENT_BINARY_DIR}/generated/BuildSettings.h @ONLY)

@@ -26,6 +26,20 @@ TEST_F(SceneTest, HandleTurnsEmptyAfterDestructionAndStaysEmptyWhenTheSlotIsReus
     EXPECT_EQ(a.name(), "");
     EXPECT_EQ(a.image(), nullptr);
     EXPECT_EQ(b.localPosition(), (Vec2{0, 0}));
+    // Adding elements too, in every build, and through a handle that never had an object.
+    bool fired = false;
+    for (Node empty : {a, Node{}}) {
+        empty.addImage().alpha = 0.5f;
+        empty.addText().text = "x";
+        empty.addGrid();
+        empty.addHit();
+        empty.addAnimator();
+        empty.addButton("Op", [&] { fired = true; });
+        EXPECT_FALSE(empty.image() || empty.text() || empty.grid() || empty.hit() ||
+                     empty.animator() || empty.button());
+    }
+    EXPECT_FALSE(b.image() || b.text() || b.hit() || b.button()) << "the slot's new object";
+    EXPECT_FALSE(fired);
 }
 
 TEST_F(SceneTest, DestroyingAParentTakesItsChildren) {

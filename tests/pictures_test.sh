@@ -46,11 +46,12 @@ check "mapping words equal the word list" "$problems"
 
 problems=$(
   awk -F'\t' '
-    $5 != "depicts" && $5 != "hints" { print "level " $1 ": grade " $5 }
+    $5 != "depicts" && $5 != "hints" && $5 != "wrong" { print "level " $1 ": grade " $5 }
+    $5 == "wrong" { print "level " $1 " (" $2 "): the picture shows something else" }
     $5 == "depicts" { d++ }
-    $3 !~ /^(fluentui-emoji|twemoji|openmoji|own)$/ { print "level " $1 ": set " $3 }
+    $3 !~ /^(fluentui-emoji|own)$/ { print "level " $1 ": set " $3 }
     $4 == "" || $6 == "" { print "level " $1 ": empty picture or note" }
-    END { if (d * 100 < NR * 80) print d " of " NR " depict the word, under 80%" }
+    END { if (d * 100 < NR * 95) print d " of " NR " depict the word, under 95%" }
   ' <<<"$data"
 )
 check "sets, grades and notes" "$problems"
@@ -64,10 +65,13 @@ problems=$(
   awk -F'\t' '$3 == "own" { print $4 }' <<<"$data" | while read -r name; do
     f=$root/assets/own-pictures/$name.svg
     if [[ ! -f $f ]]; then echo "missing $name.svg"
-    elif ! grep -q '<svg[^>]*viewBox="0 0 \([0-9]*\) \1"' "$f"; then echo "$name.svg is not square"; fi
+    elif ! grep -q '<svg[^>]*viewBox="0 0 \([0-9]*\) \1"' "$f"; then echo "$name.svg is not square"
+    # Letters are drawn as paths: a <text> would come out in whatever font the
+    # machine has, or as boxes.
+    elif grep -q '<text' "$f"; then echo "$name.svg has text, which needs fonts"; fi
   done
 )
-check "our own drawings exist and are square" "$problems"
+check "our own drawings exist, are square and need no fonts" "$problems"
 
 build_log=$(mktemp)
 trap 'rm -f "$build_log"' EXIT

@@ -19,11 +19,14 @@ bad=(
     "-DSURATI_STORE_HOST=host:80"
     "-DSURATI_AD_UNIT_BANNER=unit'\"x"
     "-DSURATI_PLACEMENT=reward#ed"
+    "-DSURATI_HOMEPAGE=https://game.example/<b>"
+    "-DSURATI_HOMEPAGE=javascript:alert(1)"
 )
 for i in "${!bad[@]}"; do
     if configure "bad$i" "${bad[$i]}"; then
         echo "FAIL: configure accepted ${bad[$i]}"; status=1
-    elif ! grep -q "holds characters that are not allowed" "$tmp/bad$i.log"; then
+    # CMake wraps long messages: read the log as one line.
+    elif ! tr -s ' \n' '  ' <"$tmp/bad$i.log" | grep -q "holds characters that are not allowed"; then
         echo "FAIL: ${bad[$i]} refused without saying why:"; cat "$tmp/bad$i.log"; status=1
     fi
 done
@@ -32,4 +35,9 @@ if ! configure good "-DSURATI_STORE_ID=org.example.game" "-DSURATI_DEVELOPER_ID=
 elif ! grep -q '"org.example.game"' "$tmp/good/generated/BuildSettings.h"; then
     echo "FAIL: the store identifier did not reach the build"; status=1
 fi
+# Unset, the ad units are plain placeholders that name no ad network.
+for unit in Banner:placeholder-banner Interstitial:placeholder-interstitial Rewarded:placeholder-rewarded; do
+    grep -q "kAdUnit${unit%%:*} = \"${unit#*:}\";" "$tmp/good/generated/BuildSettings.h" ||
+        { echo "FAIL: the default ${unit%%:*} ad unit is not ${unit#*:}"; status=1; }
+done
 exit $status

@@ -6,12 +6,19 @@
 #include "game/GameController.h"
 #include "platform/Random.h"
 #include "platform/SqlitePrefs.h"
-#include "platform/SystemNetwork.h"
 
 namespace surati {
 
 std::filesystem::path findAssets() {
     std::error_code ec;
+    // Installed, the assets lie where the install put them, found from the
+    // binary itself: no source tree is needed.
+    std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        std::filesystem::path installed =
+            (binary.parent_path() / settings::kAssetsFromBinary).lexically_normal();
+        if (std::filesystem::is_directory(installed / "Sprites", ec)) return installed;
+    }
     std::filesystem::path generated =
         std::filesystem::path(SURATI_SOURCE_DIR) / "assets" / "generated";
     if (std::filesystem::is_directory(generated, ec)) return generated;
@@ -28,7 +35,12 @@ std::unique_ptr<Program> Program::create(const Options& options, std::ostream& e
         err << "surati: cannot keep progress in " << dir << "; playing without saving\n";
         p->prefs_ = std::make_unique<platform::MemoryPrefs>();
     }
-    p->device_.setNetwork(!options.offline && platform::systemHasNetwork());
+    // The machine is asked each time the game needs to know, so a connection
+    // lost or found during play is seen.
+    if (options.offline)
+        p->device_.setNetwork(false);
+    else
+        p->device_.followNetwork([p = p.get()] { return p->network_.connected(); });
     p->pictures_ = platform::Pictures(options.assets.empty() ? findAssets() : options.assets);
     p->ads_ = std::make_unique<platform::SimulatedAdNetwork>(platform::SimulatedAdSettings{
         options.adsLatency, options.firstAdsFill, options.secondAdsFill, settings::kPlacement});

@@ -14,6 +14,7 @@
 #include "platform/Pictures.h"
 #include "platform/Prefs.h"
 #include "platform/SimulatedAds.h"
+#include "platform/SystemNetwork.h"
 
 namespace surati {
 
@@ -62,13 +63,15 @@ class Program {
     Options options_;
     std::unique_ptr<platform::Prefs> prefs_;
     platform::RecordingAudio recorded_;
+    platform::SystemNetwork network_;
     platform::HeadlessDevice device_;
     platform::Pictures pictures_;
     std::unique_ptr<platform::SimulatedAdNetwork> ads_;
     std::unique_ptr<platform::Engine> engine_;
 };
 
-// The assets folder: next to the executable's build tree or the source tree.
+// The assets folder: where the install put them beside the binary, else the
+// source tree's generated assets (a build that is not installed).
 std::filesystem::path findAssets();
 
 }  // namespace surati

@@ -123,15 +123,18 @@ json snapshot(Program& program) {
             game["playerAnswer"] = letters->playerAnswer;
         }
     }
-    return {{"frame", engine.frameCount()},
-            {"time", engine.time()},
-            {"prefs", prefs},
-            {"objects", objects},
-            {"game", game},
-            {"ads", ads(program)},
-            {"sounds", program.recorded().take()},
-            {"links", program.device().takeLinks()},
-            {"quit", program.device().quitRequested()}};
+    // Moved in, not copied: a braced list would copy the whole scene's objects.
+    json snap = json::object();
+    snap["frame"] = engine.frameCount();
+    snap["time"] = engine.time();
+    snap["prefs"] = std::move(prefs);
+    snap["objects"] = std::move(objects);
+    snap["game"] = std::move(game);
+    snap["ads"] = ads(program);
+    snap["sounds"] = program.recorded().take();
+    snap["links"] = program.device().takeLinks();
+    snap["quit"] = program.device().quitRequested();
+    return snap;
 }
 
 }  // namespace surati

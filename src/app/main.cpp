@@ -10,6 +10,7 @@
 #include "app/Program.h"
 #include "app/Runner.h"
 #include "app/Summary.h"
+#include "app/TypingCommands.h"
 #include "app/WindowFrontEnd.h"
 
 int main(int argc, char** argv) {
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     std::string dataDir;
     std::uint64_t seed = 0;
     CLI::App cli{"surati: guess the Georgian word for the hidden picture"};
+    cli.set_version_flag("--version", std::string("surati ") + settings::kVersion);
     cli.add_flag("--headless", options.headless, "Run without a window");
     cli.add_option("--script", options.script,
                    "With --headless: run this command script (- for stdin)");
@@ -68,6 +70,7 @@ int main(int argc, char** argv) {
     if (options.headless && !options.script.empty()) {
         surati::Runner runner(*program, std::cout, std::cerr);
         surati::addAdCommands(runner, *program);
+        surati::addTypingCommands(runner, *program);
 #if SURATI_HAS_WINDOW
         surati::addWindowCommands(runner, *program);
 #endif

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,12 +17,18 @@ class Device {
     virtual bool quitRequested() const = 0;
 };
 
-// Opens nothing: records links, and keeps the network state it is given.
+// Opens nothing: records links. The network is the state it is given, or,
+// after followNetwork, what the function says each time it is asked.
 class HeadlessDevice : public Device {
   public:
     explicit HeadlessDevice(bool network = true) : network_(network) {}
-    bool hasNetwork() const override { return network_; }
-    void setNetwork(bool on) { network_ = on; }
+    bool hasNetwork() const override { return follow_ ? follow_() : network_; }
+    // A fixed state from now on.
+    void setNetwork(bool on) {
+        network_ = on;
+        follow_ = nullptr;
+    }
+    void followNetwork(std::function<bool()> connected) { follow_ = std::move(connected); }
     void openLink(const std::string& url) override { links_.push_back(url); }
     void quit() override { quit_ = true; }
     bool quitRequested() const override { return quit_; }
@@ -29,6 +36,7 @@ class HeadlessDevice : public Device {
 
   private:
     bool network_;
+    std::function<bool()> follow_;
     bool quit_ = false;
     std::vector<std::string> links_;
 };

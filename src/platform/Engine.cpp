@@ -51,8 +51,10 @@ void Engine::animate(float dt) {
     }
 }
 
+// The frame in its fixed order; docs/architecture.md lists the same steps.
 void Engine::frame(float dt) {
     ++frames_;
+    // 1. Services hand over what they produced elsewhere; while paused the frame stops here.
     if (onServices) onServices();
     if (paused_) {
         input_.clearEvents();
@@ -61,24 +63,24 @@ void Engine::frame(float dt) {
     }
     time_ += dt;
 
-    // 1. Input: buttons take the pointer first.
+    // 2. Input: buttons take the pointer first.
     dispatchButtons();
-    // 2. Components created since the last frame start, in creation order.
+    // 3. Components created since the last frame start, in creation order.
     scene_.startPending();
-    // 3. Every component's per-frame call, in creation order.
+    // 4. Every component's per-frame call, in creation order.
     scene_.updateComponents();
-    // 4. Sequences whose waits are due.
+    // 5. Sequences whose waits are due.
     scheduler_.resumeDue(time_);
-    // 5. Slides, fades and animations.
+    // 6. Slides, fades and animations.
     tweens_.step(dt, dt);
     animate(dt);
-    // 6. Grids place their children.
+    // 7. Grids place their children.
     scene_.layout();
-    // 7. Drawing.
+    // 8. Drawing.
     if (onDraw) onDraw();
-    // 8. Sequences waiting for the end of the frame.
+    // 9. Sequences waiting for the end of the frame.
     scheduler_.resumeEndOfFrame(time_);
-    // 9. Objects destroyed during the frame go, with their tweens and sequences.
+    // 10. Objects destroyed during the frame go, with their tweens and sequences.
     scene_.flush([this](ObjectId id) {
         tweens_.forget(id);
         scheduler_.forget(id);

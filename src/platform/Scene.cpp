@@ -508,24 +508,33 @@ ButtonElement* Node::button() const {
     return o->button ? &*o->button : nullptr;
 }
 
+namespace {
+
+// What an element added through an empty handle goes into: written, then
+// forgotten at the next such call, like every other operation on it.
+template <class Element>
+Element& nowhere(Element element) {
+    static Element sink;
+    sink = std::move(element);
+    return sink;
+}
+
+}  // namespace
+
 ImageElement& Node::addImage(ImageElement image) {
-    Scene::Object* o = scene_->resolve(id_);
-    assert(o);
+    NODE_OBJECT_OR(nowhere(std::move(image)));
     return o->image.emplace(std::move(image));
 }
 TextElement& Node::addText(TextElement text) {
-    Scene::Object* o = scene_->resolve(id_);
-    assert(o);
+    NODE_OBJECT_OR(nowhere(std::move(text)));
     return o->text.emplace(std::move(text));
 }
 GridElement& Node::addGrid(GridElement grid) {
-    Scene::Object* o = scene_->resolve(id_);
-    assert(o);
+    NODE_OBJECT_OR(nowhere(grid));
     return o->grid.emplace(grid);
 }
 HitElement& Node::addHit(HitElement hit) {
-    Scene::Object* o = scene_->resolve(id_);
-    assert(o);
+    NODE_OBJECT_OR(nowhere(hit));
     if (hit.w <= 0.f && hit.h <= 0.f) {
         hit.w = o->size.x;
         hit.h = o->size.y;
@@ -533,13 +542,11 @@ HitElement& Node::addHit(HitElement hit) {
     return o->hit.emplace(hit);
 }
 AnimatorElement& Node::addAnimator(AnimatorElement animator) {
-    Scene::Object* o = scene_->resolve(id_);
-    assert(o);
+    NODE_OBJECT_OR(nowhere(std::move(animator)));
     return o->animator.emplace(std::move(animator));
 }
 ButtonElement& Node::addButton(std::string operation, std::function<void()> action) {
-    Scene::Object* o = scene_->resolve(id_);
-    assert(o);
+    NODE_OBJECT_OR(nowhere(ButtonElement{std::move(operation), std::move(action)}));
     if (!o->hit) addHit();
     return o->button.emplace(ButtonElement{std::move(operation), std::move(action)});
 }

@@ -21,4 +21,14 @@ bool systemHasNetwork() {
     return found;
 }
 
+bool SystemNetwork::connected() {
+    const Clock::time_point t = now_();
+    if (!asked_ || t - askedAt_ >= kKeptFor || t < askedAt_) {
+        connected_ = probe_();
+        askedAt_ = t;
+        asked_ = true;
+    }
+    return connected_;
+}
+
 }  // namespace platform

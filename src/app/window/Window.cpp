@@ -12,6 +12,7 @@
 #include <optional>
 #include <ostream>
 
+#include "answer/Typing.h"
 #include "app/Modules.h"
 #include "app/Program.h"
 #include "app/SoundBank.h"
@@ -23,6 +24,7 @@
 #include "app/window/QuietStderr.h"
 #include "app/window/Renderer.h"
 #include "platform/FrameList.h"
+#include "platform/Strings.h"
 
 namespace surati {
 
@@ -83,6 +85,7 @@ class GameWindow {
   private:
     void handle(const SDL_Event& e);
     void pointer(bool down, float mx, float my);
+    void key(Key k, std::string_view character = {});
     void runFrame();
     void draw();
     void prepare();
@@ -263,6 +266,17 @@ void GameWindow::pointer(bool down, float mx, float my) {
     }
 }
 
+// A key is handed to the game as the tap it stands for; an advert on screen
+// takes no letters.
+void GameWindow::key(Key k, std::string_view character) {
+    state_.input = true;
+    if (overlay_.cardUp()) return;
+    if (typeKey(engine_, k, character) == KeyStep::FrameFirst) {
+        runFrame();
+        typeKey(engine_, k, character);
+    }
+}
+
 void GameWindow::handle(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
@@ -308,7 +322,15 @@ void GameWindow::handle(const SDL_Event& e) {
                 bool closed = e.type == SDL_KEYDOWN && overlay_.back(ads_);
                 engine_.input().backHeld = e.type == SDL_KEYDOWN && !closed;
                 state_.input = true;
+            } else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_BACKSPACE) {
+                key(Key::Backspace);
+            } else if (e.type == SDL_KEYDOWN &&
+                       (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)) {
+                key(Key::Enter);
             }
+            break;
+        case SDL_TEXTINPUT:
+            for (const std::string& c : platform::splitLetters(e.text.text)) key(Key::Letter, c);
             break;
         default:
             break;

@@ -1,0 +1,152 @@
+#include "answer/Typing.h"
+
+#include <array>
+#include <string>
+
+#include "game/GameController.h"
+
+namespace surati {
+
+using platform::Node;
+
+namespace {
+
+// The Georgian phonetic layout: a..z, then the seven shifted keys that have
+// letters of their own.
+constexpr std::array<std::string_view, 26> kLatin = {
+    "ა", "ბ", "ც", "დ", "ე", "ფ", "გ", "ჰ", "ი", "ჯ", "კ", "ლ", "მ",
+    "ნ", "ო", "პ", "ქ", "რ", "ს", "ტ", "უ", "ვ", "წ", "ხ", "ყ", "ზ",
+};
+struct Shifted {
+    char key;
+    std::string_view letter;
+};
+constexpr std::array<Shifted, 7> kShifted = {{
+    {'W', "ჭ"},
+    {'R', "ღ"},
+    {'T', "თ"},
+    {'S', "შ"},
+    {'J', "ჟ"},
+    {'Z', "ძ"},
+    {'C', "ჩ"},
+}};
+
+// The code point of one UTF-8 character, or 0 when it is not exactly one.
+char32_t codePoint(std::string_view s) {
+    if (s.empty()) return 0;
+    const unsigned char c = static_cast<unsigned char>(s[0]);
+    const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : 0;
+    if (len == 0 || s.size() != len) return 0;
+    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : (c & 0x0F);
+    for (std::size_t i = 1; i < len; ++i) {
+        const unsigned char d = static_cast<unsigned char>(s[i]);
+        if ((d >> 6) != 0x2) return 0;
+        cp = (cp << 6) | (d & 0x3F);
+    }
+    // An over-long form is no character.
+    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800)) return 0;
+    return cp;
+}
+
+// A code point of the Basic Multilingual Plane in UTF-8.
+std::string encode3(char32_t cp) {
+    std::string s(3, '\0');
+    s[0] = static_cast<char>(0xE0 | (cp >> 12));
+    s[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    s[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    return s;
+}
+
+// Georgian letters live in U+10D0..U+10FF, their upper-case forms in
+// U+1C90..U+1CBF, in the same order.
+std::string_view letterOfGeorgian(char32_t cp) {
+    static const std::array<std::string, 0x30> letters = [] {
+        std::array<std::string, 0x30> a;
+        for (char32_t i = 0; i < a.size(); ++i) a[i] = encode3(0x10D0 + i);
+        return a;
+    }();
+    if (cp >= 0x10D0 && cp <= 0x10FF) return letters[cp - 0x10D0];
+    if (cp >= 0x1C90 && cp <= 0x1CBF) return letters[cp - 0x1C90];
+    return {};
+}
+
+std::string letterOf(const Node& n) {
+    return n.child("Text").getText();
+}
+
+// The spot of a tap on `target`, if a tap there reaches it: it is on the
+// canvas and nothing lies over it.
+std::optional<platform::Vec2> tapOn(platform::Engine& engine, const Node& target) {
+    const platform::Vec2 p = target.worldRect().center();
+    if (!platform::onCanvas(p) || !(engine.scene().hitTest(p) == target)) return std::nullopt;
+    return p;
+}
+
+std::optional<platform::Vec2> tapForLetter(platform::Engine& engine, GameController& gc,
+                                           std::string_view letter) {
+    if (letter.empty()) return std::nullopt;
+    for (const Node& tile : gc.Klavyaturan) {
+        if (tile.shown() && tile.hitEnabled() && letterOf(tile) == letter)
+            return tapOn(engine, tile);
+    }
+    return std::nullopt;
+}
+
+std::optional<platform::Vec2> tapForBackspace(platform::Engine& engine, GameController& gc) {
+    // A slot filled by the letter hint takes no taps; the last letter the
+    // player placed is the one that goes.
+    for (auto it = gc.CurrSymbols.rbegin(); it != gc.CurrSymbols.rend(); ++it) {
+        if (it->hitEnabled() && !letterOf(*it).empty()) return tapOn(engine, *it);
+    }
+    return std::nullopt;
+}
+
+std::optional<platform::Vec2> tapForEnter(platform::Engine& engine, GameController& gc) {
+    if (!gc.win) return std::nullopt;
+    for (const Node& n : engine.scene().drawOrder()) {
+        const platform::ButtonElement* b = n.button();
+        if (b && b->operation == "NextTeam" && n.visible()) return tapOn(engine, n);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string_view letterForKey(std::string_view character) {
+    const char32_t cp = codePoint(character);
+    if (cp >= 'a' && cp <= 'z') return kLatin[cp - 'a'];
+    if (cp >= 'A' && cp <= 'Z') {
+        for (const Shifted& s : kShifted)
+            if (s.key == static_cast<char>(cp)) return s.letter;
+        return kLatin[cp - 'A'];
+    }
+    return letterOfGeorgian(cp);
+}
+
+std::optional<platform::Vec2> tapForKey(platform::Engine& engine, Key key,
+                                        std::string_view character) {
+    if (engine.paused()) return std::nullopt;
+    platform::Ref<GameController> gc = engine.scene().findComponent<GameController>();
+    if (!gc) return std::nullopt;
+    switch (key) {
+        case Key::Letter:
+            return tapForLetter(engine, *gc, letterForKey(character));
+        case Key::Backspace:
+            return tapForBackspace(engine, *gc);
+        case Key::Enter:
+            return tapForEnter(engine, *gc);
+    }
+    return std::nullopt;
+}
+
+KeyStep typeKey(platform::Engine& engine, Key key, std::string_view character) {
+    platform::Input& in = engine.input();
+    if (in.pressed || in.released) return KeyStep::FrameFirst;
+    std::optional<platform::Vec2> p = tapForKey(engine, key, character);
+    if (!p) return KeyStep::Ignored;
+    in.press(*p);
+    in.release(*p);
+    return KeyStep::Delivered;
+}
+
+}  // namespace surati

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# The game as a distribution ships it: cpack makes a .deb; unpacked into a
+# temporary folder it holds the binary, the assets, the desktop entry, the
+# hicolor icons, the metainfo and the manual page, which Debian's tools
+# accept; and the unpacked game plays level 1 to level 2 headless, touching
+# no file of the source tree (checked with strace). Exits non-zero on a failure.
+set -uo pipefail
+bin=${SURATI:?the program to test}
+src=$(cd "${SURATI_SOURCE_DIR:?the source tree}" && pwd)
+build=$(cd "$(dirname "$bin")" && pwd)
+source "$src/tests/lib/check.sh"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+if ! cpack --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1; then
+  check "cpack makes a .deb" "$(tail -n 20 "$tmp/cpack.log")"
+  exit 1
+fi
+debs=("$tmp"/pkg/*.deb)
+check "cpack makes one .deb" "$( ((${#debs[@]} == 1)) && [[ -f ${debs[0]} ]] || echo "made: ${debs[*]}")"
+root=$tmp/root
+dpkg-deb -x "${debs[0]}" "$root"
+version=$(dpkg-deb -f "${debs[0]}" Version)
+
+# ---- Layout ---------------------------------------------------------------------------
+entries=("$root"/usr/share/applications/*.desktop)
+id=$(basename "${entries[0]}" .desktop)
+problems=""
+for f in usr/bin/surati usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
+  usr/share/surati/Sprites/Teams/0.png usr/share/surati/Sprites/Teams/414.png \
+  usr/share/surati/Sprites/mainfon.png usr/share/surati/ui/tile.png \
+  usr/share/icons/hicolor/scalable/apps/$id.svg usr/share/doc/surati/PICTURES.md \
+  usr/share/man/man6/surati.6.gz; do
+  [[ -s $root/$f ]] || problems+="missing $f"$'\n'
+done
+[[ -x $root/usr/bin/surati ]] || problems+="the binary is not executable"$'\n'
+for module in surati-window.so surati-sound.so; do
+  [[ -n $(find "$root/usr/lib" -name "$module" -path '*/surati/*') ]] ||
+    problems+="missing the module $module under usr/lib"$'\n'
+done
+check "the package holds the game in its usual places" "$problems"
+
+# Each hicolor size holds a square PNG of that size.
+problems=$(python3 - "$root/usr/share/icons/hicolor" "$id" <<'PY'
+import struct, sys
+base, app = sys.argv[1], sys.argv[2]
+for size in (16, 22, 24, 32, 48, 64, 128, 256, 512):
+    path = f"{base}/{size}x{size}/apps/{app}.png"
+    try:
+        head = open(path, "rb").read(24)
+    except OSError:
+        print("missing", path); continue
+    if head[:8] != b"\x89PNG\r\n\x1a\n":
+        print("not a PNG:", path); continue
+    w, h = struct.unpack(">II", head[16:24])
+    if (w, h) != (size, size): print(f"{path} is {w}x{h}")
+PY
+)
+check "icons in every hicolor size" "$problems"
+
+# ---- Validation -----------------------------------------------------------------------
+check "desktop-file-validate accepts the entry" \
+  "$(desktop-file-validate "$root/usr/share/applications/$id.desktop" 2>&1)"
+out=$(appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/$id.metainfo.xml" 2>&1)
+rc=$?
+check "appstreamcli accepts the metainfo" "$([[ $rc -eq 0 ]] || echo "$out")"
+out=$(appstreamcli validate-tree --no-net "$root" 2>&1)
+rc=$?
+check "appstreamcli accepts the installed tree" "$([[ $rc -eq 0 ]] || echo "$out")"
+out=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man6/surati.6.gz" 2>&1 >/dev/null)
+check "the manual page reads without warnings" "$out"
+meta=$root/usr/share/metainfo/$id.metainfo.xml
+problems=$(python3 - "$meta" <<'PY'
+import sys, xml.etree.ElementTree as ET
+c = ET.parse(sys.argv[1]).getroot()
+lang = "{http://www.w3.org/XML/1998/namespace}lang"
+summaries = {s.get(lang, "en"): (s.text or "").strip() for s in c.findall("summary")}
+if not summaries.get("en"): print("no English summary")
+if not any("\u10d0" <= ch <= "\u10ff" for ch in summaries.get("ka", "")): print("no Georgian summary")
+if not c.findall("screenshots/screenshot/image"): print("no screenshot")
+PY
+)
+check "the metainfo has a Georgian and an English summary and a screenshot" "$problems"
+
+# ---- The unpacked game ----------------------------------------------------------------
+out=$("$root/usr/bin/surati" --version 2>&1)
+check "--version prints the package's version" "$([[ $out == "surati $version" ]] || echo "printed: $out")"
+
+cat >"$tmp/script" <<'SCRIPT'
+frames 1
+click Play
+wait 0.5
+type broweuli
+wait 0.5
+key Enter
+wait 2
+dump -
+screenshot shot.png
+SCRIPT
+mkdir "$tmp/data" "$tmp/run"
+# Leak checking cannot run under ptrace; the rest of the sanitizers still do.
+(cd "$tmp/run" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  strace -f -qq -e trace=%file -o "$tmp/files" \
+  "$root/usr/bin/surati" --headless --script "$tmp/script" --data-dir "$tmp/data" \
+  >"$tmp/out" 2>"$tmp/err")
+status=$?
+problems=$(python3 - "$tmp/out" <<'PY'
+import json, sys
+lines = [l for l in open(sys.argv[1]) if l.startswith("{")]
+if not lines: print("no snapshot"); sys.exit()
+s = json.loads(lines[-1])
+if s["prefs"].get("NumberQ") != 1: print("stored level:", s["prefs"].get("NumberQ"))
+texts = [o["text"]["text"] for o in s["objects"] if "text" in o]
+if "Lv. 2" not in texts: print("no \"Lv. 2\" on screen")
+pictures = {o["image"]["picture"] for o in s["objects"] if "image" in o}
+for p in ("Sprites/Teams/1", "Sprites/bgfon", "ui/tile"):
+    if p not in pictures: print("picture not found:", p)
+PY
+)
+[[ $status -eq 0 ]] || problems="exit status $status: $(cat "$tmp/err")"$'\n'$problems
+check "the unpacked game plays from level 1 to level 2" "$problems"
+problems=$(grep -F "$src" "$tmp/files" | head -n 5)
+grep -qF "$root/usr/share/surati/Sprites/Teams/1.png" "$tmp/files" ||
+  problems+=$'\n'"strace saw no picture read from the package"
+check "the unpacked game reads its assets from the package, nothing from the source tree" "$problems"
+problems=""
+[[ -s $tmp/run/shot.png ]] || problems="no screenshot written"$'\n'
+grep -qE "$root/usr/lib/(.*/)?surati/surati-window.so" "$tmp/files" ||
+  problems+="the window module was not loaded from the package"
+check "the unpacked game takes a screenshot with the window module it ships" "$problems"
+
+echo "$passed passed, $failed failed"
+((failed == 0))
