@@ -404,6 +404,34 @@ TEST_F(Screens, BackgroundsReachEveryEdgeOfAnyScreenAndScreensSlideWithNoGap) {
     everyShape("a panel open");
 }
 
+// Solved: the ribbon leaves the uncovered picture whole, and no tile left on
+// the keyboard reaches above the success banner.
+TEST_F(Screens, TheSolvedPictureStaysInViewAndNothingPeeksAboveTheBanner) {
+    for (int level : {0, 5, 30}) {
+        SCOPED_TRACE(level);
+        prefs.setInt(keys::NumberQ, level);
+        startGame();
+        showGame();
+        for (int t : std::vector<int>(GameController::tar)) {
+            tapAt(gc().Klavyaturan[t].worldRect().center());
+            frames(2);
+        }
+        seconds(1.5);
+        ASSERT_TRUE(gc().win);
+        const platform::Rect picture = gc().Nkary.worldRect(),
+                             ribbon = aao().RightImage.worldRect();
+        EXPECT_TRUE(aao().RightImage.visible());
+        EXPECT_LE(ribbon.bottom + ribbon.height, picture.bottom)
+            << "the ribbon is over the picture";
+        const platform::Rect banner = find("Right").worldRect();
+        for (const platform::Node& tile : gc().Klavyaturan) {
+            if (!tile.visible()) continue;
+            const platform::Rect r = tile.worldRect();
+            EXPECT_LE(r.bottom + r.height, banner.bottom + banner.height) << tile.name();
+        }
+    }
+}
+
 TEST_F(Screens, AnOpenPanelDarkensTheGameAndShowsItsTexts) {
     startGame();
     showGame();
