@@ -432,6 +432,37 @@ TEST_F(Screens, TheSolvedPictureStaysInViewAndNothingPeeksAboveTheBanner) {
     }
 }
 
+// A plate cut in nine shows no line where its slices meet, at any scale.
+TEST_F(Screens, PlatesCutInNineShowNoLineWhereTheirSlicesMeet) {
+    startGame();
+    showGame();
+    const platform::Rect plate = find("AdviceButton").worldRect();
+    for (auto [w, h] : {std::pair{1080, 1920}, {540, 960}, {540, 1170}, {400, 711}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Shot shot;
+        shot.s = shooter->render(*engine, nullptr, w, h);
+        ASSERT_TRUE(shot.s);
+        const platform::Viewport px = platform::canvasToPixels(platform::fitCanvas(w, h), plate);
+        // Across each side of the face, under the label and above the rounded
+        // corners, where the slices meet: the same colour all along.
+        const int y = static_cast<int>(px.y + px.h * 0.8f);
+        int worst = 0;
+        for (auto [from, to] : {std::pair{0.07f, 0.3f}, {0.7f, 0.93f}}) {
+            SDL_Color last{};
+            for (int x = static_cast<int>(px.x + px.w * from); x < px.x + px.w * to; ++x) {
+                Uint32 v = static_cast<const Uint32*>(shot.s->pixels)[y * (shot.s->pitch / 4) + x];
+                SDL_Color c;
+                SDL_GetRGBA(v, shot.s->format, &c.r, &c.g, &c.b, &c.a);
+                if (x > static_cast<int>(px.x + px.w * from))
+                    worst = std::max(worst, std::abs(c.r - last.r) + std::abs(c.g - last.g) +
+                                                std::abs(c.b - last.b));
+                last = c;
+            }
+        }
+        EXPECT_LT(worst, 24);
+    }
+}
+
 TEST_F(Screens, AnOpenPanelDarkensTheGameAndShowsItsTexts) {
     startGame();
     showGame();

@@ -148,8 +148,10 @@ void Renderer::drawArt(const DrawStep& s, Entry& art, const SDL_FRect& r, float 
     const int tin = s.sliceSource;
     const float din = s.sliceInset * unit;
     int sx[4] = {0, tin, art.w - tin, art.w}, sy[4] = {0, tin, art.h - tin, art.h};
-    float dx[4] = {r.x, r.x + din, r.x + r.w - din, r.x + r.w};
-    float dy[4] = {r.y, r.y + din, r.y + r.h - din, r.y + r.h};
+    // Whole pixels, like the box: slices that share an edge neither overlap
+    // nor leave a gap, so no line shows across the plate.
+    float dx[4] = {r.x, std::round(r.x + din), std::round(r.x + r.w - din), r.x + r.w};
+    float dy[4] = {r.y, std::round(r.y + din), std::round(r.y + r.h - din), r.y + r.h};
     for (int j = 0; j < 3; ++j) {
         for (int i = 0; i < 3; ++i) {
             SDL_Rect src{sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]};
