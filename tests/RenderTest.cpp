@@ -18,11 +18,12 @@
 #include "app/window/DesktopDevice.h"
 #include "app/window/Fonts.h"
 #include "app/window/FrameState.h"
-#include "app/window/Letterbox.h"
 #include "app/window/MixerAudio.h"
+#include "app/window/PictureDecoder.h"
 #include "app/window/Renderer.h"
 #include "app/window/Screenshot.h"
 #include "game/Words.h"
+#include "platform/FrameList.h"
 #include "platform/SimulatedAds.h"
 #include "platform/Strings.h"
 
@@ -41,7 +42,7 @@ TEST(Sound, AClipStartsOncePerFrame) {
 TEST(Letterbox, PointerEventsBecomeTheFramesPressAndRelease) {
     // A 1000 x 960 window: the canvas is 540 wide in the middle.
     auto at = [](float mx, float my) {
-        return window::windowToCanvas(1000, 960, 1000, 960, mx, my);
+        return platform::windowToCanvas(1000, 960, 1000, 960, mx, my);
     };
     using window::PointerStep;
     {
@@ -576,6 +577,35 @@ TEST_F(Screens, KeepsOneLevelPictureAndFreesWhatIsNoLongerDrawn) {
         find("BackgraundDark").setWorldPosition({-1300, 0});
         for (int i = 0; i < 400; ++i) draw();
         EXPECT_LT(renderer.cachedTextures(), withPanel);
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+}
+
+TEST_F(Screens, APictureDecodedSmallForTheFirstFrameIsDecodedAgainWhenDrawnLarger) {
+    startGame();
+    seconds(1);  // the menu, its background in front
+    window::PictureDecoder early;
+    early.start(engine->pictures(), {{"Sprites/mainfon", 270, 480}, {"ui/button", 0, 0}});
+    SDL_Surface* target =
+        SDL_CreateRGBSurfaceWithFormat(0, 1080, 1920, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    ASSERT_TRUE(sdl);
+    {
+        window::Renderer renderer(sdl, engine->pictures(), shooter->fonts(), &early);
+        auto drawAt = [&](float w, float h) {
+            platform::Viewport v = platform::fitCanvas(w, h);
+            renderer.draw(shooter->frame(*engine, nullptr, v.scale()), v);
+        };
+        drawAt(270, 480);
+        EXPECT_EQ(renderer.pictureTexture("Sprites/mainfon"), (platform::PixelSize{270, 480}));
+        EXPECT_EQ(renderer.pictureTexture("ui/button"), (platform::PixelSize{1200, 360}))
+            << "art is cut in nine from its own pixels: never reduced";
+        EXPECT_FALSE(early.has("Sprites/mainfon")) << "taken once";
+        drawAt(270, 480);
+        EXPECT_EQ(renderer.pictureTexture("Sprites/mainfon"), (platform::PixelSize{270, 480}));
+        drawAt(1080, 1920);  // the window grew
+        EXPECT_EQ(renderer.pictureTexture("Sprites/mainfon"), (platform::PixelSize{1080, 1920}));
     }
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(target);

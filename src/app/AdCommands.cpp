@@ -1,8 +1,5 @@
 #include "app/AdCommands.h"
 
-#include <charconv>
-#include <cmath>
-
 #include "app/Program.h"
 #include "app/Runner.h"
 
@@ -17,9 +14,7 @@ bool parseFill(const std::string& word, bool& fill) {
 }
 
 bool parseSeconds(const std::string& s, double& value) {
-    const char* end = s.data() + s.size();
-    auto [ptr, ec] = std::from_chars(s.data(), end, value);
-    return ec == std::errc() && ptr == end && std::isfinite(value) && value >= 0;
+    return parseDecimal(s, value) && value >= 0;
 }
 
 }  // namespace

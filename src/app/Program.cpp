@@ -5,7 +5,9 @@
 #include "app/SceneBuilder.h"
 #include "game/GameController.h"
 #include "platform/Random.h"
+#if !SURATI_BROWSER
 #include "platform/SqlitePrefs.h"
+#endif
 
 namespace surati {
 
@@ -25,23 +27,34 @@ std::filesystem::path findAssets() {
     return {};
 }
 
+#if !SURATI_BROWSER
 std::unique_ptr<Program> Program::create(const Options& options, std::ostream& err) {
+    std::filesystem::path dir = options.dataDir ? *options.dataDir : platform::defaultDataDir();
+    std::unique_ptr<platform::Prefs> prefs = platform::SqlitePrefs::open(dir, err);
+    if (!prefs) {
+        err << "surati: cannot keep progress in " << dir << "; playing without saving\n";
+        prefs = std::make_unique<platform::MemoryPrefs>();
+    }
+    std::unique_ptr<Program> p =
+        create(options, std::move(prefs), !options.offline,
+               platform::Pictures(options.assets.empty() ? findAssets() : options.assets));
+    // The machine is asked each time the game needs to know, so a connection
+    // lost or found during play is seen.
+    if (!options.offline)
+        p->device_.followNetwork([q = p.get()] { return q->network_.connected(); });
+    return p;
+}
+#endif
+
+std::unique_ptr<Program> Program::create(const Options& options,
+                                         std::unique_ptr<platform::Prefs> prefs, bool network,
+                                         platform::Pictures pictures) {
     std::unique_ptr<Program> p(new Program());
     p->options_ = options;
     if (options.seed) platform::seedRandom(*options.seed);
-    std::filesystem::path dir = options.dataDir ? *options.dataDir : platform::defaultDataDir();
-    p->prefs_ = platform::SqlitePrefs::open(dir, err);
-    if (!p->prefs_) {
-        err << "surati: cannot keep progress in " << dir << "; playing without saving\n";
-        p->prefs_ = std::make_unique<platform::MemoryPrefs>();
-    }
-    // The machine is asked each time the game needs to know, so a connection
-    // lost or found during play is seen.
-    if (options.offline)
-        p->device_.setNetwork(false);
-    else
-        p->device_.followNetwork([p = p.get()] { return p->network_.connected(); });
-    p->pictures_ = platform::Pictures(options.assets.empty() ? findAssets() : options.assets);
+    p->prefs_ = std::move(prefs);
+    p->device_.setNetwork(network);
+    p->pictures_ = std::move(pictures);
     p->ads_ = std::make_unique<platform::SimulatedAdNetwork>(platform::SimulatedAdSettings{
         options.adsLatency, options.firstAdsFill, options.secondAdsFill, settings::kPlacement});
     p->engine_ = std::make_unique<platform::Engine>(platform::Services{

@@ -14,7 +14,9 @@
 #include "platform/Pictures.h"
 #include "platform/Prefs.h"
 #include "platform/SimulatedAds.h"
+#if !SURATI_BROWSER
 #include "platform/SystemNetwork.h"
+#endif
 
 namespace surati {
 
@@ -40,7 +42,12 @@ struct Options {
 class Program {
   public:
     // Returns null after saying on `err` why the program cannot start.
+    // The desktop's: progress in the SQLite store of the data folder.
     static std::unique_ptr<Program> create(const Options& options, std::ostream& err);
+    // With the store, network state and pictures a front end provides (the browser's).
+    static std::unique_ptr<Program> create(const Options& options,
+                                           std::unique_ptr<platform::Prefs> prefs, bool network,
+                                           platform::Pictures pictures);
     ~Program();
 
     platform::Engine& engine() { return *engine_; }
@@ -63,7 +70,9 @@ class Program {
     Options options_;
     std::unique_ptr<platform::Prefs> prefs_;
     platform::RecordingAudio recorded_;
+#if !SURATI_BROWSER
     platform::SystemNetwork network_;
+#endif
     platform::HeadlessDevice device_;
     platform::Pictures pictures_;
     std::unique_ptr<platform::SimulatedAdNetwork> ads_;

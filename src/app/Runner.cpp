@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -27,12 +28,17 @@ bool parse(const std::string& s, T& value) {
     return ec == std::errc() && ptr == end;
 }
 
-bool parseFloat(const std::string& s, double& value) {
-    // from_chars for doubles is in libstdc++ 11 and later.
-    return parse(s, value) && std::isfinite(value);
-}
-
 }  // namespace
+
+bool parseDecimal(const std::string& s, double& value) {
+    // Not from_chars: the browser toolchain's library lacks it for doubles.
+    // strtod alone would also take spaces, a sign, hex, "inf" and "nan".
+    if (s.empty() || s[0] == '+' || s.find_first_not_of("0123456789.eE+-") != std::string::npos)
+        return false;
+    char* end = nullptr;
+    value = std::strtod(s.c_str(), &end);
+    return end == s.c_str() + s.size() && std::isfinite(value);
+}
 
 Runner::Runner(Program& program, std::ostream& out, std::ostream& err)
     : program_(program), out_(out), err_(err) {
@@ -68,14 +74,14 @@ void Runner::addBuiltins() {
     });
     add("wait", [this](const std::vector<std::string>& a) -> std::string {
         double s = 0;
-        if (a.size() != 1 || !parseFloat(a[0], s) || s < 0) return "wait takes seconds";
+        if (a.size() != 1 || !parseDecimal(a[0], s) || s < 0) return "wait takes seconds";
         waitSeconds(s);
         return {};
     });
     add("tap", [this](const std::vector<std::string>& a) -> std::string {
         if (a.size() == 2) {
             double x = 0, y = 0;
-            if (!parseFloat(a[0], x) || !parseFloat(a[1], y)) return "tap takes NAME or X Y";
+            if (!parseDecimal(a[0], x) || !parseDecimal(a[1], y)) return "tap takes NAME or X Y";
             tapAt(static_cast<float>(x), static_cast<float>(y));
             return {};
         }

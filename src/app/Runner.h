@@ -10,6 +10,9 @@ namespace surati {
 
 class Program;
 
+// A finite decimal number, the whole word ("1", "-2.5", "1e3"); false otherwise.
+bool parseDecimal(const std::string& s, double& value);
+
 // The script runner: reads one command a line and drives the program frame by
 // frame. Used by the end-to-end tests and for checking the game by hand; the
 // commands are described in docs/automation.md.

@@ -9,6 +9,13 @@
 
 namespace surati {
 
+std::future<void> preloadWindowFrontEnd() {
+    return std::async(std::launch::async, [] {
+        std::string why;
+        moduleEntry("surati-window.so", "surati_window_front_end", why);
+    });
+}
+
 std::unique_ptr<WindowFrontEnd> loadWindowFrontEnd(std::ostream& err) {
     std::string why;
     using Make = WindowFrontEnd* (*)();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -20,6 +21,11 @@ class WindowFrontEnd {
     // The screen as the window would show it, as a PNG; "" or why not, in one line.
     virtual std::string screenshot(Program& program, const std::string& file) = 0;
 };
+
+// Starts loading the module on another thread, so its libraries load while
+// the program does its other start-up work; the future is done once it is
+// loaded (or could not be: loadWindowFrontEnd then says why).
+std::future<void> preloadWindowFrontEnd();
 
 // The module's front end; null after saying why on `err`, in one line.
 std::unique_ptr<WindowFrontEnd> loadWindowFrontEnd(std::ostream& err);

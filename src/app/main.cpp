@@ -63,6 +63,11 @@ int main(int argc, char** argv) {
     if (*seedOption) options.seed = seed;
 
     // ---- Initialisation ----------------------------------------------------------------------
+    // The window's libraries load while the store opens.
+    std::future<void> windowLoading;
+#if SURATI_HAS_WINDOW
+    if (!options.headless) windowLoading = surati::preloadWindowFrontEnd();
+#endif
     std::unique_ptr<surati::Program> program = surati::Program::create(options, std::cerr);
     if (!program) return EXIT_FAILURE;
 

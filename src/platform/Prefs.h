@@ -28,6 +28,23 @@ class Prefs {
 
     // Every key and its value, sorted by key (for snapshots and checks).
     virtual std::map<std::string, PrefValue> all() const = 0;
+
+    // The writes between these land together, all or none, at the outermost
+    // endStep(); steps nest. A store without its own transactions ignores them.
+    virtual void beginStep() {}
+    virtual void endStep() {}
+};
+
+// One step of the game, as a scope: begins it here and ends it on leaving.
+class PrefsStep {
+  public:
+    explicit PrefsStep(Prefs& prefs) : prefs_(prefs) { prefs_.beginStep(); }
+    ~PrefsStep() { prefs_.endStep(); }
+    PrefsStep(const PrefsStep&) = delete;
+    PrefsStep& operator=(const PrefsStep&) = delete;
+
+  private:
+    Prefs& prefs_;
 };
 
 // The store tests use: same semantics, no I/O.
@@ -41,6 +58,13 @@ class MemoryPrefs : public Prefs {
     void remove(std::string_view key) override;
     std::map<std::string, PrefValue> all() const override {
         return {values_.begin(), values_.end()};
+    }
+
+  protected:
+    // The value held for a key, or null.
+    const PrefValue* find(std::string_view key) const {
+        auto it = values_.find(key);
+        return it == values_.end() ? nullptr : &it->second;
     }
 
   private:

@@ -74,35 +74,47 @@ struct SimulatedAdNetwork::Core {
     std::uint64_t nextSeq = 1;
     std::thread worker;
 
-    void serve(bool firstFill, bool secondFill) {
-        bool fill[2] = {firstFill, secondFill};
+    bool fill[2] = {false, false};
+
+    // Answers one request; called with the mutex held.
+    void answer(const Job& job) {
+        int s = job.service == AdService::First ? 0 : 1;
+        switch (job.op) {
+            case Job::Op::SetFill:
+                fill[s] = job.fill;
+                return;
+            case Job::Op::Load:
+                answers[job.seq] = {job.online && fill[s], Outcome::Failed};
+                break;
+            case Job::Op::EndShow:
+                answers[job.seq] = {false, job.outcome};
+                break;
+        }
+        answered.notify_all();
+    }
+
+    void serve() {
         std::unique_lock lock(mutex);
         for (;;) {
             jobsReady.wait(lock, [this] { return stopping || !jobs.empty(); });
             if (stopping) return;
             Job job = jobs.front();
             jobs.pop_front();
-            int s = job.service == AdService::First ? 0 : 1;
-            switch (job.op) {
-                case Job::Op::SetFill:
-                    fill[s] = job.fill;
-                    continue;
-                case Job::Op::Load:
-                    answers[job.seq] = {job.online && fill[s], Outcome::Failed};
-                    break;
-                case Job::Op::EndShow:
-                    answers[job.seq] = {false, job.outcome};
-                    break;
-            }
-            answered.notify_all();
+            answer(job);
         }
     }
 
     std::uint64_t submit(Job job) {
         std::lock_guard lock(mutex);
         job.seq = nextSeq++;
+#if SURATI_NO_THREADS
+        // No worker where threads cannot run (the browser): the answer is
+        // ready at once and still handed over at its due frame.
+        answer(job);
+#else
         jobs.push_back(job);
         jobsReady.notify_one();
+#endif
         return job.seq;
     }
 
@@ -177,7 +189,9 @@ struct SimulatedAdNetwork::Core {
         if (worker.joinable()) worker.join();
     }
 
-    double now() const { return engine ? engine->time() : 0.0; }
+    double now() const {
+        return engine ? engine->time() : 0.0;
+    }
 
     std::uint64_t request(AdService service, Target target, std::uint64_t object, bool valid) {
         Job job;
@@ -354,7 +368,9 @@ struct SimulatedAdNetwork::Core {
         return id;
     }
 
-    void placeBanner(BannerState& b) { b.node.setShown(b.loaded && b.shown); }
+    void placeBanner(BannerState& b) {
+        b.node.setShown(b.loaded && b.shown);
+    }
 
     void loadBanner(std::uint64_t id) {
         auto it = banners.find(id);
@@ -543,8 +559,11 @@ SimulatedAdNetwork::SimulatedAdNetwork(SimulatedAdSettings settings)
     : core_(std::make_shared<Core>()) {
     core_->latency = std::max(0.0, settings.latency);
     core_->placement = settings.placement;
-    core_->worker = std::thread(
-        [c = core_.get(), f = settings.firstFill, s = settings.secondFill] { c->serve(f, s); });
+    core_->fill[0] = settings.firstFill;
+    core_->fill[1] = settings.secondFill;
+#if !SURATI_NO_THREADS
+    core_->worker = std::thread([c = core_.get()] { c->serve(); });
+#endif
     first_ = std::make_unique<First>(core_);
     second_ = std::make_unique<Second>(core_);
 }

@@ -14,4 +14,10 @@ std::string rateLink();
 // The store's web page that lists the developer's apps.
 std::string otherAppsLink();
 
+// Whether a link the game asks to open is one of its own store links, with
+// nothing an opener could read as more than an address.
+bool allowedLink(const std::string& url);
+// The store's web page for a link (a "market:" link has one on the store's site).
+std::string webPageFor(const std::string& url);
+
 }  // namespace surati

@@ -15,35 +15,11 @@ namespace surati::window {
 
 namespace {
 
-std::string rateLink() {
-    return std::string("market://details?id=") + settings::kStoreId;
-}
-
 bool startsWith(const std::string& s, const std::string& prefix) {
     return s.compare(0, prefix.size(), prefix) == 0;
 }
 
 }  // namespace
-
-bool allowedLink(const std::string& url) {
-    if (url == rateLink()) return true;
-    // Pages of the store's own web site, with nothing a shell or an opener
-    // could read as more than an address.
-    if (!startsWith(url, std::string("https://") + settings::kStoreHost + "/store/apps/"))
-        return false;
-    for (char c : url) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                  std::string_view(":/?=&._+%-").find(c) != std::string_view::npos;
-        if (!ok) return false;
-    }
-    return true;
-}
-
-std::string webPageFor(const std::string& url) {
-    if (url != rateLink()) return url;
-    return std::string("https://") + settings::kStoreHost +
-           "/store/apps/details?id=" + settings::kStoreId;
-}
 
 bool DesktopDevice::spawn(const std::vector<std::string>& argv) {
     std::vector<char*> args;

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "platform/Device.h"
+#include "screens/Links.h"
 
 namespace surati::window {
 
 // The game's links, as the window opens them: the game's own store links
 // only, handed to the desktop's opener without a shell.
-bool allowedLink(const std::string& url);
-// A "market:" link when the desktop has no store application: the store's web page.
-std::string webPageFor(const std::string& url);
+using surati::allowedLink;
+using surati::webPageFor;
 
 // The device as the window sees it: the network as the program's device says,
 // links opened by the desktop, quitting ends the window.

@@ -56,6 +56,12 @@ std::size_t Renderer::cachedLevelPictures() const {
     return n;
 }
 
+platform::PixelSize Renderer::pictureTexture(const std::string& resource) const {
+    auto it = cache_.find("picture:" + resource);
+    if (it == cache_.end() || !it->second.texture) return {};
+    return {it->second.w, it->second.h};
+}
+
 Renderer::Entry* Renderer::cached(const std::string& key) {
     auto it = cache_.find(key);
     if (it == cache_.end()) return nullptr;

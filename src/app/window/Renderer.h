@@ -30,6 +30,8 @@ class Renderer {
     // Textures kept for pictures, plates and texts, for tests of the caches.
     std::size_t cachedTextures() const { return cache_.size(); }
     std::size_t cachedLevelPictures() const;
+    // The size of the texture kept for a picture; 0 x 0 when none is kept.
+    platform::PixelSize pictureTexture(const std::string& resource) const;
 
   private:
     struct Entry {

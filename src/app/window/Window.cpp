@@ -229,7 +229,10 @@ void GameWindow::openSound() {
         audio_.reset(open(&err_));
     if (audio_) return;
     err_ << "surati: no sound: " << why << "; playing without sound\n";
-    audio_ = std::make_unique<platform::RecordingAudio>();
+    struct Silence : platform::Audio {
+        void play(const platform::Clip&) override {}
+    };
+    audio_ = std::make_unique<Silence>();
 }
 
 // A frame of game time: real time since the last one, clamped.

@@ -1,0 +1,53 @@
+# The browser build (emcmake, the `web` preset): the game and its engine
+# compiled to one WebAssembly module, and the page around it assembled into
+# build/web, a plain static folder. No SQLite, no threads, no SDL here: the
+# page keeps progress in browser storage and draws on a canvas.
+
+# Only nlohmann-json from the host: never /usr/include itself, whose headers
+# would shadow the toolchain's own.
+set(SURATI_WEB_JSON ${CMAKE_CURRENT_BINARY_DIR}/json-include)
+file(MAKE_DIRECTORY ${SURATI_WEB_JSON})
+if(NOT EXISTS ${SURATI_WEB_JSON}/nlohmann)
+    file(CREATE_LINK /usr/include/nlohmann ${SURATI_WEB_JSON}/nlohmann SYMBOLIC)
+endif()
+
+file(GLOB SURATI_WEB_SOURCES CONFIGURE_DEPENDS
+    src/platform/*.cpp src/game/*.cpp src/answer/*.cpp src/cover/*.cpp
+    src/screens/*.cpp src/ads/*.cpp src/app/*.cpp src/app/web/*.cpp)
+list(FILTER SURATI_WEB_SOURCES EXCLUDE REGEX "src/app/main\\.cpp$|SqlitePrefs\\.cpp$|SystemNetwork\\.cpp$")
+# The parts of the window front end that know nothing of SDL: the advert
+# card, when a frame is due, and the synthesiser.
+list(APPEND SURATI_WEB_SOURCES src/app/window/AdOverlay.cpp src/app/window/FrameState.cpp
+    src/app/window/Synth.cpp)
+
+add_executable(surati_web ${SURATI_WEB_SOURCES})
+set_target_properties(surati_web PROPERTIES OUTPUT_NAME surati SUFFIX ".js")
+target_include_directories(surati_web PRIVATE src src/app/web/compat
+    ${CMAKE_CURRENT_BINARY_DIR}/generated)
+target_include_directories(surati_web SYSTEM PRIVATE ${SURATI_WEB_JSON})
+# SURATI_BROWSER: no SQLite store and no asking the machine for its network
+# (the page keeps progress in browser storage and tells the network itself).
+target_compile_definitions(surati_web PRIVATE SURATI_NO_THREADS=1 SURATI_BROWSER=1
+    SURATI_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+# The experimental coroutines warn that they are deprecated: expected here.
+target_compile_options(surati_web PRIVATE -Wno-deprecated-experimental-coroutine)
+target_link_options(surati_web PRIVATE
+    -sMODULARIZE=1 -sEXPORT_NAME=createSurati -sENVIRONMENT=web
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
+    -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString,getValue
+    -sEXPORTED_FUNCTIONS=_malloc,_free)
+# The toolchain's optimiser runs under this machine's node, which finds
+# Debian's node modules only when told where they are.
+set_property(TARGET surati_web PROPERTY RULE_LAUNCH_LINK
+    "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
+
+# The static folder: the page, the module, the font, the pictures as WebP,
+# the icons, the manifest and the service worker with its versioned cache.
+set(SURATI_WEB_OUT ${CMAKE_CURRENT_SOURCE_DIR}/build/web)
+file(GLOB SURATI_PAGE_FILES CONFIGURE_DEPENDS src/app/web/*.js src/app/web/*.html
+    src/app/web/*.webmanifest src/app/web/*.css assets/art/icon.svg)
+add_custom_target(web_page ALL
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tools/make-web $<TARGET_FILE_DIR:surati_web> ${SURATI_WEB_OUT}
+    DEPENDS surati_web ${SURATI_PAGE_FILES} ${CMAKE_CURRENT_SOURCE_DIR}/tools/make-web
+    COMMENT "Assembling the page in build/web"
+    VERBATIM)

@@ -1,0 +1,328 @@
+// The browser front end's C++ half: the program with its store in browser
+// storage, the frames the page asks for, and each frame's drawing steps handed
+// to the page to rasterise. The page (main.js) hands over input and time,
+// draws, plays sounds and talks to storage; every rule stays here or deeper.
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "answer/Typing.h"
+#include "app/AdCommands.h"
+#include "app/Program.h"
+#include "app/Runner.h"
+#include "app/SoundBank.h"
+#include "app/window/AdOverlay.h"
+#include "app/window/FrameState.h"
+#include "app/window/Synth.h"
+#include "platform/DocumentPrefs.h"
+#include "platform/FrameList.h"
+#include "screens/Links.h"
+
+// ---- What the page provides (main.js, the `hooks` it gives the module) --------------------------
+
+// clang-format off
+EM_JS(int, js_store, (const char* document), {
+    return Module.hooks.store(UTF8ToString(document)) ? 1 : 0;
+});
+EM_JS(void, js_draw, (const char* frame), { Module.hooks.draw(UTF8ToString(frame)); });
+EM_JS(void, js_play, (const char* clip), { Module.hooks.play(UTF8ToString(clip)); });
+EM_JS(void, js_open, (const char* url), { Module.hooks.open(UTF8ToString(url)); });
+EM_JS(void, js_quit, (), { Module.hooks.quit(); });
+EM_JS(double, js_text_width, (const char* text, int px, int bold), {
+    return Module.hooks.textWidth(UTF8ToString(text), px, bold);
+});
+EM_JS(void, js_line, (int px, int bold, float* out), {
+    const m = Module.hooks.line(px, bold);
+    HEAPF32[out >> 2] = m.height;
+    HEAPF32[(out >> 2) + 1] = m.ascent;
+});
+EM_JS(void, js_ink, (const char* text, int px, int bold, float* out), {
+    const m = Module.hooks.ink(UTF8ToString(text), px, bold);
+    HEAPF32[out >> 2] = m.top;
+    HEAPF32[(out >> 2) + 1] = m.bottom;
+});
+// clang-format on
+
+namespace surati::web {
+
+namespace {
+
+constexpr float kMaxStep = 0.1f;  // game time per frame, at most, as in the window
+constexpr std::string_view kLevelPictures = "Sprites/Teams/";
+
+// The page's canvas fonts.
+class PageFonts : public platform::FontMetrics {
+  public:
+    platform::LineMetrics line(int px, bool bold) override {
+        float m[2] = {0.f, 0.f};
+        js_line(px, bold, m);
+        return {m[0], m[1]};
+    }
+    float width(std::string_view utf8, int px, bool bold) override {
+        return static_cast<float>(js_text_width(std::string(utf8).c_str(), px, bold));
+    }
+    platform::Ink ink(std::string_view utf8, int px, bool bold) override {
+        float m[2] = {0.f, 0.f};
+        js_ink(std::string(utf8).c_str(), px, bold, m);
+        return {m[0], m[1]};
+    }
+};
+
+// Picture sizes from the page's list of what it ships.
+class ListedSizes : public platform::PictureSizes {
+  public:
+    std::optional<platform::PixelSize> size(std::string_view resource) override {
+        auto it = sizes.find(std::string(resource));
+        if (it == sizes.end()) return std::nullopt;
+        return it->second;
+    }
+    std::map<std::string, platform::PixelSize> sizes;
+};
+
+nlohmann::json rgb(const platform::Color& c) {
+    return {c.r, c.g, c.b};
+}
+
+const char* kindName(platform::StepKind k) {
+    switch (k) {
+        case platform::StepKind::Picture:
+            return "picture";
+        case platform::StepKind::Art:
+            return "art";
+        case platform::StepKind::Shape:
+            return "shape";
+        case platform::StepKind::Rect:
+            return "rect";
+        case platform::StepKind::Text:
+            return "text";
+    }
+    return "rect";
+}
+
+// The frame as the page draws it: boxes in canvas units and where the
+// canvas sits in the drawable.
+nlohmann::json frameJson(const platform::FrameList& frame, const platform::Viewport& v) {
+    nlohmann::json steps = nlohmann::json::array();
+    nlohmann::json ahead = nlohmann::json::array();
+    for (const platform::DrawStep& s : frame.steps) {
+        nlohmann::json j = {{"kind", kindName(s.kind)},
+                            {"box", {s.box.x, s.box.y, s.box.w, s.box.h}},
+                            {"tint", rgb(s.tint)},
+                            {"alpha", s.alpha}};
+        if (!s.resource.empty()) j["resource"] = s.resource;
+        if (s.kind == platform::StepKind::Art && s.nineSlice)
+            j["slice"] = {s.sliceSource, s.sliceInset};
+        if (s.kind == platform::StepKind::Text) {
+            j["px"] = s.pixelSize;
+            j["bold"] = s.bold;
+            nlohmann::json lines = nlohmann::json::array();
+            for (const platform::TextLine& l : s.lines) lines.push_back({l.text, l.x, l.baseline});
+            j["lines"] = std::move(lines);
+        }
+        // The next level's picture is fetched while this one is played.
+        if (s.kind == platform::StepKind::Picture && s.resource.starts_with(kLevelPictures)) {
+            int level = std::atoi(s.resource.c_str() + kLevelPictures.size());
+            ahead.push_back(std::string(kLevelPictures) + std::to_string(level + 1));
+        }
+        steps.push_back(std::move(j));
+    }
+    return {{"viewport", {v.x, v.y, v.w, v.h}},
+            {"bars", rgb(frame.bars)},
+            {"steps", std::move(steps)},
+            {"ahead", std::move(ahead)}};
+}
+
+// The game in the page.
+struct Page {
+    std::unique_ptr<Program> program;
+    platform::DocumentPrefs* prefs = nullptr;
+    window::AdOverlay overlay;
+    PageFonts fonts;
+    ListedSizes sizes;
+    std::unique_ptr<platform::FrameBuilder> builder;
+    platform::Viewport viewport;
+    std::optional<platform::FrameList> shown;  // the frame on the canvas
+    bool scripted = false;  // the runner drives the frames; sounds and links stay for it
+    std::string output;     // the last run's
+
+    void draw() {
+        platform::Engine& engine = program->engine();
+        platform::FrameList frame = builder->build(engine.scene(), viewport.scale());
+        builder->append(frame, overlay.scene());
+        if (shown && *shown == frame) return;
+        js_draw(frameJson(frame, viewport).dump().c_str());
+        shown = std::move(frame);
+    }
+
+    // What the frame asked of the device: sounds, links, the end.
+    void handOver() {
+        if (scripted) return;
+        for (const std::string& name : window::oncePerFrame(program->recorded().take()))
+            js_play(name.c_str());
+        for (const std::string& url : program->device().takeLinks())
+            if (allowedLink(url)) js_open(webPageFor(url).c_str());
+        if (program->device().quitRequested()) js_quit();
+    }
+
+    bool moving() {
+        platform::Engine& engine = program->engine();
+        return window::moving(engine) || engine.input().backHeld || program->ads().waiting() ||
+               overlay.cardUp();
+    }
+};
+
+Page* page = nullptr;  // the one game of the page, for the exported calls below
+
+}  // namespace
+
+}  // namespace surati::web
+
+using surati::web::page;
+
+extern "C" {
+
+// Starts the game. `config` is JSON: "progress" (the stored document, "" for
+// none), "pictures" (resource -> [w, h]), "network", "seed", "scripted",
+// "firstAds" and "secondAds" (fill or not). Returns 0, or 1 when the stored
+// progress could not be read (it then starts empty; the page keeps the text).
+EMSCRIPTEN_KEEPALIVE int surati_start(const char* config) {
+    using namespace surati;
+    nlohmann::json c = nlohmann::json::parse(config, nullptr, false);
+    if (!c.is_object()) c = nlohmann::json::object();
+    auto* p = new web::Page();
+    Options options;
+    p->scripted = c.value("scripted", false);
+    if (c.contains("seed") && c["seed"].is_number_unsigned())
+        options.seed = c["seed"].get<std::uint64_t>();
+    // A player meets the adverts, as in the window; a script gets the build's defaults.
+    options.firstAdsFill = c.value("firstAds", !p->scripted || options.firstAdsFill);
+    options.secondAdsFill = c.value("secondAds", !p->scripted || options.secondAdsFill);
+    std::set<std::string, std::less<>> listed;
+    if (c.contains("pictures") && c["pictures"].is_object()) {
+        for (const auto& [name, size] : c["pictures"].items()) {
+            if (!size.is_array() || size.size() != 2 || !size[0].is_number_integer() ||
+                !size[1].is_number_integer())
+                continue;
+            listed.insert(name);
+            p->sizes.sizes[name] = {size[0].get<int>(), size[1].get<int>()};
+        }
+    }
+    auto prefs = std::make_unique<platform::DocumentPrefs>(
+        c.value("progress", std::string{}),
+        [](const std::string& document) { return js_store(document.c_str()) != 0; });
+    p->prefs = prefs.get();
+    const bool damaged = prefs->damaged();
+    p->program = Program::create(options, std::move(prefs), c.value("network", true),
+                                 platform::Pictures(std::move(listed)));
+    p->builder = std::make_unique<platform::FrameBuilder>(p->fonts, p->sizes);
+    p->program->engine().onDraw = [p] { p->draw(); };
+    page = p;
+    return damaged ? 1 : 0;
+}
+
+// The drawable's size in pixels (CSS pixels times devicePixelRatio).
+EMSCRIPTEN_KEEPALIVE void surati_resize(int w, int h) {
+    if (!page) return;
+    page->viewport = platform::fitCanvas(static_cast<float>(w), static_cast<float>(h));
+    page->shown.reset();
+}
+
+// The canvas was lost or a picture arrived: draw the next frame whatever it holds.
+EMSCRIPTEN_KEEPALIVE void surati_repaint() {
+    if (page) page->shown.reset();
+}
+
+// One frame of `seconds` of real time. Returns 1 while anything moves (the
+// page then asks for the next animation frame), else 0.
+EMSCRIPTEN_KEEPALIVE int surati_frame(double seconds) {
+    if (!page || page->scripted) return 0;
+    float dt = std::clamp(static_cast<float>(seconds), 0.f, surati::web::kMaxStep);
+    {
+        platform::PrefsStep step(*page->prefs);
+        page->overlay.update(page->program->ads(), dt);
+        page->program->engine().frame(dt);
+    }
+    page->handOver();
+    return page->moving() ? 1 : 0;
+}
+
+// A pointer went down or up at a drawable pixel.
+EMSCRIPTEN_KEEPALIVE void surati_pointer(int down, double px, double py) {
+    if (!page || page->scripted) return;
+    platform::Vec2 p =
+        platform::pixelToCanvas(page->viewport, static_cast<float>(px), static_cast<float>(py));
+    if (!platform::onCanvas(p)) return;  // the bars: nothing is there
+    auto& ads = page->program->ads();
+    if (page->overlay.cardUp()) {
+        if (!down) page->overlay.release(ads, p);
+        return;
+    }
+    platform::Input& input = page->program->engine().input();
+    if (surati::window::pointerEvent(input, down, p) == surati::window::PointerStep::FrameFirst) {
+        surati_frame(0.0);
+        surati::window::pointerEvent(input, down, p);
+    }
+}
+
+// The back key (the browser's back, Escape) went down or up.
+EMSCRIPTEN_KEEPALIVE void surati_back(int down) {
+    if (!page || page->scripted) return;
+    // The back key closes an advert on screen, as on a phone.
+    bool closed = down && page->overlay.back(page->program->ads());
+    page->program->engine().input().backHeld = down && !closed;
+}
+
+// A key typed on a keyboard: 0 a character (its text), 1 Backspace, 2 Enter.
+// It is handed to the game as the tap it stands for, as in the window.
+EMSCRIPTEN_KEEPALIVE void surati_key(int key, const char* character) {
+    if (!page || page->scripted || page->overlay.cardUp()) return;
+    const surati::Key k = key == 1   ? surati::Key::Backspace
+                          : key == 2 ? surati::Key::Enter
+                                     : surati::Key::Letter;
+    platform::Engine& engine = page->program->engine();
+    if (surati::typeKey(engine, k, character) == surati::KeyStep::FrameFirst) {
+        surati_frame(0.0);
+        surati::typeKey(engine, k, character);
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void surati_network(int online) {
+    if (page) page->program->device().setNetwork(online != 0);
+}
+
+// Runs runner commands (docs/automation.md). Returns JSON: the exit status
+// and what the runner wrote on its output and error streams.
+EMSCRIPTEN_KEEPALIVE const char* surati_run(const char* script) {
+    if (!page) return "";
+    std::istringstream in(script);
+    std::ostringstream out, err;
+    surati::Runner runner(*page->program, out, err);
+    surati::addAdCommands(runner, *page->program);
+    int status = runner.run(in);
+    page->output =
+        nlohmann::json{{"status", status}, {"out", out.str()}, {"err", err.str()}}.dump();
+    page->draw();
+    return page->output.c_str();
+}
+
+// The game's clips by name, one a line.
+EMSCRIPTEN_KEEPALIVE const char* surati_clips() {
+    static std::string names;
+    names.clear();
+    for (const surati::ClipSpec& c : surati::kClips) names += std::string(c.name) + "\n";
+    return names.c_str();
+}
+
+// A clip's samples at a rate; their count in *count. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const float* surati_clip(const char* name, int rate, int* count) {
+    static std::vector<float> samples;
+    samples = surati::synthesize(name, rate);
+    *count = static_cast<int>(samples.size());
+    return samples.data();
+}
+
+}  // extern "C"

@@ -1,0 +1,497 @@
+// The page around the game: it hands the game input and time, draws the
+// game's frame list on the canvas, plays the game's sounds through Web Audio
+// and keeps its progress in browser storage. Every rule of the game lives in
+// the module (Bridge.cpp and the C++ below it); nothing here decides a look.
+
+const params = new URLSearchParams(location.search);
+// ?runner: a script drives the frames through window.surati.run, as
+// `--headless --script` does; ?seed=N makes a run repeatable.
+const scripted = params.has('runner');
+const seed = /^\d{1,19}$/.test(params.get('seed') ?? '') ? Number(params.get('seed')) : undefined;
+
+const FACE = '"Noto Sans Georgian"';
+const PROGRESS = 'surati.progress'; // the whole progress: one JSON value, written whole
+const DAMAGED = 'surati.progress.damaged';
+
+const canvas = document.getElementById('game');
+// Opaque: the bars are painted, and an opaque canvas composites faster.
+const ctx = canvas.getContext('2d', { alpha: false });
+
+// ---- One notice ---------------------------------------------------------------------------
+
+let noticeShown = false;
+function notice(text) {
+  if (noticeShown) return;
+  noticeShown = true;
+  const el = document.createElement('div');
+  el.className = 'notice';
+  el.id = 'notice';
+  el.setAttribute('role', 'status');
+  el.textContent = text;
+  document.body.append(el);
+}
+
+const NOTICE_NO_STORAGE =
+  'ამ ბრაუზერში პროგრესი ვერ ინახება: თამაში გრძელდება, მაგრამ გვერდის დახურვისას დაიკარგება.';
+const NOTICE_OTHER_TAB =
+  'თამაში სხვა ჩანართშიც არის გახსნილი: აქ თამაში გრძელდება, მაგრამ პროგრესი არ შეინახება.';
+
+// ---- Progress in browser storage ------------------------------------------------------------
+
+// The progress document and a revision, as one localStorage item. One tab
+// keeps it: the one holding the Web Lock; where the browser has no locks,
+// a revision written by another tab since our last write says the same.
+const store = {
+  writable: true,
+  revision: 0,
+  locked: null, // true: ours; false: another tab's; null: no locks here
+
+  read() {
+    let raw = null;
+    try {
+      raw = localStorage.getItem(PROGRESS);
+    } catch {
+      this.refuse(NOTICE_NO_STORAGE);
+      return '';
+    }
+    if (raw === null) return '';
+    try {
+      const v = JSON.parse(raw);
+      if (v && typeof v === 'object' && v.prefs && typeof v.prefs === 'object' && !Array.isArray(v.prefs)) {
+        this.revision = Number.isSafeInteger(v.rev) ? v.rev : 0;
+        return JSON.stringify(v.prefs);
+      }
+    } catch {}
+    // Damaged: kept aside, never overwritten unread; the game starts afresh.
+    console.warn('surati: the stored progress could not be read; it is kept as', DAMAGED);
+    try {
+      localStorage.setItem(DAMAGED, raw);
+    } catch {}
+    return '';
+  },
+
+  storedRevision() {
+    const v = JSON.parse(localStorage.getItem(PROGRESS) ?? '{"rev":0}');
+    return Number.isSafeInteger(v?.rev) ? v.rev : 0;
+  },
+
+  write(doc) {
+    if (!this.writable) return false;
+    try {
+      if (this.locked === null && this.storedRevision() !== this.revision) {
+        this.refuse(NOTICE_OTHER_TAB);
+        return false;
+      }
+      localStorage.setItem(PROGRESS, `{"rev":${this.revision + 1},"prefs":${doc}}`);
+      this.revision += 1;
+      return true;
+    } catch {
+      this.refuse(NOTICE_NO_STORAGE);
+      return false;
+    }
+  },
+
+  refuse(text) {
+    this.writable = false;
+    notice(text);
+  },
+
+  // Resolves once we know whether this tab keeps the progress.
+  async claim() {
+    if (!navigator.locks) return;
+    this.locked = await new Promise((resolve) => {
+      navigator.locks
+        .request(PROGRESS, { ifAvailable: true }, (lock) => {
+          resolve(lock !== null);
+          // Held for the life of the page.
+          return lock ? new Promise(() => {}) : undefined;
+        })
+        .catch(() => resolve(null));
+    });
+    if (this.locked === false) this.refuse(NOTICE_OTHER_TAB);
+  },
+};
+
+// ---- Pictures -------------------------------------------------------------------------------
+
+const pictures = new Map(); // resource -> {image, ready, failed, promise}
+const tinted = new Map(); // resource + tint -> canvas
+
+function picture(resource) {
+  let p = pictures.get(resource);
+  if (p) return p;
+  const image = new Image();
+  image.decoding = 'async';
+  p = { image, ready: false, failed: false };
+  image.src = `pictures/${resource}.webp`;
+  // Decoded before it is first drawn, off the frame.
+  p.promise = image.decode().then(
+    () => (p.ready = true),
+    () => (p.failed = true),
+  );
+  pictures.set(resource, p);
+  return p;
+}
+
+function css(rgb) {
+  return `rgb(${rgb.map((c) => Math.round(Math.min(1, Math.max(0, c)) * 255)).join(',')})`;
+}
+
+// UI art is white and grey, made to take a colour: multiplied, alpha kept.
+function tintedArt(resource, image, tint) {
+  if (tint.every((c) => c >= 1)) return image; // white leaves it as it is
+  const key = `${resource}|${tint.join(',')}`;
+  let c = tinted.get(key);
+  if (c) return c;
+  c = document.createElement('canvas');
+  c.width = image.naturalWidth;
+  c.height = image.naturalHeight;
+  const g = c.getContext('2d');
+  g.drawImage(image, 0, 0);
+  g.globalCompositeOperation = 'multiply';
+  g.fillStyle = css(tint);
+  g.fillRect(0, 0, c.width, c.height);
+  g.globalCompositeOperation = 'destination-in';
+  g.drawImage(image, 0, 0);
+  if (tinted.size > 256) tinted.clear();
+  tinted.set(key, c);
+  return c;
+}
+
+// ---- Fonts, as the module measures them ----------------------------------------------------
+
+const measure = document.createElement('canvas').getContext('2d');
+const face = (px, bold) => `${bold ? 700 : 400} ${px}px ${FACE}`;
+const lines = new Map();
+
+const metrics = {
+  line(px, bold) {
+    const key = `${px}${bold}`;
+    let m = lines.get(key);
+    if (!m) {
+      measure.font = face(px, bold);
+      const t = measure.measureText('Hგ');
+      m = { ascent: t.fontBoundingBoxAscent, height: t.fontBoundingBoxAscent + t.fontBoundingBoxDescent };
+      lines.set(key, m);
+    }
+    return m;
+  },
+  textWidth(text, px, bold) {
+    measure.font = face(px, bold);
+    return measure.measureText(text).width;
+  },
+  ink(text, px, bold) {
+    measure.font = face(px, bold);
+    const t = measure.measureText(text);
+    const ascent = this.line(px, bold).ascent;
+    return { top: ascent - t.actualBoundingBoxAscent, bottom: ascent + t.actualBoundingBoxDescent };
+  },
+};
+
+// ---- Drawing the frame list ----------------------------------------------------------------
+
+let latest = null; // the newest frame the game handed over
+let drawing = null; // a promise while its pictures load
+let framesDrawn = 0;
+
+function drawFrame(frame) {
+  const [vx, vy, vw] = frame.viewport;
+  const s = vw / 1080;
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.globalAlpha = 1;
+  ctx.fillStyle = css(frame.bars);
+  ctx.fillRect(0, 0, canvas.width, canvas.height);
+  ctx.save();
+  ctx.beginPath();
+  ctx.rect(vx, vy, vw, frame.viewport[3]);
+  ctx.clip();
+  for (const step of frame.steps) {
+    ctx.globalAlpha = step.alpha;
+    const [bx, by, bw, bh] = step.box;
+    const x = vx + bx * s, y = vy + by * s, w = bw * s, h = bh * s;
+    const p = step.resource && (step.kind === 'picture' || step.kind === 'art') ? picture(step.resource) : null;
+    if (step.kind === 'text') {
+      ctx.font = face(step.px, step.bold);
+      ctx.fillStyle = css(step.tint);
+      ctx.textBaseline = 'alphabetic';
+      ctx.textAlign = 'left';
+      for (const [text, lx, baseline] of step.lines) ctx.fillText(text, Math.round(vx + lx * s), Math.round(vy + baseline * s));
+    } else if (step.kind === 'picture' && p.ready) {
+      ctx.drawImage(p.image, x, y, w, h);
+    } else if (step.kind === 'art' && p.ready) {
+      const art = tintedArt(step.resource, p.image, step.tint);
+      const artW = art.naturalWidth ?? art.width, artH = art.naturalHeight ?? art.height;
+      if (!step.slice) {
+        ctx.drawImage(art, x, y, w, h);
+      } else {
+        const [cut, inset] = step.slice;
+        const d = inset * s;
+        const sx = [0, cut, artW - cut, artW], sy = [0, cut, artH - cut, artH];
+        const dx = [x, x + d, x + w - d, x + w], dy = [y, y + d, y + h - d, y + h];
+        for (let j = 0; j < 3; j++)
+          for (let i = 0; i < 3; i++) {
+            const sw = sx[i + 1] - sx[i], sh = sy[j + 1] - sy[j], dw = dx[i + 1] - dx[i], dh = dy[j + 1] - dy[j];
+            if (sw > 0 && sh > 0 && dw > 0 && dh > 0) ctx.drawImage(art, sx[i], sy[j], sw, sh, dx[i], dy[j], dw, dh);
+          }
+      }
+    } else {
+      // A flat rectangle, a shape with no art, or a picture's stand-in.
+      ctx.fillStyle = css(step.tint);
+      ctx.fillRect(x, y, w, h);
+    }
+  }
+  ctx.restore();
+  framesDrawn += 1;
+  if (framesDrawn === 1) {
+    performance.mark('surati-first-frame');
+    window.surati.firstFrame = performance.now();
+  }
+}
+
+// A frame is drawn once the pictures it shows have arrived, so nothing
+// flashes in as a flat rectangle; the next level's picture is fetched ahead.
+function draw(json) {
+  latest = JSON.parse(json);
+  for (const r of latest.ahead) picture(r);
+  if (drawing) return;
+  const waiting = latest.steps
+    .filter((st) => st.resource && (st.kind === 'picture' || st.kind === 'art'))
+    .map((st) => picture(st.resource))
+    .filter((p) => !p.ready && !p.failed);
+  if (!waiting.length) {
+    drawFrame(latest);
+    return;
+  }
+  drawing = Promise.all(waiting.map((p) => p.promise)).then(() => {
+    drawing = null;
+    draw(JSON.stringify(latest));
+  });
+}
+
+// ---- Sound ----------------------------------------------------------------------------------
+
+let audio = null;
+const buffers = new Map();
+
+// Browsers start sound only from a touch: the first one makes the clips.
+function startAudio() {
+  if (audio || !window.AudioContext) return;
+  audio = new AudioContext();
+  const count = game._malloc(4);
+  for (const name of game.UTF8ToString(game._surati_clips()).split('\n').filter(Boolean)) {
+    const at = game.ccall('surati_clip', 'number', ['string', 'number', 'number'], [name, audio.sampleRate, count]);
+    const n = game.getValue(count, 'i32');
+    if (!n) continue;
+    const buffer = audio.createBuffer(1, n, audio.sampleRate);
+    buffer.copyToChannel(game.HEAPF32.subarray(at >> 2, (at >> 2) + n), 0);
+    buffers.set(name, buffer);
+  }
+  game._free(count);
+}
+
+const played = []; // the clips started, for tests
+
+function play(name) {
+  const buffer = buffers.get(name);
+  if (!audio || !buffer) return;
+  played.push(name);
+  if (audio.state === 'suspended') audio.resume();
+  const source = audio.createBufferSource();
+  source.buffer = buffer;
+  source.connect(audio.destination);
+  source.start();
+}
+
+// ---- The frame loop: animation frames only while something moves -------------------------
+
+let game = null;
+let scheduled = false;
+let last = 0;
+let ended = false;
+
+function wake() {
+  if (scheduled || ended || scripted) return;
+  scheduled = true;
+  requestAnimationFrame(tick);
+}
+
+const tickTimes = []; // milliseconds each of the last frames took, for measuring
+
+function tick(now) {
+  scheduled = false;
+  const seconds = last ? (now - last) / 1000 : 1 / 60;
+  const began = performance.now();
+  const moving = game._surati_frame(seconds);
+  tickTimes.push(performance.now() - began);
+  if (tickTimes.length > 1000) tickTimes.shift();
+  if (moving && !ended) {
+    last = now;
+    wake();
+  } else {
+    last = 0;
+  }
+}
+
+function resize() {
+  const dpr = window.devicePixelRatio || 1;
+  const w = Math.max(1, Math.round(canvas.clientWidth * dpr));
+  const h = Math.max(1, Math.round(canvas.clientHeight * dpr));
+  if (canvas.width !== w || canvas.height !== h) {
+    canvas.width = w;
+    canvas.height = h;
+  }
+  game._surati_resize(w, h);
+  if (scripted && latest) game.ccall('surati_run', 'string', ['string'], ['']);
+  wake();
+}
+
+// ---- Input ----------------------------------------------------------------------------------
+
+function pointer(down, e) {
+  if (!e.isPrimary || (e.pointerType === 'mouse' && e.button !== 0)) return;
+  e.preventDefault();
+  if (down) startAudio();
+  const r = canvas.getBoundingClientRect();
+  const px = ((e.clientX - r.left) * canvas.width) / r.width;
+  const py = ((e.clientY - r.top) * canvas.height) / r.height;
+  game._surati_pointer(down ? 1 : 0, px, py);
+  if (!down) guardBack();
+  wake();
+}
+
+// The back key: held for one frame, as the game reads it.
+function back() {
+  game._surati_back(1);
+  game._surati_frame(0);
+  game._surati_back(0);
+  wake();
+}
+
+// The browser's back (button or gesture) lands on our own history entry and
+// becomes the back key, so it never leaves the page by accident. Browsers
+// may skip an entry made without a touch: one more is made on the first.
+let guards = 0;
+function guardBack() {
+  if (guards >= 2) return;
+  history.pushState({ surati: 'back' }, '');
+  guards += 1;
+}
+
+// ---- The exit button ------------------------------------------------------------------------
+
+// A page cannot close a tab it did not open. The game's progress is already
+// stored: the loop stops, an installed app is asked to close, and otherwise
+// the page says the game is closed and offers to open it again.
+function quit() {
+  ended = true;
+  window.close();
+  const el = document.createElement('div');
+  el.className = 'closed';
+  el.id = 'closed';
+  const text = document.createElement('div');
+  text.textContent = 'თამაში დახურულია';
+  const again = document.createElement('button');
+  again.textContent = 'თავიდან გახსნა';
+  again.addEventListener('click', () => location.reload());
+  el.append(text, again);
+  document.body.append(el);
+}
+
+// ---- Start ----------------------------------------------------------------------------------
+
+async function start() {
+  const assets = fetch('assets.json').then((r) => r.json());
+  const fonts = Promise.all([
+    document.fonts.load(`400 32px ${FACE}`, 'ქართული Lv. 0123'),
+    document.fonts.load(`700 32px ${FACE}`, 'ქართული Lv. 0123'),
+  ]);
+  const claimed = store.claim();
+  const module = createSurati({
+    hooks: {
+      store: (doc) => store.write(doc),
+      draw,
+      play,
+      open: (url) => window.open(url, '_blank', 'noopener,noreferrer'),
+      quit,
+      textWidth: (t, px, bold) => metrics.textWidth(t, px, bold),
+      line: (px, bold) => metrics.line(px, bold),
+      ink: (t, px, bold) => metrics.ink(t, px, bold),
+    },
+  });
+  const [list] = await Promise.all([assets, fonts, claimed]);
+  game = await module;
+  const config = {
+    progress: store.read(),
+    pictures: list.pictures,
+    network: navigator.onLine,
+    scripted,
+  };
+  if (seed !== undefined) config.seed = seed;
+  for (const service of ['first', 'second']) {
+    const v = params.get(`${service}-ads`);
+    if (v === 'fill' || v === 'nofill') config[`${service}Ads`] = v === 'fill';
+  }
+  game.ccall('surati_start', 'number', ['string'], [JSON.stringify(config)]);
+
+  new ResizeObserver(resize).observe(canvas);
+  resize();
+  if (scripted) {
+    game.ccall('surati_run', 'string', ['string'], ['']);
+  } else {
+    canvas.addEventListener('pointerdown', (e) => pointer(true, e));
+    canvas.addEventListener('pointerup', (e) => pointer(false, e));
+    canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+    window.addEventListener('keydown', (e) => {
+      if (e.key === 'Escape' || e.key === 'GoBack' || e.key === 'BrowserBack') {
+        e.preventDefault();
+        if (!e.repeat) back();
+        return;
+      }
+      // Typing: a character, Backspace or Enter, as the window takes them.
+      if (e.ctrlKey || e.metaKey || e.altKey || e.isComposing) return;
+      const code = e.key === 'Backspace' ? 1 : e.key === 'Enter' ? 2 : [...e.key].length === 1 ? 0 : -1;
+      if (code < 0) return;
+      e.preventDefault();
+      game.ccall('surati_key', null, ['number', 'string'], [code, code === 0 ? e.key : '']);
+      wake();
+    });
+    window.addEventListener('popstate', () => {
+      guards = Math.max(0, guards - 1);
+      guardBack();
+      back();
+    });
+    guardBack();
+  }
+  const network = () => {
+    game._surati_network(navigator.onLine ? 1 : 0);
+    wake();
+  };
+  window.addEventListener('online', network);
+  window.addEventListener('offline', network);
+  document.addEventListener('visibilitychange', wake);
+  // The first frame at once, not an animation frame later.
+  if (!scripted) tick(performance.now());
+
+  if ('serviceWorker' in navigator && params.get('sw') !== 'off') {
+    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('surati: no offline copy:', e));
+  }
+}
+
+// The page's handle for scripts and tests.
+window.surati = {
+  ready: start(),
+  // Runner commands, one a line (docs/automation.md); returns what the
+  // native runner prints on standard output, or throws its error.
+  run(script) {
+    const r = JSON.parse(game.ccall('surati_run', 'string', ['string'], [String(script)]));
+    if (r.status !== 0) throw new Error(r.err.trim() || `runner status ${r.status}`);
+    return r.out;
+  },
+  framesDrawn: () => framesDrawn,
+  tickTimes: () => tickTimes.slice(),
+  played: () => played.slice(),
+  audioState: () => audio?.state ?? 'none',
+  // Nothing moves and every picture on screen is drawn.
+  resting: () => !scheduled && !drawing,
+  noticeShown: () => noticeShown,
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/Prefs.h"
+
+namespace platform {
+
+// Progress kept as one JSON object that a single storage operation writes
+// whole (the browser keeps it in one localStorage item). The keys one step
+// writes land together because the whole document does: a change outside a
+// step is written at once, a change inside one at its outermost end.
+//
+// When a write fails the game plays on from memory, and the next change
+// writes everything again. Writing the value already held writes nothing, so
+// the game may do it every frame.
+class DocumentPrefs final : public MemoryPrefs {
+  public:
+    // Stores the document; returns false when the storage refused it.
+    using Write = std::function<bool(const std::string& document)>;
+
+    // `stored` is the document read at start, empty when there is none. A
+    // value that is neither a string nor an int (a fraction, a number beyond
+    // int, null, a list) reads as absent; a document that is not a JSON object
+    // is damaged and reads as empty.
+    DocumentPrefs(std::string_view stored, Write write);
+
+    void setInt(std::string_view key, int value) override;
+    void setString(std::string_view key, std::string_view value) override;
+    void remove(std::string_view key) override;
+    void beginStep() override;
+    void endStep() override;
+
+    // The stored document could not be read.
+    bool damaged() const { return damaged_; }
+    // Every change is in storage.
+    bool saved() const { return !dirty_; }
+
+    static std::string encode(const std::map<std::string, PrefValue>& values);
+
+  private:
+    void changed();
+    void commit();
+
+    Write write_;
+    int depth_ = 0;
+    bool dirty_ = false;
+    bool damaged_ = false;
+};
+
+}  // namespace platform

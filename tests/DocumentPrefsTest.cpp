@@ -1,0 +1,110 @@
+// The browser's store: progress as one JSON document, written whole.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/DocumentPrefs.h"
+
+using nlohmann::json;
+using platform::DocumentPrefs;
+
+namespace {
+
+struct Storage {
+    std::vector<std::string> writes;
+    bool refuse = false;
+    DocumentPrefs::Write writer() {
+        return [this](const std::string& doc) {
+            if (refuse) return false;
+            writes.push_back(doc);
+            return true;
+        };
+    }
+    json last() const { return writes.empty() ? json() : json::parse(writes.back()); }
+};
+
+}  // namespace
+
+TEST(DocumentPrefs, ReadsIntsAndStringsAndNothingElse) {
+    Storage s;
+    DocumentPrefs p(R"({"a": 1, "b": "x", "c": 2.5, "d": null, "e": [1], "f": 4294967296,
+                        "g": -2147483648, "h": 2147483648, "i": true, "j": {"k": 1}})",
+                    s.writer());
+    EXPECT_FALSE(p.damaged());
+    const std::map<std::string, platform::PrefValue> want = {
+        {"a", platform::PrefValue(1)},
+        {"b", platform::PrefValue(std::string("x"))},
+        {"g", platform::PrefValue(std::numeric_limits<int>::min())}};
+    EXPECT_EQ(p.all(), want);
+    EXPECT_TRUE(s.writes.empty()) << "reading writes nothing";
+}
+
+TEST(DocumentPrefs, ADocumentThatIsNoObjectIsDamagedAndReadsEmpty) {
+    for (const char* text : {"{", "[]", "null", "\"x\"", "12", "{\"a\": 1,}"}) {
+        Storage s;
+        DocumentPrefs p(text, s.writer());
+        EXPECT_TRUE(p.damaged()) << text;
+        EXPECT_TRUE(p.all().empty()) << text;
+    }
+    Storage s;
+    DocumentPrefs none("", s.writer());
+    EXPECT_FALSE(none.damaged());
+}
+
+TEST(DocumentPrefs, TheKeysOfOneStepLandInOneWriteAtItsOutermostEnd) {
+    Storage s;
+    DocumentPrefs p("", s.writer());
+    {
+        platform::PrefsStep step(p);
+        p.setInt("NumberQ", 1);
+        {
+            platform::PrefsStep inner(p);
+            p.setInt("Almaz", 102);
+        }
+        EXPECT_TRUE(s.writes.empty()) << "nothing lands before the outermost end";
+        p.setString("Music", "No");
+        p.remove("Nothing");
+    }
+    ASSERT_EQ(s.writes.size(), 1u);
+    EXPECT_EQ(s.last(), json({{"Almaz", 102}, {"Music", "No"}, {"NumberQ", 1}}));
+    EXPECT_TRUE(p.saved());
+
+    // Outside a step each change lands at once; the value already held writes nothing.
+    p.setInt("Almaz", 102);
+    p.setString("Music", "No");
+    { platform::PrefsStep idle(p); }
+    EXPECT_EQ(s.writes.size(), 1u);
+    p.remove("Music");
+    ASSERT_EQ(s.writes.size(), 2u);
+    EXPECT_EQ(s.last(), json({{"Almaz", 102}, {"NumberQ", 1}}));
+    // A key that changes type is a change.
+    p.setString("Almaz", "102");
+    EXPECT_EQ(s.last()["Almaz"], "102");
+}
+
+TEST(DocumentPrefs, ARefusedWritePlaysOnFromMemoryAndTheNextWritesEverything) {
+    Storage s;
+    DocumentPrefs p(R"({"Almaz": 100})", s.writer());
+    s.refuse = true;
+    p.setInt("NumberQ", 1);
+    EXPECT_EQ(p.getInt("NumberQ"), 1);
+    EXPECT_FALSE(p.saved());
+    EXPECT_TRUE(s.writes.empty());
+    s.refuse = false;
+    p.setInt("Almaz", 102);
+    EXPECT_TRUE(p.saved());
+    EXPECT_EQ(s.last(), json({{"Almaz", 102}, {"NumberQ", 1}}));
+}
+
+TEST(DocumentPrefs, TextThatIsNotUtf8IsStoredReadably) {
+    Storage s;
+    DocumentPrefs p("", s.writer());
+    p.setString("Name", std::string("a\xff") + "b");
+    ASSERT_EQ(s.writes.size(), 1u);
+    DocumentPrefs again(s.writes.back(), s.writer());
+    EXPECT_FALSE(again.damaged());
+    EXPECT_TRUE(again.has("Name"));
+}

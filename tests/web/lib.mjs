@@ -1,0 +1,111 @@
+// What the browser tests share: the static server, a phone in headless
+// Chromium, and the moves a player makes on the canvas. The game's state is
+// read through the page's runner (`dump -`), the same snapshot the native
+// runner prints.
+import { spawn } from 'node:child_process';
+import { createRequire } from 'node:module';
+import net from 'node:net';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const require = createRequire(path.join(root, 'build/npm-web/'));
+export const { chromium, devices } = require('playwright-core');
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const s = net.createServer();
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+    s.on('error', reject);
+  });
+}
+
+// tools/serve-web on a free port; resolves once it answers.
+export async function serve() {
+  const port = await freePort();
+  const child = spawn(path.join(root, 'tools/serve-web'), ['--port', String(port)], {
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
+  let log = '';
+  child.stderr.on('data', (d) => (log += d));
+  const url = `http://127.0.0.1:${port}/`;
+  for (let i = 0; i < 100; i++) {
+    try {
+      if ((await fetch(url)).ok) return { url, close: () => child.kill(), log: () => log };
+    } catch {}
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  child.kill();
+  throw new Error(`the server did not start: ${log}`);
+}
+
+export function launch() {
+  return chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+}
+
+export function phone(browser, options = {}) {
+  return browser.newContext({ ...devices['Pixel 7'], ...options });
+}
+
+// The page at `url`, once its first frame is drawn.
+export async function open(context, url) {
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.errors = errors;
+  await page.goto(url);
+  await page.evaluate(() => window.surati.ready);
+  await page.waitForFunction(() => window.surati.framesDrawn() > 0 && window.surati.resting());
+  return page;
+}
+
+export async function snap(page) {
+  return JSON.parse(await page.evaluate(() => window.surati.run('dump -')));
+}
+
+export function object(s, name) {
+  return s.objects.find((o) => o.name === name);
+}
+
+export function textOf(s, name) {
+  return object(s, name)?.text?.text;
+}
+
+export async function settle(page) {
+  await page.waitForFunction(() => window.surati.resting(), null, { timeout: 20000 });
+}
+
+// A touch at a canvas point (origin at the centre, y up), through the phone's touch screen.
+export async function touch(page, cx, cy) {
+  const r = await page.evaluate(() => {
+    const b = document.getElementById('game').getBoundingClientRect();
+    return { x: b.left, y: b.top, w: b.width, h: b.height };
+  });
+  const s = Math.min(r.w / 1080, r.h / 1920);
+  const left = r.x + (r.w - 1080 * s) / 2, top = r.y + (r.h - 1920 * s) / 2;
+  await page.touchscreen.tap(left + (cx + 540) * s, top + (960 - cy) * s);
+  await settle(page);
+}
+
+export async function touchObject(page, name) {
+  const o = object(await snap(page), name);
+  if (!o) throw new Error(`no object named ${name}`);
+  await touch(page, o.cx, o.cy);
+}
+
+export async function touchButton(page, operation) {
+  const o = (await snap(page)).objects.find((x) => x.button?.operation === operation && x.visible);
+  if (!o) throw new Error(`no shown button for ${operation}`);
+  await touch(page, o.cx, o.cy);
+}
+
+// From the menu: the board, the current level solved by its tiles, the next level.
+export async function solveLevel(page, { fromMenu = true } = {}) {
+  if (fromMenu) await touchButton(page, 'Play');
+  const s = await snap(page);
+  for (const t of s.game.tar) await touchObject(page, `SymbolObj${t}`);
+  await touchButton(page, 'NextTeam');
+}

@@ -1,0 +1,332 @@
+// The browser build played by touch in a phone profile of headless Chromium.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { launch, object, open, phone, root, serve, settle, snap, solveLevel, textOf, touchButton, touchObject } from './lib.mjs';
+
+let server, browser;
+before(async () => {
+  server = await serve();
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+test('from the menu, level 1 solved by taps reaches "Lv. 2" with 102; a reload keeps the progress', async () => {
+  const context = await phone(browser);
+  const page = await open(context, server.url);
+  await solveLevel(page);
+  let s = await snap(page);
+  assert.equal(textOf(s, 'NumberQ'), 'Lv. 2');
+  assert.equal(s.prefs.Almaz, 102);
+  assert.equal(textOf(s, 'ScoreText'), '102');
+
+  // Two cover cells opened on level 2: the openings and the cells are progress too.
+  await touchObject(page, 'Kletka7');
+  await touchObject(page, 'Kletka12');
+  const before = await snap(page);
+  assert.equal(before.game.clickVandak, 3);
+  const isOpen = (o) => /^Kletka\d+$/.test(o.name) && o.visible && o.image.alpha === 0;
+  const opened = before.objects.filter(isOpen).map((o) => o.name);
+  assert.deepEqual(opened.sort(), ['Kletka12', 'Kletka7']);
+
+  await page.reload();
+  await page.evaluate(() => window.surati.ready);
+  await settle(page);
+  await touchButton(page, 'Play');
+  const after = await snap(page);
+  assert.deepEqual(after.prefs, before.prefs);
+  assert.equal(textOf(after, 'NumberQ'), 'Lv. 2');
+  assert.equal(textOf(after, 'ScoreText'), '102');
+  assert.equal(after.game.clickVandak, 3);
+  assert.deepEqual(
+    after.objects.filter(isOpen).map((o) => o.name).sort(),
+    opened,
+  );
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test('a keyboard types the word, Backspace takes a letter back and Enter advances', async () => {
+  const context = await phone(browser);
+  const page = await open(context, server.url);
+  await touchButton(page, 'Play');
+  const s = await snap(page);
+  const letters = s.game.tar.map((t) => s.objects.find((o) => o.path.endsWith(`/SymbolObj${t}/Text`)).text.text);
+  // A Georgian layout's keys, as the browser reports them (Playwright would
+  // insert text with no key event for a letter off its own layout).
+  const cdp = await context.newCDPSession(page);
+  const type = async (letter) => {
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', key: letter, text: letter });
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: letter });
+  };
+  await type(letters[0]);
+  await settle(page);
+  assert.equal((await snap(page)).game.lettersPressed, 1);
+  await page.keyboard.press('Backspace');
+  await settle(page);
+  assert.equal((await snap(page)).game.lettersPressed, 0);
+  for (const l of letters) {
+    await type(l);
+    await settle(page);
+  }
+  assert.equal((await snap(page)).game.win, true);
+  await page.keyboard.press('Enter');
+  await settle(page);
+  assert.equal(textOf(await snap(page), 'NumberQ'), 'Lv. 2');
+  await context.close();
+});
+
+test('the canvas has the screen\'s pixels, and a turned screen letterboxes the game with taps still landing', async () => {
+  const context = await phone(browser);
+  const page = await open(context, server.url);
+  const size = () =>
+    page.evaluate(() => {
+      const c = document.getElementById('game');
+      return { w: c.width, h: c.height, cw: c.clientWidth, ch: c.clientHeight, dpr: devicePixelRatio };
+    });
+  let c = await size();
+  assert.ok(c.dpr > 2);
+  assert.equal(c.w, Math.round(c.cw * c.dpr));
+  assert.equal(c.h, Math.round(c.ch * c.dpr));
+  await page.setViewportSize({ width: 915, height: 412 });
+  await page.waitForFunction(() => document.getElementById('game').width > document.getElementById('game').height);
+  await settle(page);
+  c = await size();
+  assert.equal(c.w, Math.round(915 * c.dpr));
+  await touchButton(page, 'Play');
+  assert.equal(object(await snap(page), 'BgGame').cx, 0, 'the play button took the tap');
+  await context.close();
+});
+
+test('a reload with the network cut plays on', async () => {
+  const context = await phone(browser);
+  const page = await open(context, server.url);
+  await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    if (!navigator.serviceWorker.controller)
+      await new Promise((r) => navigator.serviceWorker.addEventListener('controllerchange', r, { once: true }));
+  });
+  // Level 1's picture is used once online, so the offline copy has it.
+  await touchButton(page, 'Play');
+  await touchButton(page, 'BackToMenu');
+  await context.setOffline(true);
+  await page.reload();
+  await page.evaluate(() => window.surati.ready);
+  await page.waitForFunction(() => window.surati.framesDrawn() > 0);
+  await settle(page);
+  await solveLevel(page);
+  const s = await snap(page);
+  assert.equal(textOf(s, 'NumberQ'), 'Lv. 2');
+  assert.equal(s.ads.network, false);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+// The game's back key closes whatever panel is open and slides to the menu;
+// on the menu it does nothing, and the page is never left.
+test('a new release replaces the cached files and the progress stays', async () => {
+  const context = await phone(browser);
+  const page = await open(context, server.url);
+  await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+  });
+  await solveLevel(page);
+  const old = await page.evaluate(() => caches.keys());
+  assert.equal(old.length, 1);
+  // The next release: the same worker under another version, for this test only.
+  const file = path.join(root, 'build/web/sw.js');
+  const sw = fs.readFileSync(file, 'utf8');
+  const version = /const VERSION = '([0-9a-f]+)'/.exec(sw)[1];
+  try {
+    fs.writeFileSync(file, sw.replace(version, 'f'.repeat(16)));
+    await page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      await registration.update();
+      const worker = registration.installing ?? registration.waiting;
+      if (worker && worker.state !== 'activated')
+        await new Promise((r) => worker.addEventListener('statechange', () => worker.state === 'activated' && r()));
+    });
+  } finally {
+    fs.writeFileSync(file, sw);
+  }
+  assert.deepEqual(await page.evaluate(() => caches.keys()), [`surati-${'f'.repeat(16)}`]);
+  await page.reload();
+  await page.evaluate(() => window.surati.ready);
+  await settle(page);
+  const s = await snap(page);
+  assert.equal(s.prefs.NumberQ, 1);
+  assert.equal(s.prefs.Almaz, 102);
+  await context.close();
+});
+
+test('the back gesture closes an open panel and goes to the menu, and never leaves the page', async () => {
+  const context = await phone(browser);
+  const page = await open(context, server.url);
+  await touchButton(page, 'Play');
+  await touchButton(page, 'Advice');
+  let s = await snap(page);
+  assert.equal(object(s, 'HushumMenu').cx, 0, 'the hints panel is open');
+
+  await page.goBack();
+  await settle(page);
+  s = await snap(page);
+  assert.notEqual(object(s, 'HushumMenu').cx, 0, 'the panel closed');
+  assert.equal(object(s, 'BgMenu').cx, 0, 'on the menu');
+
+  await page.goBack();
+  await settle(page);
+  s = await snap(page);
+  assert.equal(object(s, 'BgMenu').cx, 0, 'still on the menu');
+  assert.equal(new URL(page.url()).origin, new URL(server.url).origin, 'still on the page');
+  assert.equal(await page.evaluate(() => window.surati.framesDrawn() > 0), true);
+
+  // Escape is the back key too.
+  await touchButton(page, 'Play');
+  assert.equal(object(await snap(page), 'BgGame').cx, 0);
+  await page.keyboard.press('Escape');
+  await settle(page);
+  assert.equal(object(await snap(page), 'BgMenu').cx, 0);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test('blocked storage gives one notice, and play goes on', async () => {
+  const context = await phone(browser);
+  await context.addInitScript(() => {
+    Object.defineProperty(window, 'localStorage', {
+      get() {
+        throw new DOMException('blocked', 'SecurityError');
+      },
+    });
+  });
+  const page = await open(context, server.url);
+  await solveLevel(page);
+  const s = await snap(page);
+  assert.equal(textOf(s, 'NumberQ'), 'Lv. 2');
+  assert.equal(await page.locator('.notice').count(), 1);
+  assert.match(await page.locator('.notice').innerText(), /პროგრესი/);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test('a full store gives the notice, keeps what was stored, and play goes on', async () => {
+  const context = await phone(browser);
+  const page = await open(context, server.url);
+  await solveLevel(page); // level 2 stored
+  const stored = await page.evaluate(() => localStorage.getItem('surati.progress'));
+  await page.evaluate(() => {
+    Storage.prototype.setItem = () => {
+      throw new DOMException('full', 'QuotaExceededError');
+    };
+  });
+  await solveLevel(page, { fromMenu: false });
+  const s = await snap(page);
+  assert.equal(textOf(s, 'NumberQ'), 'Lv. 3');
+  assert.equal(await page.locator('.notice').count(), 1);
+  assert.equal(await page.evaluate(() => localStorage.getItem('surati.progress')), stored);
+  await context.close();
+});
+
+test('a second tab plays from memory and never rolls the first one back', async () => {
+  const context = await phone(browser);
+  const first = await open(context, server.url);
+  const second = await open(context, server.url);
+  assert.equal(await first.locator('.notice').count(), 0);
+  assert.equal(await second.locator('.notice').count(), 1);
+  // Only the tab in front draws, as on a phone.
+  await first.bringToFront();
+  await solveLevel(first);
+  await second.bringToFront();
+  await solveLevel(second); // level 2, in memory only
+  await solveLevel(second, { fromMenu: false }); // level 3, in memory only
+  await first.bringToFront();
+  await solveLevel(first, { fromMenu: false }); // level 3, stored
+  await second.close();
+  await first.reload();
+  await first.evaluate(() => window.surati.ready);
+  await settle(first);
+  const s = await snap(first);
+  assert.equal(s.prefs.NumberQ, 2, 'the first tab kept level 3');
+  assert.equal(s.prefs.Almaz, 104);
+  await context.close();
+});
+
+test('damaged and impossible stored values meet the same guards as on the desktop', async () => {
+  const cases = [
+    { name: 'not JSON', raw: '{"rev":1,"prefs":', level: 'Lv. 1', almaz: 100 },
+    { name: 'a level beyond int', raw: '{"rev":1,"prefs":{"NumberQ":1099511627776,"Almaz":30}}', level: 'Lv. 1', almaz: 100 },
+    { name: 'a negative balance', raw: '{"rev":1,"prefs":{"NumberQ":5,"Almaz":-5}}', level: 'Lv. 6', almaz: 0 },
+    { name: 'a level past the last', raw: '{"rev":1,"prefs":{"NumberQ":415,"Almaz":7}}', level: 'Lv. 415', almaz: 7 },
+    { name: 'a level as text, a fraction', raw: '{"rev":1,"prefs":{"NumberQ":"12","Almaz":2.5}}', level: 'Lv. 1', almaz: 100 },
+  ];
+  for (const c of cases) {
+    const context = await phone(browser);
+    await context.addInitScript((raw) => {
+      if (!sessionStorage.getItem('seeded')) {
+        localStorage.setItem('surati.progress', raw);
+        sessionStorage.setItem('seeded', '1');
+      }
+    }, c.raw);
+    const page = await open(context, server.url);
+    await touchButton(page, 'Play');
+    const s = await snap(page);
+    assert.equal(textOf(s, 'NumberQ'), c.level, c.name);
+    assert.equal(s.prefs.Almaz ?? 0, c.almaz, c.name);
+    if (c.name === 'not JSON') assert.equal(await page.evaluate(() => localStorage.getItem('surati.progress.damaged')), c.raw);
+    assert.deepEqual(page.errors, [], c.name);
+    await context.close();
+  }
+});
+
+test('the simulated adverts work as in the window: a watched video pays its reward', async () => {
+  const context = await phone(browser);
+  const page = await open(context, server.url);
+  await touchButton(page, 'Play');
+  await touchButton(page, 'AddAlmaz');
+  await page.waitForFunction(() => JSON.parse(window.surati.run('dump -')).ads.first.loaded, null, { timeout: 10000 });
+  const o = (await snap(page)).objects.find((x) => x.button?.operation === 'AlmazMenuAds' && x.visible);
+  const box = await page.evaluate(() => document.getElementById('game').getBoundingClientRect().toJSON());
+  const k = Math.min(box.width / 1080, box.height / 1920);
+  await page.touchscreen.tap(box.x + (box.width - 1080 * k) / 2 + (o.cx + 540) * k, box.y + (box.height - 1920 * k) / 2 + (960 - o.cy) * k);
+  await page.waitForTimeout(300);
+  assert.equal((await snap(page)).ads.showing, 'second', 'the card covers the screen');
+  await settle(page); // the card counts down and ends as watched
+  const s = await snap(page);
+  assert.equal(s.ads.showing, null);
+  assert.equal(s.prefs.Almaz, 120);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test('sounds start with the first touch and sound off stays silent', async () => {
+  const context = await phone(browser);
+  const page = await open(context, server.url);
+  await touchButton(page, 'Play');
+  assert.deepEqual(await page.evaluate(() => window.surati.played()), ['Click']);
+  assert.equal(await page.evaluate(() => window.surati.audioState()), 'running');
+  await touchButton(page, 'BackToMenu');
+  await touchButton(page, 'Mute'); // sound off
+  const before = (await page.evaluate(() => window.surati.played())).length;
+  await touchButton(page, 'Play');
+  await touchObject(page, 'Kletka3');
+  assert.equal((await page.evaluate(() => window.surati.played())).length, before);
+  await context.close();
+});
+
+test('the rate button opens the store page in a new tab; the exit button closes the game', async () => {
+  const context = await phone(browser);
+  const page = await open(context, server.url);
+  // Nothing is fetched from outside: the new tab's address is what counts.
+  await context.route(/^https:/, (route) => route.fulfill({ status: 200, body: '' }));
+  const [tab] = await Promise.all([context.waitForEvent('page'), touchButton(page, 'Rating')]);
+  assert.match(tab.url(), /^https:\/\/[^/]+\/store\/apps\/details\?id=/);
+  await tab.close();
+  await touchButton(page, 'ExitButton');
+  await page.waitForSelector('#closed');
+  await context.close();
+});

@@ -1,0 +1,94 @@
+// The runner in the page speaks the native runner's language and gives the
+// same snapshots for the same script and seed.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { launch, open, phone, root, serve } from './lib.mjs';
+
+let server, browser;
+before(async () => {
+  server = await serve();
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+const native = path.join(root, 'build/release/surati');
+
+function runNative(script, seed) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'surati-web-'));
+  try {
+    const r = spawnSync(native, ['--headless', '--script', '-', '--seed', String(seed), '--data-dir', dir], {
+      input: script,
+      encoding: 'utf8',
+    });
+    return { status: r.status, out: r.stdout, err: r.stderr };
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+const lines = (out) => out.split('\n').filter(Boolean).map((l) => JSON.parse(l));
+
+test('the same script and seed give the same snapshots in the page as natively', async () => {
+  const seed = 7;
+  // A level played: tiles, a wrong letter taken back, a cover cell, a hint
+  // panel, the back key, and the sound switched off.
+  const first = runNative('frames 1\nclick Play\nwait 1.5\ndump -\n', seed);
+  const tar = lines(first.out)[0].game.tar;
+  const script = [
+    'network on',
+    'frames 1',
+    'dump -',
+    'click Play',
+    'wait 1.5',
+    `tap SymbolObj${tar[0]}`,
+    `tap SymbolObj${tar[1]}`,
+    'tap CurrSymbolsObj1',
+    'tap Kletka7',
+    'wait 0.5',
+    'dump -',
+    'click Advice',
+    'wait 0.5',
+    'back',
+    'wait 1',
+    'click Mute',
+    'dump -',
+    'click Play',
+    'wait 1.5',
+    ...tar.map((t) => `tap SymbolObj${t}`),
+    'wait 2',
+    'click NextTeam',
+    'wait 2',
+    'dump -',
+  ].join('\n') + '\n';
+  const want = runNative(script, seed);
+  assert.equal(want.status, 0, want.err);
+
+  const page = await open(await phone(browser), `${server.url}?runner&seed=${seed}`);
+  const got = await page.evaluate((s) => window.surati.run(s), script);
+  assert.equal(lines(got).length, 4);
+  assert.deepEqual(lines(got), lines(want.out));
+  assert.equal(lines(got)[3].prefs.NumberQ, 1);
+});
+
+test('a malformed line fails in the page as it does natively', async () => {
+  const page = await open(await phone(browser), `${server.url}?runner&seed=1`);
+  const native = runNative('frames 1\nfly away\n', 1);
+  assert.equal(native.status, 2);
+  const message = await page.evaluate(() => {
+    try {
+      window.surati.run('frames 1\nfly away\n');
+      return null;
+    } catch (e) {
+      return e.message;
+    }
+  });
+  assert.equal(message, native.err.trim());
+});
