@@ -204,7 +204,9 @@ Box screenBox(const Viewport& v, float drawableW, float drawableH) {
 FrameList FrameBuilder::build(const Scene& scene, float unit, Box screen) {
     FrameList frame;
     frame.unit = unit > 0.f ? unit : 1.f;
-    frame.screen = screen;
+    // A screen of no size is taken as the canvas.
+    frame.screen =
+        screen.w > 0.f && screen.h > 0.f ? screen : Box{0.f, 0.f, kCanvasWidth, kCanvasHeight};
     append(frame, scene);
     return frame;
 }
