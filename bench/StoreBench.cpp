@@ -67,6 +67,39 @@ void StoreWriteChanged(benchmark::State& state) {
 }
 BENCHMARK(StoreWriteChanged)->UseManualTime()->Iterations(2000);
 
+// The advance press as one step (the opened cells removed, the level and the
+// balance written), without (0) and with (1) folding the log into the main
+// file after it: side by side, the cost of the checkpoint at each level.
+void StoreLevelStep(benchmark::State& state) {
+    Store store;
+    const bool checkpoint = state.range(0) == 1;
+    std::vector<double> micros;
+    int level = 120;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        {
+            platform::PrefsStep step(*store.prefs);
+            for (int i = 0; i < 36; i += 3) store.prefs->remove("Kletka" + std::to_string(i));
+            store.prefs->setInt("NumberQ", ++level);
+            store.prefs->setInt("Almaz", level * 2);
+            if (checkpoint) store.prefs->checkpoint();
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        const double s = std::chrono::duration<double>(t1 - t0).count();
+        state.SetIterationTime(s);
+        micros.push_back(s * 1e6);
+        // The next level's opened cells, outside the timing.
+        for (int i = 0; i < 36; i += 3) store.prefs->setInt("Kletka" + std::to_string(i), 0);
+    }
+    std::sort(micros.begin(), micros.end());
+    if (!micros.empty()) {
+        state.counters["p50_us"] = micros[micros.size() / 2];
+        state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+    }
+    if (store.prefs->pendingChanges() != 0) state.SkipWithError("a write failed");
+}
+BENCHMARK(StoreLevelStep)->Arg(0)->Arg(1)->UseManualTime()->Iterations(300);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -55,8 +55,12 @@ TEST_F(Advance, PressPaysSavesAndClearsTheBoardAtOnce) {
     frame();  // the slots go at the end of the press's frame
     for (Node& s : gc().CurrSymbols) EXPECT_FALSE(s) << "slots destroyed";
 
+    // The openings come back in the press that closed the cells: a game
+    // stopped before the coin must not start the next level with them spent.
+    EXPECT_EQ(prefs.getInt(keys::ClickVandak), 5);
+    EXPECT_EQ(gc().clickVandak, 5);
     seconds(0.85);
-    EXPECT_FALSE(prefs.getInt(keys::ClickVandak) == 5);
+    EXPECT_EQ(gc().ScoreText.getText(), shown);
     seconds(0.06);
     EXPECT_EQ(prefs.getInt(keys::ClickVandak), 5);
     EXPECT_EQ(gc().ScoreText.getText(), "9");

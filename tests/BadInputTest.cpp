@@ -5,14 +5,19 @@
 // SqlitePrefsTest; the window's missing font in RenderTest.)
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,11 +37,10 @@ struct Folder {
     fs::path store() const { return path / "prefs.sqlite3"; }
 };
 
-// A stored row as another tool might have left it: an int or a text.
+// A stored row as another tool might have left it.
 struct Row {
     std::string key;
-    std::optional<long long> number;
-    std::string text;
+    std::function<void(sqlite3_stmt*)> bind;  // binds the value as parameter 2
 };
 
 // A store made by the game itself, then given these rows behind its back.
@@ -50,11 +54,7 @@ void storeRows(const Folder& data, const std::vector<Row>& rows) {
             sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs VALUES (?1, ?2)", -1, &s, nullptr),
             SQLITE_OK);
         sqlite3_bind_text(s, 1, r.key.c_str(), -1, SQLITE_TRANSIENT);
-        if (r.number)
-            sqlite3_bind_int64(s, 2, *r.number);
-        else
-            sqlite3_bind_text(s, 2, r.text.data(), static_cast<int>(r.text.size()),
-                              SQLITE_TRANSIENT);
+        r.bind(s);
         EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
         sqlite3_finalize(s);
     }
@@ -62,10 +62,39 @@ void storeRows(const Folder& data, const std::vector<Row>& rows) {
 }
 
 Row num(std::string key, long long v) {
-    return {std::move(key), v, {}};
+    return {std::move(key), [v](sqlite3_stmt* s) { sqlite3_bind_int64(s, 2, v); }};
 }
 Row text(std::string key, std::string v) {
-    return {std::move(key), std::nullopt, std::move(v)};
+    return {std::move(key), [v](sqlite3_stmt* s) {
+                sqlite3_bind_text(s, 2, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+            }};
+}
+Row real(std::string key, double v) {
+    return {std::move(key), [v](sqlite3_stmt* s) { sqlite3_bind_double(s, 2, v); }};
+}
+Row null(std::string key) {
+    return {std::move(key), [](sqlite3_stmt* s) { sqlite3_bind_null(s, 2); }};
+}
+Row blob(std::string key) {
+    return {std::move(key),
+            [](sqlite3_stmt* s) { sqlite3_bind_blob(s, 2, "\x04", 1, SQLITE_STATIC); }};
+}
+
+// The keys in the table of set-aside values, in order.
+std::vector<std::string> setAsideKeys(const Folder& data) {
+    std::vector<std::string> out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(data.store().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_exec(
+            db, "SELECT key FROM set_aside ORDER BY rowid",
+            [](void* p, int, char** v, char**) {
+                static_cast<std::vector<std::string>*>(p)->push_back(v[0] ? v[0] : "");
+                return 0;
+            },
+            &out, nullptr);
+    }
+    sqlite3_close(db);
+    return out;
 }
 
 std::string textOf(const json& snap, const std::string& name) {
@@ -80,90 +109,167 @@ TEST(BadInput, StoredValuesOutOfRangeOrOfTheWrongType) {
         std::vector<Row> rows;
         // Stored afterwards (null: absent); every other stored row is unchanged.
         std::vector<std::pair<std::string, json>> stored;
-        std::string level;    // the level label
-        std::string balance;  // ScoreText
-        int openings;         // clickVandak
+        std::string level;     // the level label
+        std::string balance;   // ScoreText
+        int openings;          // clickVandak
+        const char* setAside;  // the key set aside, said in one line; "" for none
     } cases[] = {
-        {"level one past the last", {num("NumberQ", 415)}, {{"NumberQ", 414}}, "Lv. 415", "0", 5},
+        {"level one past the last",
+         {num("NumberQ", 415)},
+         {{"NumberQ", 414}},
+         "Lv. 415",
+         "0",
+         5,
+         ""},
+        {"largest int level", {num("NumberQ", INT_MAX)}, {{"NumberQ", 414}}, "Lv. 415", "0", 5, ""},
+        {"level as a whole real",
+         {real("NumberQ", 4.0), num("Almaz", 108)},
+         {{"NumberQ", 4}, {"Almaz", 108}},
+         "Lv. 5",
+         "108",
+         5,
+         ""},
+        // A damaged level index: level 1, and the balance stays (the player is not new).
         {"negative level",
-         {num("NumberQ", -1), num("Almaz", 30)},
-         {{"NumberQ", 0}, {"Almaz", 100}},
+         {num("NumberQ", -5), num("Almaz", 108)},
+         {{"NumberQ", absent}, {"Almaz", 108}},
          "Lv. 1",
-         "100",
-         5},
-        {"largest int level", {num("NumberQ", INT_MAX)}, {{"NumberQ", 414}}, "Lv. 415", "0", 5},
+         "108",
+         5,
+         "NumberQ"},
         {"level beyond int",
-         {num("NumberQ", 1LL << 40), num("Almaz", 30)},
-         {{"NumberQ", absent}, {"Almaz", 100}},
+         {num("NumberQ", 1LL << 40), num("Almaz", 108)},
+         {{"NumberQ", absent}, {"Almaz", 108}},
          "Lv. 1",
-         "100",
-         5},
+         "108",
+         5,
+         "NumberQ"},
         {"level as text",
-         {text("NumberQ", "12"), num("Almaz", 30)},
-         {{"NumberQ", absent}, {"Almaz", 100}},
+         {text("NumberQ", "12"), num("Almaz", 108)},
+         {{"NumberQ", absent}, {"Almaz", 108}},
          "Lv. 1",
-         "100",
-         5},
+         "108",
+         5,
+         "NumberQ"},
+        {"level as a real 4.5",
+         {real("NumberQ", 4.5), num("Almaz", 108)},
+         {{"NumberQ", absent}, {"Almaz", 108}},
+         "Lv. 1",
+         "108",
+         5,
+         "NumberQ"},
+        {"level as a real 1e30",
+         {real("NumberQ", 1e30), num("Almaz", 108)},
+         {{"NumberQ", absent}, {"Almaz", 108}},
+         "Lv. 1",
+         "108",
+         5,
+         "NumberQ"},
+        {"level null",
+         {null("NumberQ"), num("Almaz", 108)},
+         {{"NumberQ", absent}, {"Almaz", 108}},
+         "Lv. 1",
+         "108",
+         5,
+         "NumberQ"},
+        {"level as a blob",
+         {blob("NumberQ"), num("Almaz", 108)},
+         {{"NumberQ", absent}, {"Almaz", 108}},
+         "Lv. 1",
+         "108",
+         5,
+         "NumberQ"},
         {"negative balance",
          {num("NumberQ", 5), num("Almaz", -5)},
          {{"Almaz", 0}},
          "Lv. 6",
          "0",
-         5},
+         5,
+         ""},
         {"largest int balance",
          {num("NumberQ", 5), num("Almaz", INT_MAX)},
          {{"Almaz", INT_MAX}},
          "Lv. 6",
          "2147483647",
-         5},
+         5,
+         ""},
+        {"balance as a whole real",
+         {num("NumberQ", 5), real("Almaz", 108.0)},
+         {{"Almaz", 108}},
+         "Lv. 6",
+         "108",
+         5,
+         ""},
         {"balance as text",
          {num("NumberQ", 5), text("Almaz", "lots")},
          {{"Almaz", absent}},
          "Lv. 6",
          "0",
-         5},
+         5,
+         "Almaz"},
+        {"balance as a real 1.5",
+         {num("NumberQ", 5), real("Almaz", 1.5)},
+         {{"Almaz", absent}},
+         "Lv. 6",
+         "0",
+         5,
+         "Almaz"},
         {"negative openings",
          {num("NumberQ", 5), num("ClickVandak", -3)},
          {{"ClickVandak", 0}},
          "Lv. 6",
          "0",
-         0},
+         0,
+         ""},
         {"huge openings",
          {num("NumberQ", 5), num("ClickVandak", INT_MAX)},
          {{"ClickVandak", INT_MAX}},
          "Lv. 6",
          "0",
-         INT_MAX},
+         INT_MAX,
+         ""},
+        {"openings as a whole real",
+         {num("NumberQ", 5), real("ClickVandak", 3.0)},
+         {{"ClickVandak", 3}},
+         "Lv. 6",
+         "0",
+         3,
+         ""},
         {"openings as text",
          {num("NumberQ", 5), text("ClickVandak", "x")},
          {{"ClickVandak", 5}},
          "Lv. 6",
          "0",
-         5},
+         5,
+         "ClickVandak"},
         {"open cell holding another value",
          {num("NumberQ", 5), num("Kletka3", 7)},
          {{"Kletka3", 0}},
          "Lv. 6",
          "0",
-         5},
+         5,
+         ""},
         {"open cell as text",
          {num("NumberQ", 5), text("Kletka4", "open")},
          {{"Kletka4", 0}},
          "Lv. 6",
          "0",
-         5},
+         5,
+         ""},
         {"open cell beyond a 5 x 5 grid",
          {num("NumberQ", 5), num("Kletka30", 0)},
          {{"Kletka30", absent}},
          "Lv. 6",
          "0",
-         5},
+         5,
+         ""},
         {"open cell of a 6 x 6 grid",
          {num("NumberQ", 40), num("Kletka30", 0)},
          {{"Kletka30", 0}},
          "Lv. 41",
          "0",
-         5},
+         5,
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,7 +280,17 @@ TEST(BadInput, StoredValuesOutOfRangeOrOfTheWrongType) {
         storeRows(data, rows);
         ScriptRun run = runScript("frames 3\ndump -\n", data.path);
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.err, "");
+        if (*c.setAside) {
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+            EXPECT_NE(run.err.find(std::string(c.setAside) + " held a value the game cannot use"),
+                      std::string::npos)
+                << run.err;
+            EXPECT_EQ(setAsideKeys(data), std::vector<std::string>{c.setAside})
+                << "the damaged value is kept, readable";
+        } else {
+            EXPECT_EQ(run.err, "");
+            EXPECT_TRUE(setAsideKeys(data).empty());
+        }
         ASSERT_EQ(run.snapshots.size(), 1u);
         const json& snap = run.snapshots[0];
         const json& prefs = snap["prefs"];
@@ -260,8 +376,9 @@ TEST(BadInput, DamagedStoreFileIsSetAsideWholeAndANewGameStarts) {
         const char* name;
         std::function<void(const Folder&)> make;
         bool setAside;  // else the file was usable or empty
+        const char* said = "moved it to";
     } cases[] = {
-        {"empty file", [](const Folder& d) { std::ofstream(d.store()); }, false},
+        {"empty file", [](const Folder& d) { std::ofstream(d.store()); }, false, "was empty"},
         {"random bytes", [&](const Folder& d) { std::ofstream(d.store()) << noise; }, true},
         {"truncated",
          [](const Folder& d) {
@@ -305,11 +422,12 @@ TEST(BadInput, DamagedStoreFileIsSetAsideWholeAndANewGameStarts) {
             ASSERT_EQ(aside.size(), 1u);
             if (!before.empty()) {
                 std::stringstream s;
-                s << std::ifstream(aside[0], std::ios::binary).rdbuf();
+                s << std::ifstream(aside[0] / "prefs.sqlite3", std::ios::binary).rdbuf();
                 EXPECT_EQ(s.str(), before) << "set aside byte for byte";
             }
         } else {
-            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+            EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
             EXPECT_TRUE(aside.empty());
         }
         // The new store is whole and keeps what the new game saved.
@@ -340,19 +458,27 @@ TEST(BadInput, MalformedScriptLinesStopCleanlyAndKeepWhatCameBefore) {
         const char* says;
     } cases[] = {
         {"jump 3", "unknown command 'jump'"},
-        {"frames", "frames takes a count"},
-        {"frames -1", "frames takes a count"},
-        {"frames 1e3", "frames takes a count"},
-        {"frames 99999999999999999999", "frames takes a count"},
-        {"wait nan", "wait takes seconds"},
-        {"wait -2", "wait takes seconds"},
+        {"frames", "frames takes a count from 0 to 216000"},
+        {"frames -1", "frames takes a count from 0 to 216000"},
+        {"frames 1e3", "frames takes a count from 0 to 216000"},
+        {"frames 216001", "frames takes a count from 0 to 216000"},
+        {"frames 1000000000000000000", "frames takes a count from 0 to 216000"},
+        {"frames 99999999999999999999", "frames takes a count from 0 to 216000"},
+        {"wait nan", "wait takes seconds from 0 to 3600"},
+        {"wait -2", "wait takes seconds from 0 to 3600"},
+        {"wait 3600.5", "wait takes seconds from 0 to 3600"},
+        {"wait 1e308", "wait takes seconds from 0 to 3600"},
         {"tap 1 2 3", "tap takes NAME or X Y"},
         {"tap inf 0", "tap takes NAME or X Y"},
-        {"tap NoSuchThing", "no object named NoSuchThing"},
-        {"click NoSuchOperation", "no shown button is bound to NoSuchOperation"},
+        {"tap NoSuchThing", "no object named 'NoSuchThing'"},
+        {"tap \x1b]0;owned\x07\x1b[2J", "no object named '\\x1b]0;owned\\x07\\x1b[2J'"},
+        {"tap ბროწეული's", "no object named 'ბროწეული\\'s'"},
+        {"click NoSuchOperation", "no shown button is bound to 'NoSuchOperation'"},
         {"back now", "back takes nothing"},
         {"dump", "dump takes a file or -"},
-        {"dump /no/such/folder/x.json", "cannot write /no/such/folder/x.json"},
+        {"dump /no/such/folder/x.json",
+         "cannot write '/no/such/folder/x.json': No such file or directory"},
+        {"dump /dev/full", "cannot write '/dev/full': No space left on device"},
         {"quit now", "quit takes nothing"},
     };
     for (const auto& c : cases) {
@@ -367,6 +493,101 @@ TEST(BadInput, MalformedScriptLinesStopCleanlyAndKeepWhatCameBefore) {
         const json stored = runScript("dump -\n", data.path).snapshots.at(0)["prefs"];
         EXPECT_EQ(stored.value("Kletka7", -1), 0) << "the cell opened before the bad line";
         EXPECT_EQ(stored.value("ClickVandak", -1), 4);
+    }
+}
+
+// What the shell runs, with the program's words in it as $SURATI.
+ScriptRun shell(const std::string& command, const Folder& data) {
+    const fs::path dir = makeTempDir();
+    const std::string line = "SURATI='" + std::string(SURATI_BINARY) + "' DATA='" +
+                             data.path.string() + "' OUT='" + dir.string() + "' sh -c '" + command +
+                             "' > '" + (dir / "stdout").string() + "' 2> '" +
+                             (dir / "stderr").string() + "'";
+    ScriptRun run;
+    const int raw = std::system(line.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::stringstream err;
+    err << std::ifstream(dir / "stderr").rdbuf();
+    run.err = err.str();
+    // What the command left in its folder, one name a line.
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename() != "stdout" && e.path().filename() != "stderr")
+            run.snapshots.push_back(e.path().filename().string());
+    fs::remove_all(dir);
+    return run;
+}
+
+// Nothing that fails is reported as success: each case ends with one line and
+// exit status 2, and leaves no partial file under the name it was to write.
+TEST(BadInput, FailuresOfOptionsScriptsAndOutputEndWithOneLineAndStatusTwo) {
+    const std::string run = "\"$SURATI\" --headless --data-dir \"$DATA\"";
+    const std::string big = "\"$SURATI\" --headless --data-dir \"$DATA\" --script -";
+    // The shell's file-size limit (64 KB) stands for a full disk: the store
+    // fits under it, a snapshot or a screenshot does not.
+    const std::string small = "trap \"\" XFSZ; ulimit -f 128; ";
+    const struct {
+        const char* name;
+        std::string command;
+        const char* says;
+    } cases[] = {
+        {"a negative seed", run + " --seed -1 --script /dev/null",
+         "--seed: '-1' is not a whole number"},
+        {"a seed of 2^64", run + " --seed 18446744073709551616 --script /dev/null",
+         "is not a whole number"},
+        {"an empty seed", run + " --seed \"\" --script /dev/null",
+         "--seed: '' is not a whole number"},
+        {"an empty data folder", "\"$SURATI\" --headless --data-dir \"\" --script /dev/null",
+         "--data-dir: must not be empty"},
+        {"a latency below a double", run + " --ads-latency 1e-400 --script /dev/null",
+         "'1e-400' is out of the range"},
+        {"a script in a folder's place", run + " --script \"$DATA\"", "cannot read the script"},
+        // As an ordinary user: root reads any file.
+        {"a script the player may not read",
+         "echo \"frames 1\" > \"$DATA/s\"; chmod 000 \"$DATA/s\"; as=; [ \"$(id -u)\" = 0 ] && "
+         "as=\"setpriv --reuid=nobody --regid=nogroup --clear-groups\"; $as " +
+             run + " --script \"$DATA/s\"",
+         "cannot read the script '"},
+        {"no script name", run + " --script \"\"", "--script: must not be empty"},
+        {"a closed standard input", big + " <&-", "cannot read the script standard input"},
+        {"standard input a folder", big + " < \"$DATA\"", "it is a folder"},
+        {"a script with no end of line", run + " --script /dev/zero",
+         "script line 1: longer than 4096 bytes"},
+        {"a snapshot to a full standard output", "echo \"dump -\" | " + big + " > /dev/full",
+         "cannot write the snapshot to standard output"},
+        {"a snapshot to a closed standard output", "echo \"dump -\" | " + big + " >&-",
+         "cannot write the snapshot to standard output"},
+        {"an acknowledgement to a full standard output",
+         "echo \"frames 1\" | " + big + " --ack > /dev/full", "cannot write to standard output"},
+        {"a snapshot file on a full disk",
+         small + "printf \"frames 1\\ndump $OUT/snap.json\\n\" | " + big, "cannot write '"},
+#if SURATI_HAS_WINDOW
+        {"a screenshot to a full device", "echo \"screenshot /dev/full\" | " + big,
+         "cannot write '/dev/full': No space left on device"},
+        {"a screenshot on a full disk",
+         small + "printf \"frames 1\\nscreenshot $OUT/shot.png\\n\" | " + big, "cannot write '"},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder data;
+        const ScriptRun r = shell(c.command, data);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_TRUE(r.snapshots.empty())
+            << "left behind: " << r.snapshots.front().get<std::string>();
+    }
+}
+
+// An error line quotes a short, escaped excerpt of what it refuses.
+TEST(BadInput, ErrorLinesQuoteAShortExcerptOfTheBadInput) {
+    Folder data;
+    const std::string word(4000, 'x');
+    for (const std::string& line : {word, "tap " + word, "click " + word}) {
+        const ScriptRun r = runScript(line + "\n", data.path);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_LT(r.err.size(), 120u) << r.err;
+        EXPECT_NE(r.err.find("xxx..."), std::string::npos) << r.err;
     }
 }
 

@@ -30,28 +30,61 @@ struct Storage {
 
 TEST(DocumentPrefs, ReadsIntsAndStringsAndNothingElse) {
     Storage s;
-    DocumentPrefs p(R"({"a": 1, "b": "x", "c": 2.5, "d": null, "e": [1], "f": 4294967296,
+    DocumentPrefs p(R"({"a": 1, "b": "x", "c": 2.5, "d": null, "w": 3.0, "e": [1], "f": 4294967296,
                         "g": -2147483648, "h": 2147483648, "i": true, "j": {"k": 1}})",
                     s.writer());
-    EXPECT_FALSE(p.damaged());
+    EXPECT_FALSE(p.unreadable());
     const std::map<std::string, platform::PrefValue> want = {
         {"a", platform::PrefValue(1)},
         {"b", platform::PrefValue(std::string("x"))},
-        {"g", platform::PrefValue(std::numeric_limits<int>::min())}};
+        {"g", platform::PrefValue(std::numeric_limits<int>::min())},
+        {"w", platform::PrefValue(3)}};
     EXPECT_EQ(p.all(), want);
     EXPECT_TRUE(s.writes.empty()) << "reading writes nothing";
+}
+
+// The same guards as the disk store: a whole real is its int, anything else the
+// store cannot hold is told, kept as stored, and set aside rather than lost.
+TEST(DocumentPrefs, DamagedValuesAreToldKeptAndSetAside) {
+    Storage s;
+    DocumentPrefs p(R"({"NumberQ": 7.0, "Almaz": 1e30, "ClickVandak": null, "Music": "Yes"})",
+                    s.writer());
+    EXPECT_EQ(p.getInt("NumberQ"), 7);
+    EXPECT_EQ(p.damaged("NumberQ"), "");
+    EXPECT_FALSE(p.has("Almaz"));
+    EXPECT_NE(p.damaged("Almaz").find("1e+30"), std::string::npos) << p.damaged("Almaz");
+    EXPECT_EQ(p.damaged("ClickVandak"), "null");
+
+    p.setInt("NumberQ", 8);  // another key's write keeps the damaged ones as stored
+    EXPECT_EQ(s.last()["Almaz"], json(1e30));
+    EXPECT_TRUE(s.last()["ClickVandak"].is_null());
+
+    p.setAside("Almaz");
+    EXPECT_EQ(p.damaged("Almaz"), "");
+    EXPECT_FALSE(s.last().contains("Almaz"));
+    EXPECT_EQ(s.last()[std::string(DocumentPrefs::kSetAside)]["Almaz"], json(1e30));
+    p.setInt("ClickVandak", 5);
+    EXPECT_EQ(p.damaged("ClickVandak"), "");
+    EXPECT_EQ(s.last()["ClickVandak"], 5);
+
+    // Read again, what was set aside stays apart from the progress.
+    DocumentPrefs again(s.writes.back(), s.writer());
+    EXPECT_FALSE(again.has(std::string(DocumentPrefs::kSetAside)));
+    EXPECT_EQ(again.getInt("NumberQ"), 8);
+    again.setInt("NumberQ", 9);
+    EXPECT_EQ(s.last()[std::string(DocumentPrefs::kSetAside)]["Almaz"], json(1e30));
 }
 
 TEST(DocumentPrefs, ADocumentThatIsNoObjectIsDamagedAndReadsEmpty) {
     for (const char* text : {"{", "[]", "null", "\"x\"", "12", "{\"a\": 1,}"}) {
         Storage s;
         DocumentPrefs p(text, s.writer());
-        EXPECT_TRUE(p.damaged()) << text;
+        EXPECT_TRUE(p.unreadable()) << text;
         EXPECT_TRUE(p.all().empty()) << text;
     }
     Storage s;
     DocumentPrefs none("", s.writer());
-    EXPECT_FALSE(none.damaged());
+    EXPECT_FALSE(none.unreadable());
 }
 
 TEST(DocumentPrefs, TheKeysOfOneStepLandInOneWriteAtItsOutermostEnd) {
@@ -105,6 +138,6 @@ TEST(DocumentPrefs, TextThatIsNotUtf8IsStoredReadably) {
     p.setString("Name", std::string("a\xff") + "b");
     ASSERT_EQ(s.writes.size(), 1u);
     DocumentPrefs again(s.writes.back(), s.writer());
-    EXPECT_FALSE(again.damaged());
+    EXPECT_FALSE(again.unreadable());
     EXPECT_TRUE(again.has("Name"));
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,10 +17,12 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LiveProgram.h"
@@ -84,35 +87,90 @@ std::string soundButton(const json& snap) {
              : "frames 1";
 }
 
-TEST(WholeProgramStore, SecondCopyOnTheSameFolderDamagesNothing) {
+// One copy at a time keeps progress in a folder: a second one says so in one
+// line and ends, and cannot roll the first one's progress back.
+TEST(WholeProgramStore, SecondCopyOnTheSameFolderSaysSoAndEnds) {
     Folder data;
     Live first(data.path);
     ASSERT_TRUE(first.run("frames 1"));
     const std::string tapSound = soundButton(first.dump());
     ASSERT_TRUE(first.run(tapSound));
-    ASSERT_EQ(first.dump()["prefs"]["Music"], "No");
 
-    // The second copy starts from what the first has stored, and each copy's
-    // changes go to the file as it makes them: the later writer of a key wins.
-    Live second(data.path);
-    ASSERT_TRUE(second.run("frames 1"));
-    EXPECT_EQ(second.dump()["prefs"]["Music"], "No");
-    ASSERT_TRUE(second.run(tapSound));
-    EXPECT_EQ(readStore(data.path).values["Music"], "Yes");
-    ASSERT_TRUE(first.run("frames 30"));
-    ASSERT_TRUE(first.run(tapSound));  // the first copy still holds "No": it writes "Yes"
-    ASSERT_TRUE(second.run(tapSound));
-    EXPECT_EQ(readStore(data.path).values["Music"], "No");
-    ASSERT_TRUE(first.run("frames 30"));
-    ASSERT_TRUE(second.run("frames 30"));
+    const ScriptRun second = runScript("frames 1\n" + tapSound + "\nframes 30\n", data.path);
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(countLines(second.err), 1u) << second.err;
+    EXPECT_NE(second.err.find("another copy of the game is using"), std::string::npos)
+        << second.err;
+    EXPECT_EQ(readStore(data.path).values["Music"], "No") << "the second copy wrote nothing";
 
+    ASSERT_TRUE(first.run(tapSound));
+    ASSERT_TRUE(first.run(tapSound));
     EXPECT_EQ(first.finish(), 0);
-    EXPECT_EQ(second.finish(), 0);
     EXPECT_EQ(first.err(), "");
-    EXPECT_EQ(second.err(), "");
     const Stored after = readStore(data.path);
     EXPECT_EQ(after.integrity, "ok");
     EXPECT_EQ(after.values.at("Music"), "No");
+}
+
+// Copies started together on a new folder each wait their turn (a short,
+// bounded wait) instead of playing from memory.
+TEST(WholeProgramStore, CopiesStartedTogetherEachKeepTheirProgressInTurn) {
+    Folder data;
+    std::string tapSound;
+    {
+        Folder probe;
+        Live game(probe.path);
+        ASSERT_TRUE(game.run("frames 1"));
+        tapSound = soundButton(game.dump());
+    }
+    constexpr int kCopies = 3;
+    std::vector<ScriptRun> runs(kCopies);
+    std::vector<std::thread> started;
+    for (ScriptRun& run : runs) {
+        started.emplace_back([&] { run = runScript("frames 1\n" + tapSound + "\n", data.path); });
+    }
+    for (std::thread& t : started) t.join();
+    for (const ScriptRun& run : runs) {
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "") << "every copy saves";
+    }
+    EXPECT_EQ(readStore(data.path).values.at("Music"), "No") << "three taps of the sound button";
+}
+
+// A lock held for a moment at start-up is waited out, not paid for with the
+// whole run's saving.
+TEST(WholeProgramStore, LockHeldForAMomentAtStartIsWaitedOut) {
+    const struct {
+        const char* name;
+        bool databaseLock;  // else the folder lock of another copy
+    } cases[] = {{"a database lock", true}, {"another copy ending", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder data;
+        ASSERT_EQ(runScript("frames 1\n", data.path).status, 0);
+        sqlite3* other = nullptr;
+        int folder = -1;
+        if (c.databaseLock) {
+            ASSERT_EQ(sqlite3_open((data.path / "prefs.sqlite3").c_str(), &other), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        } else {
+            folder = ::open(data.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+        }
+        Live game(data.path);
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        if (other) {
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        } else {
+            ::close(folder);
+        }
+        ASSERT_TRUE(game.run("frames 1"));
+        ASSERT_TRUE(game.run(soundButton(game.dump())));
+        EXPECT_EQ(game.finish(), 0);
+        EXPECT_EQ(game.err(), "") << "the store was taken up";
+        EXPECT_EQ(readStore(data.path).values["Music"], "No");
+    }
 }
 
 TEST(WholeProgramStore, DatabaseLockedDuringPlayIsSaidOnceAndCaughtUpAfter) {
@@ -153,44 +211,59 @@ TEST(WholeProgramStore, DatabaseLockedDuringPlayIsSaidOnceAndCaughtUpAfter) {
 // Root may write anywhere: the folder's owner is made nobody and the game runs as nobody.
 constexpr uid_t kNobody = 65534;
 
-TEST(WholeProgramStore, ReadOnlyDataFolderPlaysFromMemoryAndLeavesTheFileAlone) {
-    Folder data;
-    const fs::path dir = data.path / "surati";
-    {
-        Live game(dir);
+// A store that may be read but not written is not damaged: the game plays on
+// from it in memory, says so once, and leaves it exactly as it was (root
+// ignores modes, so the game runs as nobody).
+TEST(WholeProgramStore, StoreThatCannotBeWrittenIsPlayedFromAndLeftAlone) {
+    const struct {
+        const char* name;
+        bool folderReadOnly;
+    } cases[] = {{"a read-only data folder", true},
+                 {"a read-only file (0400) in a writable folder", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder data;
+        const fs::path dir = data.path / "surati";
+        {
+            Live game(dir);
+            ASSERT_TRUE(game.run("frames 1"));
+            ASSERT_TRUE(game.run(soundButton(game.dump())));
+            ASSERT_EQ(game.finish(), 0);
+        }
+        std::stringstream before;
+        before << std::ifstream(dir / "prefs.sqlite3", std::ios::binary).rdbuf();
+        const bool root = ::geteuid() == 0;
+        if (root) {
+            for (const auto& e : fs::recursive_directory_iterator(data.path))
+                ASSERT_EQ(::chown(e.path().c_str(), kNobody, kNobody), 0);
+            ASSERT_EQ(::chown(data.path.c_str(), kNobody, kNobody), 0);
+        }
+        fs::permissions(dir / "prefs.sqlite3", fs::perms::owner_read);
+        if (c.folderReadOnly) fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+
+        Live game(dir, root ? std::optional<uid_t>(kNobody) : std::nullopt);
         ASSERT_TRUE(game.run("frames 1"));
-        ASSERT_TRUE(game.run(soundButton(game.dump())));
-        ASSERT_EQ(game.finish(), 0);
-    }
-    std::stringstream before;
-    before << std::ifstream(dir / "prefs.sqlite3", std::ios::binary).rdbuf();
-    const bool root = ::geteuid() == 0;
-    if (root) {
-        for (const auto& e : fs::recursive_directory_iterator(data.path))
-            ASSERT_EQ(::chown(e.path().c_str(), kNobody, kNobody), 0);
-        ASSERT_EQ(::chown(data.path.c_str(), kNobody, kNobody), 0);
-    }
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+        const json first = game.dump();
+        EXPECT_EQ(first["prefs"]["Music"], "No") << "the saved progress is read";
+        const std::string tapSound = soundButton(first);
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(game.run(tapSound));
+        ASSERT_TRUE(game.run("frames 60"));
+        const json snap = game.dump();
+        EXPECT_EQ(snap["game"]["numberQuestion"], 1) << "the game is on";
+        EXPECT_EQ(game.finish(), 0);
+        EXPECT_EQ(countLines(game.err()), 1u) << game.err();
+        EXPECT_NE(game.err().find("playing on from the saved progress"), std::string::npos)
+            << game.err();
+        EXPECT_NE(game.err().find("will not be kept"), std::string::npos) << game.err();
 
-    Live game(dir, root ? std::optional<uid_t>(kNobody) : std::nullopt);
-    ASSERT_TRUE(game.run("frames 1"));
-    const json first = game.dump();
-    EXPECT_EQ(first["prefs"]["Music"], "No") << "the saved progress is read";
-    const std::string tapSound = soundButton(first);
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(game.run(tapSound));
-    ASSERT_TRUE(game.run("frames 60"));
-    const json snap = game.dump();
-    EXPECT_EQ(snap["game"]["numberQuestion"], 1) << "the game is on";
-    EXPECT_EQ(game.finish(), 0);
-    EXPECT_EQ(countLines(game.err()), 1u) << game.err();
-    EXPECT_NE(game.err().find("memory"), std::string::npos) << game.err();
-    EXPECT_NE(game.err().find("saved progress was read"), std::string::npos) << game.err();
-
-    std::stringstream after;
-    after << std::ifstream(dir / "prefs.sqlite3", std::ios::binary).rdbuf();
-    EXPECT_EQ(after.str(), before.str()) << "the stored progress is left exactly as it was";
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
-        << "nothing else was made in the folder";
+        std::stringstream after;
+        after << std::ifstream(dir / "prefs.sqlite3", std::ios::binary).rdbuf();
+        EXPECT_EQ(after.str(), before.str()) << "the stored progress is left exactly as it was";
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+        EXPECT_EQ(names, std::vector<std::string>{"prefs.sqlite3"})
+            << "nothing was moved aside or made in the folder";
+    }
 }
 
 TEST(WholeProgramStore, DataFolderThatCannotBeMadeIsSaidOnceAndPlayGoesOn) {

@@ -1,14 +1,19 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -17,6 +22,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/SqlitePrefs.h"
@@ -329,6 +335,30 @@ TEST(SqlitePrefsValues, AbsentKeysAndOtherTypesReadAsEmpty) {
         << "rows the game cannot read are left alone";
 }
 
+// The in-memory store the tests use and the store on disk read alike: they
+// share one read side.
+TEST(SqlitePrefsValues, TheMemoryStoreReadsAsTheDiskStoreDoes) {
+    TempDir dir;
+    std::ostringstream log;
+    std::unique_ptr<platform::Prefs> disk = SqlitePrefs::open(dir.path, log);
+    std::unique_ptr<platform::Prefs> memory = std::make_unique<platform::MemoryPrefs>();
+    for (platform::Prefs* store : {disk.get(), memory.get()}) {
+        store->setInt("count", 7);
+        store->setString("word", "ხე");
+        store->setInt("gone", 1);
+        store->remove("gone");
+    }
+    for (const char* key : {"count", "word", "gone", "none"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(memory->getInt(key), disk->getInt(key));
+        EXPECT_EQ(memory->getString(key), disk->getString(key));
+        EXPECT_EQ(memory->has(key), disk->has(key));
+    }
+    EXPECT_EQ(memory->all(), disk->all());
+    EXPECT_EQ(disk->getString("count"), "") << "an int read as a string is empty";
+    EXPECT_EQ(disk->getInt("word"), 0) << "a string read as an int is 0";
+}
+
 // --- Cost and durability ----------------------------------------------------
 
 TEST(SqlitePrefsDisk, UnchangedWriteTouchesNoFileAndChangedWriteSyncs) {
@@ -401,6 +431,108 @@ TEST(SqlitePrefsDisk, WriteSurvivesSigkillRightAfterItReturns) {
         EXPECT_TRUE(word == std::to_string(last) || word == std::to_string(last + 1)) << word;
     }
     EXPECT_EQ(RawDb(dir.file()).text("PRAGMA integrity_check"), "ok");
+}
+
+TEST(SqlitePrefsSteps, WritesOfAStepLandTogetherAtTheOutermostEnd) {
+    TempDir dir;
+    io::Counting counting;
+    std::ostringstream log;
+    auto store = SqlitePrefs::open(dir.path, log);
+    store->setInt("cell", 1);
+    RawDb other(dir.file());
+    const auto stored = [&](const char* key) {
+        return other.text("SELECT value FROM prefs WHERE key = ?1", key);
+    };
+    io::syncs = 0;
+    {
+        platform::PrefsStep step(*store);
+        store->setInt("cell", 0);
+        {
+            platform::PrefsStep inner(*store);
+            store->setInt("openings", 4);
+            store->remove("absent");
+        }
+        EXPECT_EQ(stored("openings"), "<none>") << "an inner step lands with the outer one";
+        store->setString("word", "ხე");
+        EXPECT_EQ(store->getInt("openings"), 4) << "reads see the step's writes at once";
+        EXPECT_EQ(stored("cell"), "1");
+        EXPECT_EQ(io::syncs, 0) << "nothing reaches the disk inside a step";
+    }
+    EXPECT_EQ(stored("cell"), "0");
+    EXPECT_EQ(stored("openings"), "4");
+    EXPECT_EQ(stored("word"), "ხე");
+    EXPECT_GE(io::syncs, 1);
+    const long afterOne = io::syncs;
+    {
+        platform::PrefsStep unchanged(*store);
+        store->setInt("cell", 0);
+    }
+    EXPECT_EQ(io::syncs, afterOne) << "a step that changed nothing commits nothing";
+    store->setInt("outside", 1);
+    EXPECT_EQ(stored("outside"), "1") << "outside a step a write lands at once";
+}
+
+// A kill anywhere, over and over, while each step writes two keys: the file
+// holds both of a step or neither, never one.
+TEST(SqlitePrefsSteps, StepSurvivesSigkillWholeOrNotAtAll) {
+    std::mt19937 rng(13);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        TempDir dir;
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(pipeFds[0]);
+            std::ostringstream log;
+            auto store = SqlitePrefs::open(dir.path, log);
+            if (!store->durable()) ::_exit(2);
+            for (int i = 1;; ++i) {
+                {
+                    platform::PrefsStep step(*store);
+                    store->setInt("openings", i);
+                    store->setString("word", std::to_string(i));
+                }
+                if (::write(pipeFds[1], &i, sizeof i) != sizeof i) ::_exit(3);
+            }
+        }
+        ::close(pipeFds[1]);
+        const int wanted = 5 + static_cast<int>(rng() % 40);
+        int last = 0;
+        for (int got; last < wanted && ::read(pipeFds[0], &got, sizeof got) == sizeof got;)
+            last = got;
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 3000));
+        ::kill(pid, SIGKILL);
+        for (int got; ::read(pipeFds[0], &got, sizeof got) == sizeof got;) last = got;
+        ::close(pipeFds[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+        auto store = reopen(dir);
+        const int openings = store->getInt("openings");
+        EXPECT_EQ(store->getString("word"), std::to_string(openings)) << "half a step stored";
+        EXPECT_TRUE(openings == last || openings == last + 1) << openings << " vs " << last;
+    }
+}
+
+TEST(SqlitePrefsSteps, CheckpointLeavesTheMainFileAloneUpToDate) {
+    for (const bool folded : {false, true}) {
+        SCOPED_TRACE(folded ? "with a checkpoint" : "without");
+        TempDir dir, backup;
+        std::ostringstream log;
+        auto store = SqlitePrefs::open(dir.path, log);
+        store->setInt("level", 1);
+        {
+            platform::PrefsStep step(*store);
+            store->setInt("level", 2);
+            if (folded) store->checkpoint();
+        }
+        // A backup of the main file alone, taken while the game runs.
+        fs::copy_file(dir.file(), backup.file());
+        std::ostringstream quiet;
+        EXPECT_EQ(SqlitePrefs::open(backup.path, quiet)->getInt("level"), folded ? 2 : 0);
+    }
 }
 
 // --- Damaged files ----------------------------------------------------------
@@ -490,10 +622,12 @@ TEST(SqlitePrefsRecovery, DamagedFileIsMovedAsideAndANewStoreStarts) {
         ASSERT_EQ(said.size(), 1u) << log.str();
         EXPECT_NE(said[0].find(c.found), std::string::npos) << said[0];
         EXPECT_NE(said[0].find(moved[0].string()), std::string::npos) << said[0];
+        // The set is a folder holding the files under their own names.
         if (wasDir) {
-            EXPECT_EQ(readBytes(moved[0] / "inside"), "kept");
+            EXPECT_EQ(readBytes(moved[0] / "prefs.sqlite3" / "inside"), "kept");
         } else {
-            EXPECT_EQ(readBytes(moved[0]), before) << "the old file must be kept as found";
+            EXPECT_EQ(readBytes(moved[0] / "prefs.sqlite3"), before)
+                << "the old file must be kept as found";
         }
 
         ASSERT_TRUE(store->durable());
@@ -505,11 +639,15 @@ TEST(SqlitePrefsRecovery, DamagedFileIsMovedAsideAndANewStoreStarts) {
     }
 }
 
-TEST(SqlitePrefsRecovery, EmptyFileIsANewStore) {
+TEST(SqlitePrefsRecovery, EmptyFileIsANewStoreAndSaysSo) {
     TempDir dir;
     writeBytes(dir.file(), "");
     {
-        auto store = reopen(dir);
+        std::ostringstream log;
+        auto store = SqlitePrefs::open(dir.path, log);
+        ASSERT_EQ(lines(log).size(), 1u) << log.str();
+        EXPECT_NE(log.str().find("was empty"), std::string::npos) << log.str();
+        ASSERT_TRUE(store->durable());
         store->setString("word", "მზე");
     }
     EXPECT_EQ(reopen(dir)->getString("word"), "მზე");
@@ -543,39 +681,56 @@ TEST(SqlitePrefsRecovery, StoreFromANewerVersionIsSetAsideUntouched) {
 
     const std::vector<fs::path> moved = brokenCopies(dir.path);
     ASSERT_EQ(moved.size(), 1u);
-    EXPECT_EQ(readBytes(moved[0]), mainBefore);
-    EXPECT_EQ(readBytes(moved[0].string() + "-wal"), walBefore);
-    RawDb old(moved[0]);
+    EXPECT_EQ(readBytes(moved[0] / "prefs.sqlite3"), mainBefore);
+    EXPECT_EQ(readBytes(moved[0] / "prefs.sqlite3-wal"), walBefore);
+    EXPECT_FALSE(fs::exists(dir.path / "prefs.sqlite3-wal.broken")) << "nothing left behind";
+    RawDb old(moved[0] / "prefs.sqlite3");
     EXPECT_EQ(old.text("PRAGMA user_version"), "7");
     EXPECT_EQ(old.text("SELECT value FROM prefs WHERE key = ?1", "openings"), "41");
 }
 
-TEST(SqlitePrefsRecovery, FileOutOfReachIsSetAsideOrTheGamePlaysFromMemory) {
+// What cannot be written is not damaged: it is never moved aside, and what
+// can be read is played on from, in memory.
+TEST(SqlitePrefsRecovery, FileOutOfReachIsNeverSetAsideAndPlayGoesOnFromMemory) {
     const struct {
         const char* name;
         std::function<void(const TempDir&)> setUp;
         const char* dataDir;  // under the temporary folder
-        bool oldFileMovedAside;
+        bool progressRead;
+        const char* said;
     } cases[] = {
         {"unreadable file",
          [](const TempDir& d) {
-             writeBytes(d.file(), "progress");
+             makeFilledStore(d);
              fs::permissions(d.file(), fs::perms::none);
          },
-         "", true},
+         "", false, "cannot be read"},
+        {"file read-only (0400) in a writable folder",
+         [](const TempDir& d) {
+             makeFilledStore(d);
+             fs::permissions(d.file(), fs::perms::owner_read);
+         },
+         "", true, "will not be kept"},
+        {"file and folder read-only",
+         [](const TempDir& d) {
+             makeFilledStore(d);
+             fs::permissions(d.file(), fs::perms::owner_read);
+             fs::permissions(d.path, fs::perms::owner_read | fs::perms::owner_exec);
+         },
+         "", true, "will not be kept"},
         {"damaged file in a read-only folder",
          [](const TempDir& d) {
              writeBytes(d.file(), "not a database at all, and long enough to tell");
              fs::permissions(d.path, fs::perms::owner_read | fs::perms::owner_exec);
          },
-         "", false},
+         "", false, "memory"},
         {"read-only folder",
          [](const TempDir& d) {
              fs::permissions(d.path, fs::perms::owner_read | fs::perms::owner_exec);
          },
-         "", false},
+         "", false, "memory"},
         {"folder is a file", [](const TempDir& d) { writeBytes(d.path / "plain", "x"); }, "plain",
-         false},
+         false, "memory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -589,27 +744,147 @@ TEST(SqlitePrefsRecovery, FileOutOfReachIsSetAsideOrTheGamePlaysFromMemory) {
             auto store = SqlitePrefs::open(dataDir, log);
             const std::vector<std::string> said = lines(log);
             ASSERT_EQ(said.size(), 1u) << log.str();
-            if (c.oldFileMovedAside) {
-                EXPECT_TRUE(store->durable()) << said[0];
-                EXPECT_NE(said[0].find("moved it to"), std::string::npos) << said[0];
-            } else {
-                EXPECT_FALSE(store->durable());
-                EXPECT_NE(said[0].find("memory"), std::string::npos) << said[0];
-            }
+            EXPECT_FALSE(store->durable());
+            EXPECT_NE(said[0].find(c.said), std::string::npos) << said[0];
+            EXPECT_EQ(store->has("word3"), c.progressRead) << said[0];
             store->setInt("openings", 3);
             EXPECT_EQ(store->getInt("openings"), 3);
             store->setInt("openings", 4);
             EXPECT_EQ(lines(log).size(), 1u) << "play goes on without more complaints";
         });
-        if (c.oldFileMovedAside) {
-            EXPECT_EQ(brokenCopies(dir.path).size(), 1u);
-        } else {
-            EXPECT_TRUE(brokenCopies(dir.path).empty());
-            if (hadFile) {
-                EXPECT_EQ(readBytes(dir.file()), before) << "left exactly as found";
-            }
+        EXPECT_TRUE(brokenCopies(dir.path).empty());
+        if (hadFile) {
+            fs::permissions(dir.path, fs::perms::owner_all, fs::perm_options::add);
+            fs::permissions(dir.file(), fs::perms::owner_read, fs::perm_options::add);
+            EXPECT_EQ(readBytes(dir.file()), before) << "left exactly as found";
         }
     }
+}
+
+// Immutable (chattr +i): not even root may write it, so this runs as root.
+TEST(SqlitePrefsRecovery, ImmutableFileIsPlayedFromAndNeverSetAside) {
+    TempDir dir;
+    makeFilledStore(dir);
+    const std::string before = readBytes(dir.file());
+    const auto setImmutable = [&](bool on) {
+        const int fd = ::open(dir.file().c_str(), O_RDONLY | O_CLOEXEC);
+        int flags = 0;
+        const bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                        ((flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL), true) &&
+                        ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        if (fd >= 0) ::close(fd);
+        return ok;
+    };
+    if (!setImmutable(true))
+        GTEST_SKIP() << "this file system or user cannot make a file immutable";
+    std::ostringstream log;
+    auto store = SqlitePrefs::open(dir.path, log);
+    EXPECT_EQ(lines(log).size(), 1u) << log.str();
+    EXPECT_NE(log.str().find("will not be kept"), std::string::npos) << log.str();
+    EXPECT_TRUE(store->has("word3")) << "the progress is read";
+    EXPECT_FALSE(store->durable());
+    store->setInt("openings", 1);
+    store.reset();
+    EXPECT_TRUE(brokenCopies(dir.path).empty());
+    EXPECT_EQ(readBytes(dir.file()), before);
+    setImmutable(false);
+}
+
+// A kill while a damaged store is set aside: the file and its log stay
+// together wherever the kill leaves them, and the next start completes the
+// move. The states are the ones a kill leaves between the steps of the move.
+TEST(SqlitePrefsRecovery, SettingAsideInterruptedByAKillKeepsTheFileWithItsLog) {
+    const std::string mainBytes(5000, 'm'), walBytes(3000, 'w');
+    const auto damagedStore = [&](const TempDir& d) {
+        writeBytes(d.file(), mainBytes);
+        writeBytes(d.path / "prefs.sqlite3-wal", walBytes);
+    };
+    const auto link = [](const fs::path& from, const fs::path& to) {
+        ASSERT_EQ(::link(from.c_str(), to.c_str()), 0) << std::strerror(errno);
+    };
+    const struct {
+        const char* name;
+        std::function<void(const TempDir&)> leave;  // after the damaged store is made
+    } cases[] = {
+        {"killed while linking into the new folder",
+         [&](const TempDir& d) {
+             fs::create_directory(d.path / "prefs.sqlite3.broken-20260101-000000.partial");
+             link(d.file(), d.path / "prefs.sqlite3.broken-20260101-000000.partial/prefs.sqlite3");
+         }},
+        {"killed once the folder had its name",
+         [&](const TempDir& d) {
+             const fs::path aside = d.path / "prefs.sqlite3.broken-20260101-000000";
+             fs::create_directory(aside);
+             link(d.file(), aside / "prefs.sqlite3");
+             link(d.path / "prefs.sqlite3-wal", aside / "prefs.sqlite3-wal");
+         }},
+        {"killed after the log had gone",
+         [&](const TempDir& d) {
+             const fs::path aside = d.path / "prefs.sqlite3.broken-20260101-000000";
+             fs::create_directory(aside);
+             link(d.file(), aside / "prefs.sqlite3");
+             link(d.path / "prefs.sqlite3-wal", aside / "prefs.sqlite3-wal");
+             fs::remove(d.path / "prefs.sqlite3-wal");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        damagedStore(dir);
+        c.leave(dir);
+        std::ostringstream log;
+        auto store = SqlitePrefs::open(dir.path, log);
+        EXPECT_TRUE(store->durable()) << log.str();
+        store->setInt("openings", 2);
+        store.reset();
+        const std::vector<fs::path> aside = brokenCopies(dir.path);
+        ASSERT_EQ(aside.size(), 1u) << "one set, set aside once";
+        EXPECT_EQ(readBytes(aside[0] / "prefs.sqlite3"), mainBytes);
+        EXPECT_EQ(readBytes(aside[0] / "prefs.sqlite3-wal"), walBytes) << "the log with its file";
+        for (const auto& e : fs::directory_iterator(dir.path)) {
+            EXPECT_FALSE(e.path().filename().string().ends_with(".partial")) << e.path();
+        }
+        EXPECT_EQ(reopen(dir)->getInt("openings"), 2) << "the new store is the one in use";
+    }
+}
+
+// The files in the folder must not be links (the folder itself may be one):
+// the game would write into whatever they point at.
+TEST(SqlitePrefsFiles, LinksInTheFolderAreRefusedAndWhatTheyPointAtIsLeftAlone) {
+    for (const char* name : {"prefs.sqlite3", "prefs.sqlite3-wal", "prefs.sqlite3-shm"}) {
+        SCOPED_TRACE(name);
+        TempDir dir, elsewhere;
+        {
+            RawDb other(elsewhere.path / "their.db");
+            other.exec("CREATE TABLE theirs (x); INSERT INTO theirs VALUES (1)");
+        }
+        const fs::path target = elsewhere.path / "their.db";
+        const std::string before = readBytes(target);
+        fs::create_symlink(target, dir.path / name);
+        std::ostringstream log;
+        auto store = SqlitePrefs::open(dir.path, log);
+        ASSERT_EQ(lines(log).size(), 1u) << log.str();
+        EXPECT_NE(log.str().find("is a symbolic link"), std::string::npos) << log.str();
+        EXPECT_FALSE(store->durable());
+        store->setInt("openings", 1);
+        store.reset();
+        EXPECT_EQ(readBytes(target), before) << "the linked file is untouched";
+        std::size_t entries = 0;
+        for (const auto& e : fs::directory_iterator(elsewhere.path)) entries += !e.path().empty();
+        EXPECT_EQ(entries, 1u) << "no log or index made beside it";
+    }
+    TempDir dir, real;
+    fs::remove(dir.path);
+    fs::create_directory_symlink(real.path, dir.path);
+    std::ostringstream log;
+    {
+        auto store = SqlitePrefs::open(dir.path, log);
+        EXPECT_TRUE(store->durable()) << log.str();
+        store->setInt("openings", 3);
+    }
+    EXPECT_EQ(log.str(), "") << "a linked folder is fine";
+    std::ostringstream again;
+    EXPECT_EQ(SqlitePrefs::open(real.path, again)->getInt("openings"), 3);
 }
 
 // --- Faults during play -----------------------------------------------------

@@ -20,12 +20,13 @@ class GameError(Exception):
 class Game:
     """One running copy of the program, fed one line at a time."""
 
-    def __init__(self, binary, data_dir, seed, extra=(), stderr_path=None):
+    def __init__(self, binary, data_dir, seed, extra=(), stderr_path=None, env=None):
         self.args = [binary, "--headless", "--script", "-", "--ack",
                      "--data-dir", str(data_dir), "--seed", str(seed), *extra]
         self.err = open(stderr_path, "wb") if stderr_path else subprocess.DEVNULL
         self.proc = subprocess.Popen(self.args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=self.err, bufsize=0)
+                                     stderr=self.err, bufsize=0,
+                                     env=dict(os.environ, **env) if env else None)
         self.sel = selectors.DefaultSelector()
         self.sel.register(self.proc.stdout, selectors.EVENT_READ)
         self.buf = b""

@@ -1,11 +1,13 @@
 #include "app/Program.h"
 
+#include <cstdlib>
 #include <iostream>
 
 #include "app/SceneBuilder.h"
 #include "game/GameController.h"
 #include "platform/Random.h"
 #if !SURATI_BROWSER
+#include "app/StepLog.h"
 #include "platform/SqlitePrefs.h"
 #endif
 
@@ -30,10 +32,17 @@ std::filesystem::path findAssets() {
 #if !SURATI_BROWSER
 std::unique_ptr<Program> Program::create(const Options& options, std::ostream& err) {
     std::filesystem::path dir = options.dataDir ? *options.dataDir : platform::defaultDataDir();
-    std::unique_ptr<platform::Prefs> prefs = platform::SqlitePrefs::open(dir, err);
-    if (!prefs) {
-        err << "surati: cannot keep progress in " << dir << "; playing without saving\n";
-        prefs = std::make_unique<platform::MemoryPrefs>();
+    std::unique_ptr<platform::SqlitePrefs> store = platform::SqlitePrefs::open(dir, err);
+    // A second copy would play on a store it may not write: it ends at once,
+    // having said why, rather than play progress that cannot be kept.
+    if (store->inUseElsewhere()) return nullptr;
+    std::unique_ptr<platform::Prefs> prefs = std::move(store);
+    if (const char* log = std::getenv("SURATI_STEP_LOG"); log && *log) {
+        prefs = StepLog::open(log, std::move(prefs));
+        if (!prefs) {
+            err << "surati: cannot write the step log " << log << '\n';
+            return nullptr;
+        }
     }
     std::unique_ptr<Program> p =
         create(options, std::move(prefs), !options.offline,

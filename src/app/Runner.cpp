@@ -7,8 +7,10 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/OutputFile.h"
 #include "app/Program.h"
 #include "app/Snapshot.h"
+#include "platform/Strings.h"
 
 namespace surati {
 
@@ -26,6 +28,30 @@ bool parse(const std::string& s, T& value) {
     const char* end = s.data() + s.size();
     auto [ptr, ec] = std::from_chars(s.data(), end, value);
     return ec == std::errc() && ptr == end;
+}
+
+// Past these a script asks for hours of play: a mistake, not a test.
+constexpr long kMaxFrames = 216000;  // one hour at 60 frames a second
+constexpr double kMaxWaitSeconds = 3600;
+
+// A script line of at most Runner::kMaxLineBytes bytes; false at the end of
+// the script. `tooLong` when the line goes on past that.
+bool readLine(std::istream& in, std::string& line, bool& tooLong) {
+    line.clear();
+    tooLong = false;
+    for (std::istream::int_type c; (c = in.get()) != std::istream::traits_type::eof();) {
+        if (c == '\n') return true;
+        if (line.size() == Runner::kMaxLineBytes) {
+            tooLong = true;
+            return true;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+    return !line.empty();
+}
+
+std::string quote(const std::string& s) {
+    return "'" + platform::excerpt(s) + "'";
 }
 
 }  // namespace
@@ -68,13 +94,15 @@ void Runner::tapAt(float x, float y) {
 void Runner::addBuiltins() {
     add("frames", [this](const std::vector<std::string>& a) -> std::string {
         long n = 0;
-        if (a.size() != 1 || !parse(a[0], n) || n < 0) return "frames takes a count";
+        if (a.size() != 1 || !parse(a[0], n) || n < 0 || n > kMaxFrames)
+            return "frames takes a count from 0 to " + std::to_string(kMaxFrames);
         for (long i = 0; i < n && !program_.device().quitRequested(); ++i) program_.frame();
         return {};
     });
     add("wait", [this](const std::vector<std::string>& a) -> std::string {
         double s = 0;
-        if (a.size() != 1 || !parseDecimal(a[0], s) || s < 0) return "wait takes seconds";
+        if (a.size() != 1 || !parseDecimal(a[0], s) || s < 0 || s > kMaxWaitSeconds)
+            return "wait takes seconds from 0 to 3600";
         waitSeconds(s);
         return {};
     });
@@ -87,7 +115,7 @@ void Runner::addBuiltins() {
         }
         if (a.size() != 1) return "tap takes NAME or X Y";
         platform::Node n = program_.engine().scene().find(a[0]);
-        if (!n) return "no object named " + a[0];
+        if (!n) return "no object named " + quote(a[0]);
         platform::Vec2 c = n.worldRect().center();
         tapAt(c.x, c.y);
         return {};
@@ -102,7 +130,7 @@ void Runner::addBuiltins() {
                 return {};
             }
         }
-        return "no shown button is bound to " + a[0];
+        return "no shown button is bound to " + quote(a[0]);
     });
     add("back", [this](const std::vector<std::string>& a) -> std::string {
         if (!a.empty()) return "back takes nothing";
@@ -115,13 +143,10 @@ void Runner::addBuiltins() {
         if (a.size() != 1) return "dump takes a file or -";
         nlohmann::json snap = snapshot(program_);
         if (a[0] == "-") {
-            out_ << snap.dump() << '\n';
-            return {};
+            out_ << snap.dump() << '\n' << std::flush;
+            return out_ ? std::string{} : "cannot write the snapshot to standard output";
         }
-        std::ofstream f(a[0]);
-        if (!f) return "cannot write " + a[0];
-        f << snap.dump(1) << '\n';
-        return f ? std::string{} : "cannot write " + a[0];
+        return writeWhole(a[0], snap.dump(1) + '\n');
     });
     add("quit", [this](const std::vector<std::string>& a) -> std::string {
         if (!a.empty()) return "quit takes nothing";
@@ -132,13 +157,19 @@ void Runner::addBuiltins() {
 
 int Runner::run(std::istream& script) {
     std::string line;
-    for (long number = 1; std::getline(script, line); ++number) {
+    bool tooLong = false;
+    long number = 1;
+    for (; readLine(script, line, tooLong); ++number) {
+        if (tooLong) {
+            err_ << "script line " << number << ": longer than " << kMaxLineBytes << " bytes\n";
+            return 2;
+        }
         if (std::size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
         std::vector<std::string> w = words(line);
         if (!w.empty()) {
             auto it = commands_.find(w[0]);
             if (it == commands_.end()) {
-                err_ << "script line " << number << ": unknown command '" << w[0] << "'\n";
+                err_ << "script line " << number << ": unknown command " << quote(w[0]) << '\n';
                 return 2;
             }
             std::string error = it->second({w.begin() + 1, w.end()});
@@ -153,7 +184,15 @@ int Runner::run(std::istream& script) {
         if (ended && !w.empty() && w[0] != "quit") out_ << snapshot(program_).dump() << '\n';
         if (ack_) out_ << "ok " << number << '\n';
         out_.flush();
+        if (!out_) {
+            err_ << "script line " << number << ": cannot write to standard output\n";
+            return 2;
+        }
         if (ended) break;
+    }
+    if (script.bad()) {
+        err_ << "script line " << number << ": cannot read the script\n";
+        return 2;
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -21,8 +22,10 @@ class Runner {
     Runner(Program& program, std::ostream& out, std::ostream& err);
 
     // Runs until the script ends, `quit`, or an error. Returns the exit status:
-    // 0, or 2 for a malformed line or a command that cannot be carried out.
+    // 0, or 2 for a malformed or overlong line, a command that cannot be
+    // carried out, a script that cannot be read or output that cannot be written.
     int run(std::istream& script);
+    static constexpr std::size_t kMaxLineBytes = 4096;
 
     // A command's words after its name; returns an error message, or "" when done.
     using Command = std::function<std::string(const std::vector<std::string>& args)>;

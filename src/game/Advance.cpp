@@ -43,6 +43,8 @@ void GameController::NextTeam() {
 
 void GameController::Saved() {
     prefs().setInt(keys::NumberQ, prefs().getInt(keys::NumberQ) + 1);
+    // A copy of the main file alone is then never more than a level behind.
+    prefs().checkpoint();
 }
 
 Sequence GameController::WaitForNextTeam() {
@@ -52,6 +54,11 @@ Sequence GameController::WaitForNextTeam() {
     prize = prizeBool ? 20 : 2;
     score = addSaturated(prefs().getInt(keys::Almaz), prize);
     prefs().setInt(keys::Almaz, score);
+    // The openings are given back in the press's own step, with the cells it
+    // closed: stored 0.9 s later, a game stopped in between would start the
+    // next level with the cells closed and the openings spent.
+    clickVandak = 5;
+    prefs().setInt(keys::ClickVandak, 5);
     co_await platform::Wait{0.9};
 
     // Step 1.

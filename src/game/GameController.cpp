@@ -99,7 +99,7 @@ void GameController::start() {
     soundSource = engine().scene().findWithTag(soundSourceTag);
     strrandom.assign(alphabet().begin(), alphabet().end());
 
-    keepStoredProgressPlayable();
+    const bool levelDamaged = !keepStoredProgressPlayable();
     // Only an interrupted last advance can leave the index past the word list
     // (or something outside the game wrote it): put it back where play resumes.
     int stored = prefs().getInt(keys::NumberQ);
@@ -107,7 +107,8 @@ void GameController::start() {
     dropImpossibleOpenCells();
 
     int v;
-    if (score == 0 && prefs().getInt(keys::NumberQ) == 0) {
+    // A player whose level index was damaged is not new: the balance stays.
+    if (score == 0 && prefs().getInt(keys::NumberQ) == 0 && !levelDamaged) {
         prefs().setInt(keys::Almaz, 100);
         v = 100;
     } else {
@@ -123,19 +124,24 @@ void GameController::start() {
 
 // Values play cannot produce (a hand edit, another tool) are met once, before
 // anything reads them, so that the game never shows or builds on them: a
-// count that is no number counts as absent, a negative balance or openings
-// count as 0.
-void GameController::keepStoredProgressPlayable() {
+// count that is no number, or a negative level index, is set aside (the store
+// keeps it readable and says so) and counts as absent; a negative balance or
+// openings count as 0. Returns false when the level index was set aside.
+bool GameController::keepStoredProgressPlayable() {
     const std::map<std::string, platform::PrefValue> stored = prefs().all();
+    bool levelKept = true;
     for (const char* key : {keys::NumberQ, keys::Almaz, keys::ClickVandak}) {
         auto it = stored.find(key);
-        if (it == stored.end()) continue;
-        const int* value = std::get_if<int>(&it->second);
-        if (!value)
-            prefs().remove(key);
-        else if (*value < 0)
+        const int* value = it == stored.end() ? nullptr : std::get_if<int>(&it->second);
+        const bool damaged = it == stored.end() ? !prefs().damaged(key).empty() : !value;
+        if (damaged || (value && *value < 0 && key == std::string_view(keys::NumberQ))) {
+            prefs().setAside(key);
+            if (key == std::string_view(keys::NumberQ)) levelKept = false;
+        } else if (value && *value < 0) {
             prefs().setInt(key, 0);
+        }
     }
+    return levelKept;
 }
 
 // An opened-cell key means a transparent cell of this level's grid: any other

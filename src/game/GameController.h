@@ -150,7 +150,7 @@ class GameController : public platform::Component {
 
   private:
     bool advancing = false;  // between the advance press and the next level's set-up
-    void keepStoredProgressPlayable();
+    bool keepStoredProgressPlayable();
     void dropImpossibleOpenCells();
     void doubledPrize();
     void diamondsReward();

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
@@ -23,9 +24,11 @@ class DocumentPrefs final : public MemoryPrefs {
     using Write = std::function<bool(const std::string& document)>;
 
     // `stored` is the document read at start, empty when there is none. A
-    // value that is neither a string nor an int (a fraction, a number beyond
-    // int, null, a list) reads as absent; a document that is not a JSON object
-    // is damaged and reads as empty.
+    // whole number written as a real reads as that int; any other value that
+    // is neither a string nor an int (a fraction, a number beyond int, null, a
+    // list) reads as absent, and damaged() describes it until the key is
+    // written or set aside. A document that is not a JSON object is
+    // unreadable and reads as empty.
     DocumentPrefs(std::string_view stored, Write write);
 
     void setInt(std::string_view key, int value) override;
@@ -33,13 +36,19 @@ class DocumentPrefs final : public MemoryPrefs {
     void remove(std::string_view key) override;
     void beginStep() override;
     void endStep() override;
+    std::string damaged(std::string_view key) const override;
+    // Kept in the document apart from the progress, under kSetAside.
+    void setAside(std::string_view key) override;
 
     // The stored document could not be read.
-    bool damaged() const { return damaged_; }
+    bool unreadable() const { return unreadable_; }
     // Every change is in storage.
     bool saved() const { return !dirty_; }
 
     static std::string encode(const std::map<std::string, PrefValue>& values);
+    // The document's entry that holds set-aside values; no key of the game
+    // starts with '#'.
+    static constexpr std::string_view kSetAside = "#setAside";
 
   private:
     void changed();
@@ -48,7 +57,11 @@ class DocumentPrefs final : public MemoryPrefs {
     Write write_;
     int depth_ = 0;
     bool dirty_ = false;
-    bool damaged_ = false;
+    bool unreadable_ = false;
+    // Values read that the store cannot hold, by key, as stored; kept in the
+    // document untouched until the key is written or set aside.
+    nlohmann::json unusable_ = nlohmann::json::object();
+    nlohmann::json setAside_ = nlohmann::json::object();
 };
 
 }  // namespace platform

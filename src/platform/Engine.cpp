@@ -53,9 +53,16 @@ void Engine::animate(float dt) {
 
 // The frame in its fixed order; docs/architecture.md lists the same steps.
 void Engine::frame(float dt) {
+    // Each step below that can change progress (a service's result, the
+    // input, one component's start or update, one resumption of a sequence)
+    // is one step of the store: its writes land together before it returns.
+    Prefs* steps = &prefs();
     ++frames_;
     // 1. Services hand over what they produced elsewhere; while paused the frame stops here.
-    if (onServices) onServices();
+    if (onServices) {
+        PrefsStep step(steps);
+        onServices();
+    }
     if (paused_) {
         input_.clearEvents();
         if (onDraw) onDraw();
@@ -64,13 +71,16 @@ void Engine::frame(float dt) {
     time_ += dt;
 
     // 2. Input: buttons take the pointer first.
-    dispatchButtons();
+    {
+        PrefsStep step(steps);
+        dispatchButtons();
+    }
     // 3. Components created since the last frame start, in creation order.
-    scene_.startPending();
+    scene_.startPending(steps);
     // 4. Every component's per-frame call, in creation order.
-    scene_.updateComponents();
+    scene_.updateComponents(steps);
     // 5. Sequences whose waits are due.
-    scheduler_.resumeDue(time_);
+    scheduler_.resumeDue(time_, steps);
     // 6. Slides, fades and animations.
     tweens_.step(dt, dt);
     animate(dt);
@@ -79,7 +89,7 @@ void Engine::frame(float dt) {
     // 8. Drawing.
     if (onDraw) onDraw();
     // 9. Sequences waiting for the end of the frame.
-    scheduler_.resumeEndOfFrame(time_);
+    scheduler_.resumeEndOfFrame(time_, steps);
     // 10. Objects destroyed during the frame go, with their tweens and sequences.
     scene_.flush([this](ObjectId id) {
         tweens_.forget(id);

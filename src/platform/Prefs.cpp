@@ -2,21 +2,21 @@
 
 namespace platform {
 
-int MemoryPrefs::getInt(std::string_view key) const {
+int CachedPrefs::getInt(std::string_view key) const {
     auto it = values_.find(key);
     if (it == values_.end()) return 0;
     const int* v = std::get_if<int>(&it->second);
     return v ? *v : 0;
 }
 
-std::string MemoryPrefs::getString(std::string_view key) const {
+std::string CachedPrefs::getString(std::string_view key) const {
     auto it = values_.find(key);
     if (it == values_.end()) return {};
     const std::string* v = std::get_if<std::string>(&it->second);
     return v ? *v : std::string{};
 }
 
-bool MemoryPrefs::has(std::string_view key) const {
+bool CachedPrefs::has(std::string_view key) const {
     return values_.find(key) != values_.end();
 }
 

@@ -29,33 +29,47 @@ class Prefs {
     // Every key and its value, sorted by key (for snapshots and checks).
     virtual std::map<std::string, PrefValue> all() const = 0;
 
-    // The writes between these land together, all or none, at the outermost
-    // endStep(); steps nest. A store without its own transactions ignores them.
+    // Writes between beginStep() and the matching endStep() land together, all
+    // or none, at the outermost endStep(); outside a step each write lands at once.
     virtual void beginStep() {}
     virtual void endStep() {}
+
+    // A stored value that reads as absent because the store cannot hold it
+    // (a blob, a number beyond int), described; empty when there is none.
+    virtual std::string damaged(std::string_view) const { return {}; }
+    // A value the game cannot use (a count stored as text): it stops reading
+    // as present, and a durable store keeps it readable apart from the
+    // progress and says so once.
+    virtual void setAside(std::string_view key) { remove(key); }
+    // Asks a durable store to fold its recent commits into its main file once
+    // the current step has landed, so that a copy of that file alone is
+    // recent; the game asks at each level advance.
+    virtual void checkpoint() {}
 };
 
-// One step of the game, as a scope: begins it here and ends it on leaving.
+// Opens a step for the guard's lifetime; guards nest. A null store opens none.
 class PrefsStep {
   public:
-    explicit PrefsStep(Prefs& prefs) : prefs_(prefs) { prefs_.beginStep(); }
-    ~PrefsStep() { prefs_.endStep(); }
+    explicit PrefsStep(Prefs& prefs) : PrefsStep(&prefs) {}
+    explicit PrefsStep(Prefs* prefs) : prefs_(prefs) {
+        if (prefs_) prefs_->beginStep();
+    }
+    ~PrefsStep() {
+        if (prefs_) prefs_->endStep();
+    }
     PrefsStep(const PrefsStep&) = delete;
     PrefsStep& operator=(const PrefsStep&) = delete;
 
   private:
-    Prefs& prefs_;
+    Prefs* prefs_;
 };
 
-// The store tests use: same semantics, no I/O.
-class MemoryPrefs : public Prefs {
+// The read side of a store that holds every key in memory.
+class CachedPrefs : public Prefs {
   public:
     int getInt(std::string_view key) const override;
     std::string getString(std::string_view key) const override;
     bool has(std::string_view key) const override;
-    void setInt(std::string_view key, int value) override;
-    void setString(std::string_view key, std::string_view value) override;
-    void remove(std::string_view key) override;
     std::map<std::string, PrefValue> all() const override {
         return {values_.begin(), values_.end()};
     }
@@ -67,8 +81,15 @@ class MemoryPrefs : public Prefs {
         return it == values_.end() ? nullptr : &it->second;
     }
 
-  private:
     std::map<std::string, PrefValue, std::less<>> values_;
+};
+
+// The store tests use: same semantics, no I/O.
+class MemoryPrefs : public CachedPrefs {
+  public:
+    void setInt(std::string_view key, int value) override;
+    void setString(std::string_view key, std::string_view value) override;
+    void remove(std::string_view key) override;
 };
 
 }  // namespace platform

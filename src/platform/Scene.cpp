@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Prefs.h"
+
 namespace platform {
 
 struct Scene::Object {
@@ -204,7 +206,7 @@ void Scene::awakePending() {
     }
 }
 
-void Scene::startPending() {
+void Scene::startPending(Prefs* steps) {
     for (std::size_t i = 0; i < components_.size(); ++i) {
         if (components_[i].started || !alive(components_[i].component->object_)) continue;
         if (!components_[i].awoken) {
@@ -212,17 +214,19 @@ void Scene::startPending() {
             components_[i].component->awake();
         }
         components_[i].started = true;
+        PrefsStep step(steps);
         components_[i].component->start();
     }
 }
 
-void Scene::updateComponents() {
+void Scene::updateComponents(Prefs* steps) {
     // Components created during this pass wait for the next frame's start.
     std::size_t count = components_.size();
     for (std::size_t i = 0; i < count; ++i) {
         ComponentEntry& e = components_[i];
         const Object* o = resolve(e.component->object_);
         if (!e.started || !o || o->dying) continue;
+        PrefsStep step(steps);
         e.component->update();
     }
 }

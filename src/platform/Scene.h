@@ -15,6 +15,8 @@
 
 namespace platform {
 
+class Prefs;
+
 class Engine;
 class Scene;
 class Node;
@@ -269,10 +271,11 @@ class Scene {
     // The topmost visible object with an enabled hit area containing p.
     Node hitTest(Vec2 p) const;
 
-    // Components still to awake / start, in creation order.
+    // Components still to awake / start, in creation order. Given a store,
+    // each component's start and update is one step of it (see PrefsStep).
     void awakePending();
-    void startPending();
-    void updateComponents();
+    void startPending(Prefs* steps = nullptr);
+    void updateComponents(Prefs* steps = nullptr);
     // Destroys what was marked during the frame; `onDestroyed` hears each id.
     void flush(const std::function<void(ObjectId)>& onDestroyed);
 

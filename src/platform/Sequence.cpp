@@ -28,7 +28,7 @@ void Scheduler::start(Node owner, Sequence sequence, double now) {
     tasks_.push_back(std::move(t));
 }
 
-void Scheduler::resumeDue(double now) {
+void Scheduler::resumeDue(double now, Prefs* steps) {
     // Index loop: a resumed step may start new sequences (appended at the end).
     for (std::size_t i = 0; i < tasks_.size(); ++i) {
         while (true) {
@@ -38,6 +38,7 @@ void Scheduler::resumeDue(double now) {
             if (p.wait != Sequence::WaitKind::Seconds || t.deadline > now + kEpsilon) break;
             t.clock = t.deadline;
             p.wait = Sequence::WaitKind::None;
+            PrefsStep step(steps);
             t.sequence.resume();
             // The vector may have grown during the step; index again.
             settle(tasks_[i], now);
@@ -46,7 +47,7 @@ void Scheduler::resumeDue(double now) {
     std::erase_if(tasks_, [](const Task& t) { return t.sequence.done() || t.owner.destroyed(); });
 }
 
-void Scheduler::resumeEndOfFrame(double now) {
+void Scheduler::resumeEndOfFrame(double now, Prefs* steps) {
     std::vector<std::pair<long, std::size_t>> waiting;
     for (std::size_t i = 0; i < tasks_.size(); ++i) {
         const Task& t = tasks_[i];
@@ -59,6 +60,7 @@ void Scheduler::resumeEndOfFrame(double now) {
         Task& t = tasks_[index];
         if (t.sequence.done() || t.owner.destroyed()) continue;
         t.sequence.promise().wait = Sequence::WaitKind::None;
+        PrefsStep step(steps);
         t.sequence.resume();
         settle(tasks_[index], now);
     }

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Prefs.h"
 #include "platform/Scene.h"
 
 namespace platform {
@@ -88,11 +89,12 @@ class Scheduler {
 
     // Resumes, in start order, every sequence whose wait is due by `now`. A
     // sequence whose next wait is also due resumes again in the same pass, so a
-    // long frame never skips a step.
-    void resumeDue(double now);
+    // long frame never skips a step. Given a store, each resumption is one
+    // step of it (see PrefsStep).
+    void resumeDue(double now, Prefs* steps = nullptr);
     // Resumes the sequences waiting for the end of this frame, in the order in
     // which they began to wait. Waits begun during this pass go to the next frame.
-    void resumeEndOfFrame(double now);
+    void resumeEndOfFrame(double now, Prefs* steps = nullptr);
 
     void forget(ObjectId owner);  // the owner is being destroyed
     std::size_t running() const;

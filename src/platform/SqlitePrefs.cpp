@@ -3,17 +3,23 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <ostream>
 #include <system_error>
+#include <thread>
 #include <vector>
+
+#include "platform/Strings.h"
 
 namespace platform {
 
@@ -32,6 +38,11 @@ constexpr const char* kCreateSchema =
 // Long enough to ride out another process's commit, short enough that a
 // stuck lock never stalls a frame noticeably.
 constexpr int kBusyTimeoutMs = 100;
+// At start-up nothing is on screen yet: a lock held for a moment (another
+// program reading the file, a copy of the game that is just ending) is
+// waited out rather than costing the whole run its saving.
+constexpr int kStartBusyTimeoutMs = 2000;
+int lockWaitMs = 2000;
 // SQLite's rollback journal too, in case the file was last used without WAL.
 constexpr const char* kSidecars[] = {"-wal", "-shm", "-journal"};
 
@@ -106,33 +117,114 @@ void syncFolder(const fs::path& dir) {
     ::close(fd);
 }
 
-// Renames the file and its sidecars to <name>.broken-<time>. Returns the new
-// path, or sets `error`. A sidecar left behind would be replayed into the new
-// database, so failing to move one counts as failing.
+bool sameFile(const fs::path& a, const fs::path& b) {
+    struct stat sa {
+    }, sb{};
+    return ::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// The files of one store: the database, then its sidecars.
+std::vector<std::string> setNames(const fs::path& file) {
+    std::vector<std::string> names = {file.filename().string()};
+    for (const char* suffix : kSidecars) names.push_back(file.filename().string() + suffix);
+    return names;
+}
+
+// Sets the file and its sidecars aside together, keeping their names, in a
+// new folder <name>.broken-<time>. Each is linked into a folder that is not
+// yet named so, that folder is renamed into place (the moment the set is
+// aside), and only then are the originals unlinked, sidecars first: a kill
+// at any point leaves the whole set where it was or in the folder, and
+// finishSettingAside() completes an interrupted unlinking. Where the file
+// system has no hard links the files are renamed instead. Returns the folder,
+// or sets `error`.
 std::optional<fs::path> moveAside(const fs::path& file, std::string& error) {
+    const fs::path dir = file.parent_path();
     const std::string base = file.string() + ".broken-" + timestamp();
     fs::path target = base;
     std::error_code ec;
-    for (int n = 2; fs::symlink_status(target, ec).type() != fs::file_type::not_found; ++n) {
+    for (int n = 2;
+         fs::symlink_status(target, ec).type() != fs::file_type::not_found ||
+         fs::symlink_status(withSuffix(target, ".partial"), ec).type() != fs::file_type::not_found;
+         ++n) {
         target = base + "-" + std::to_string(n);
     }
-    fs::rename(file, target, ec);
-    if (ec) {
-        error = ec.message();
+    const fs::path partial = withSuffix(target, ".partial");
+    if (::mkdir(partial.c_str(), 0700) != 0) {
+        error = std::string("cannot make ") + partial.string() + ": " + std::strerror(errno);
         return std::nullopt;
     }
-    for (const char* suffix : kSidecars) {
-        const fs::path side = withSuffix(file, suffix);
-        if (fs::symlink_status(side, ec).type() == fs::file_type::not_found) continue;
-        fs::rename(side, withSuffix(target, suffix), ec);
-        if (ec) {
-            error = "moved it to " + target.string() + " but not its " + suffix + " file (" +
-                    ec.message() + ")";
+    std::vector<std::string> present;
+    for (const std::string& name : setNames(file)) {
+        const fs::path from = dir / name;
+        if (fs::symlink_status(from, ec).type() == fs::file_type::not_found) continue;
+        const fs::path to = partial / name;
+        if (::link(from.c_str(), to.c_str()) != 0 && ::rename(from.c_str(), to.c_str()) != 0) {
+            error = "cannot move " + from.string() + " (" + std::strerror(errno) + ")";
             return std::nullopt;
         }
+        present.push_back(name);
     }
-    syncFolder(file.parent_path());
+    syncFolder(partial);
+    if (::rename(partial.c_str(), target.c_str()) != 0) {
+        error = std::string("cannot name ") + target.string() + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    syncFolder(dir);
+    // Sidecars first: a log left without its database would be replayed
+    // into the next one.
+    for (auto it = present.rbegin(); it != present.rend(); ++it) {
+        if (sameFile(dir / *it, target / *it)) ::unlink((dir / *it).c_str());
+    }
+    syncFolder(dir);
     return target;
+}
+
+// Completes a setting aside that a kill interrupted: a store file that is
+// also in a set-aside folder (the same file, hard-linked) is already safe
+// there, and a folder that never got its name holds only links to files
+// still in place.
+void finishSettingAside(const fs::path& file) {
+    const fs::path dir = file.parent_path();
+    const std::string prefix = file.filename().string() + ".broken-";
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
+        const std::string name = e.path().filename().string();
+        if (!name.starts_with(prefix) || !e.is_directory(ec) || e.is_symlink(ec)) continue;
+        const bool partial = name.ends_with(".partial");
+        if (!partial && !sameFile(file, e.path() / file.filename())) continue;
+        const std::vector<std::string> names = setNames(file);
+        for (auto it = names.rbegin(); it != names.rend(); ++it) {
+            if (!sameFile(dir / *it, e.path() / *it)) continue;
+            ::unlink((partial ? e.path() / *it : dir / *it).c_str());
+        }
+        if (partial) ::rmdir(e.path().c_str());
+        syncFolder(dir);
+    }
+}
+
+// What a row holds that the game cannot use, for a message.
+std::string describeValue(sqlite3_stmt* stmt, int column) {
+    switch (sqlite3_column_type(stmt, column)) {
+        case SQLITE_INTEGER:
+            return "integer " + std::to_string(sqlite3_column_int64(stmt, column));
+        case SQLITE_FLOAT: {
+            char buf[40];
+            std::snprintf(buf, sizeof buf, "real %.17g", sqlite3_column_double(stmt, column));
+            return buf;
+        }
+        case SQLITE_BLOB:
+            return "blob of " + std::to_string(sqlite3_column_bytes(stmt, column)) + " bytes";
+        case SQLITE_NULL:
+            return "null";
+        default: {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+            return "text '" +
+                   excerpt({t, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))}, 20) +
+                   "'";
+        }
+    }
 }
 
 // Creates the folder owner-only if it is missing.
@@ -175,9 +267,14 @@ fs::path defaultDataDir() {
     return fs::path(home) / ".local" / "share" / "surati";
 }
 
+void SqlitePrefs::setLockWaitForTests(int milliseconds) {
+    lockWaitMs = milliseconds;
+}
+
 std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const fs::path& dataDir, std::ostream& log) {
     std::unique_ptr<SqlitePrefs> store(new SqlitePrefs(log));
-    const std::string memoryOnly = "; progress is kept in memory only this session";
+    const std::string memoryOnly =
+        "; progress is kept in memory only and is lost when the game ends";
     try {
         fs::path dir = dataDir;
         if (!dir.has_filename()) dir = dir.parent_path();  // a trailing slash
@@ -190,17 +287,64 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const fs::path& dataDir, std::ost
                        memoryOnly);
             return store;
         }
+        // The folder may be reached through links (SQLite would refuse the
+        // path); the store's own files may not.
+        {
+            std::error_code ec;
+            const fs::path real = fs::canonical(dir, ec);
+            if (!ec) {
+                dir = real;
+                store->file_ = dir / kFileName;
+            }
+        }
+        if (!store->lockFolder(dir)) {
+            store->inUseElsewhere_ = true;
+            store->say("prefs: another copy of the game is using " + dir.string() +
+                       "; only one copy at a time can keep progress there");
+            return store;
+        }
+        finishSettingAside(store->file_);
+        // The folder may be a link; the files in it must not be, or a write
+        // would land in whatever they point at.
+        std::error_code ec;
+        for (const std::string& name : setNames(store->file_)) {
+            const fs::path path = dir / name;
+            if (fs::symlink_status(path, ec).type() == fs::file_type::symlink) {
+                store->say("prefs: " + path.string() + " is a symbolic link; refusing to use it" +
+                           memoryOnly);
+                return store;
+            }
+        }
+        const bool wasEmpty =
+            fs::is_regular_file(store->file_, ec) && fs::file_size(store->file_, ec) == 0;
 
         const Attempt first = store->attach(store->file_);
-        if (first.verdict == Verdict::Ok) return store;
+        if (first.verdict == Verdict::Ok) {
+            if (wasEmpty)
+                store->say("prefs: " + file + " was empty (0 bytes); started a new store");
+            return store;
+        }
         if (first.verdict == Verdict::Unusable) {
             if (store->values_.empty()) store->readWithoutWriting(store->file_);
-            store->say("prefs: cannot use " + file + " (" + first.what + ")" + memoryOnly +
-                       (store->values_.empty() ? "" : "; saved progress was read"));
+            // Taking the file up once the lock is gone would write this
+            // session's progress over whatever the other program left there.
+            const std::string why =
+                first.locked ? "; it is not taken up later, as the program holding it may change it"
+                             : "";
+            if (store->values_.empty() && store->damaged_.empty()) {
+                store->say("prefs: cannot use " + file + " (" + first.what + ")" + memoryOnly +
+                           why);
+            } else {
+                store->say("prefs: cannot write " + file + " (" + first.what +
+                           "); playing on from the saved progress, but changes made this session "
+                           "will not be kept" +
+                           why);
+            }
             return store;
         }
 
         store->values_.clear();
+        store->damaged_.clear();
         const std::optional<fs::path> moved = moveAside(store->file_, error);
         if (!moved) {
             store->say("prefs: " + file + " " + first.what + " and could not be moved aside (" +
@@ -224,13 +368,34 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const fs::path& dataDir, std::ost
     return store;
 }
 
+// The lock is on the folder, which never moves, not on the file, which is
+// replaced when it is set aside. A file system without locks plays unlocked.
+bool SqlitePrefs::lockFolder(const fs::path& dir) {
+    folderLock_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderLock_ < 0) return true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lockWaitMs);
+    while (::flock(folderLock_, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        if (error == EINTR) continue;
+        if (error != EWOULDBLOCK) return true;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::close(folderLock_);
+            folderLock_ = -1;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 // Damage is told as what was found; any other failure as SQLite tells it.
 SqlitePrefs::Attempt SqlitePrefs::describe(sqlite3* db, int rc) {
     const std::string error = errorOf(db, rc);
     if ((rc & 0xff) == SQLITE_NOTADB)
         return {Verdict::Damaged, "is not a database (" + error + ")"};
     if (isDamage(rc)) return {Verdict::Damaged, "is damaged (" + error + ")"};
-    return {Verdict::Unusable, error};
+    const int primary = rc & 0xff;
+    return {Verdict::Unusable, error, primary == SQLITE_BUSY || primary == SQLITE_LOCKED};
 }
 
 SqlitePrefs::Attempt SqlitePrefs::attach(const fs::path& file) {
@@ -244,14 +409,18 @@ SqlitePrefs::Attempt SqlitePrefs::attach(const fs::path& file) {
     if (fs::exists(st)) {
         if (fs::is_directory(st)) return {Verdict::Damaged, "is a directory, not a database"};
         if (!fs::is_regular_file(st)) return {Verdict::Damaged, "is not a regular file"};
-        if (::access(file.c_str(), R_OK | W_OK) != 0) {
-            return {Verdict::Damaged,
-                    std::string("cannot be read and written (") + std::strerror(errno) + ")"};
+        // A file out of reach is not damaged: it is never moved aside.
+        if (::access(file.c_str(), R_OK) != 0) {
+            return {Verdict::Unusable, std::string("cannot be read: ") + std::strerror(errno)};
+        }
+        if (::access(file.c_str(), W_OK) != 0) {
+            return {Verdict::Unusable, std::string("cannot be written: ") + std::strerror(errno)};
         }
     } else {
         // Created here so that it is owner-only whatever the umask; SQLite
         // gives its -wal and -shm files the same mode.
-        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int fd =
+            ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0 && errno != EEXIST) {
             return {Verdict::Unusable, std::string("cannot create it: ") + std::strerror(errno)};
         }
@@ -262,10 +431,10 @@ SqlitePrefs::Attempt SqlitePrefs::attach(const fs::path& file) {
         }
     }
 
-    int rc = sqlite3_open_v2(
-        file.c_str(), &db_,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
-        nullptr);
+    int rc = sqlite3_open_v2(file.c_str(), &db_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |
+                                 SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOFOLLOW,
+                             nullptr);
     auto fail = [&](int code) {
         Attempt a = describe(db_, code);
         detach();
@@ -279,7 +448,7 @@ SqlitePrefs::Attempt SqlitePrefs::attach(const fs::path& file) {
     // Until the file is accepted, closing must not fold a -wal into it: a file
     // we set aside stays exactly as it was found.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db_, kStartBusyTimeoutMs);
 
     const std::optional<std::string> version = queryText(db_, "PRAGMA user_version", rc);
     if (!version) return fail(rc);
@@ -328,6 +497,7 @@ SqlitePrefs::Attempt SqlitePrefs::attach(const fs::path& file) {
         return a;
     }
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     return {Verdict::Ok, {}};
 }
 
@@ -351,12 +521,16 @@ void SqlitePrefs::readWithoutWriting(const fs::path& file) {
     }
     const fs::path wal = withSuffix(file, "-wal");
     const bool walHoldsChanges = fs::exists(wal, ec) && fs::file_size(wal, ec) > 0;
-    std::vector<std::string> uris = {"file:" + path + "?mode=ro"};
+    // Without changes in a log, the file is read as it stands, which makes no
+    // -wal or -shm beside it; with them SQLite needs its index.
+    std::vector<std::string> uris;
     if (!walHoldsChanges) uris.push_back("file:" + path + "?immutable=1");
+    uris.push_back("file:" + path + "?mode=ro");
     for (const std::string& uri : uris) {
-        if (sqlite3_open_v2(uri.c_str(), &db_,
-                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                            nullptr) == SQLITE_OK) {
+        if (sqlite3_open_v2(
+                uri.c_str(), &db_,
+                SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+                nullptr) == SQLITE_OK) {
             int rc = SQLITE_OK;
             const std::optional<std::string> version = queryText(db_, "PRAGMA user_version", rc);
             if (version && std::atoi(version->c_str()) == kSchemaVersion &&
@@ -366,6 +540,7 @@ void SqlitePrefs::readWithoutWriting(const fs::path& file) {
             }
         }
         values_.clear();
+        damaged_.clear();
         detach();
     }
 }
@@ -387,23 +562,37 @@ SqlitePrefs::Attempt SqlitePrefs::load() {
         switch (sqlite3_column_type(stmt, 1)) {
             case SQLITE_INTEGER: {
                 const sqlite3_int64 v = sqlite3_column_int64(stmt, 1);
-                if (v >= INT_MIN && v <= INT_MAX) values_[std::move(key)] = static_cast<int>(v);
+                if (v >= INT_MIN && v <= INT_MAX) {
+                    values_[std::move(key)] = static_cast<int>(v);
+                    continue;
+                }
+                break;
+            }
+            case SQLITE_FLOAT: {
+                // Another tool may have written a count as 4.0.
+                const double v = sqlite3_column_double(stmt, 1);
+                if (v >= INT_MIN && v <= INT_MAX && v == static_cast<double>(static_cast<int>(v))) {
+                    values_[std::move(key)] = static_cast<int>(v);
+                    continue;
+                }
                 break;
             }
             case SQLITE_TEXT: {
                 const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
                 values_[std::move(key)] =
                     std::string(t, static_cast<std::size_t>(sqlite3_column_bytes(stmt, 1)));
-                break;
+                continue;
             }
             default:
                 break;
         }
+        damaged_[std::move(key)] = describeValue(stmt, 1);
     }
     Attempt a{Verdict::Ok, {}};
     if (rc != SQLITE_DONE) {
         a = describe(db_, rc);
         values_.clear();
+        damaged_.clear();
     }
     sqlite3_finalize(stmt);
     return a;
@@ -443,30 +632,16 @@ void SqlitePrefs::detach() {
 }
 
 SqlitePrefs::~SqlitePrefs() {
+    depth_ = 0;
     flush();
+    // Closing the last connection folds the log into the main file.
     detach();
+    if (folderLock_ >= 0) ::close(folderLock_);
 }
 
-int SqlitePrefs::getInt(std::string_view key) const {
-    auto it = values_.find(key);
-    if (it == values_.end()) return 0;
-    const int* v = std::get_if<int>(&it->second);
-    return v ? *v : 0;
-}
-
-std::string SqlitePrefs::getString(std::string_view key) const {
-    auto it = values_.find(key);
-    if (it == values_.end()) return {};
-    const std::string* v = std::get_if<std::string>(&it->second);
-    return v ? *v : std::string{};
-}
-
-bool SqlitePrefs::has(std::string_view key) const {
-    return values_.find(key) != values_.end();
-}
-
-std::map<std::string, PrefValue> SqlitePrefs::all() const {
-    return std::map<std::string, PrefValue>(values_.begin(), values_.end());
+std::string SqlitePrefs::damaged(std::string_view key) const {
+    auto it = damaged_.find(key);
+    return it == damaged_.end() ? std::string{} : it->second;
 }
 
 // The unchanged case of each setter returns before anything else: the game
@@ -502,6 +677,8 @@ void SqlitePrefs::remove(std::string_view key) {
 }
 
 void SqlitePrefs::record(std::string_view key, std::optional<PrefValue> value) {
+    // A write replaces whatever damaged row the key had.
+    if (auto d = damaged_.find(key); d != damaged_.end()) damaged_.erase(d);
     if (!db_) return;
     auto it = pending_.find(key);
     if (it != pending_.end()) {
@@ -509,13 +686,64 @@ void SqlitePrefs::record(std::string_view key, std::optional<PrefValue> value) {
     } else {
         pending_.emplace(std::string(key), std::move(value));
     }
-    flush();
+    if (depth_ == 0) {
+        flush();
+    } else {
+        stepChanged_ = true;
+    }
+}
+
+// A step that changed nothing commits nothing, also while earlier changes
+// wait for a disk that refused them: they go with the next change.
+void SqlitePrefs::endStep() {
+    if (depth_ == 0) return;  // an endStep() without its beginStep()
+    if (--depth_ > 0) return;
+    if (stepChanged_ || checkpointWanted_) flush();
+    stepChanged_ = false;
+}
+
+void SqlitePrefs::setAside(std::string_view key) {
+    std::string what = damaged(key);
+    if (auto v = values_.find(key); v != values_.end()) {
+        if (const int* i = std::get_if<int>(&v->second)) {
+            what = "integer " + std::to_string(*i);
+        } else {
+            what = "text '" + excerpt(std::get<std::string>(v->second), 20) + "'";
+        }
+        values_.erase(v);
+    }
+    if (what.empty()) return;
+    const std::string name = excerpt(key);
+    if (db_) {
+        asidePending_.emplace_back(key);
+        say("prefs: " + name + " held a value the game cannot use (" + what +
+            "); kept it in the table set_aside of " + file_.string());
+    } else {
+        say("prefs: " + name + " held a value the game cannot use (" + what + "); ignoring it");
+    }
+    record(key, std::nullopt);
+}
+
+void SqlitePrefs::checkpoint() {
+    checkpointWanted_ = true;
+    if (depth_ == 0) flush();
+}
+
+// Passive: only this program writes the file (it holds the folder's lock), so
+// nothing can keep the fold from completing.
+void SqlitePrefs::foldLog() {
+    checkpointWanted_ = false;
+    if (db_) sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 // Writes every pending change in one transaction; on failure they all stay
 // pending for the next attempt and the file keeps its last committed state.
 void SqlitePrefs::flush() {
-    if (!db_ || pending_.empty()) return;
+    if (!db_) return;
+    if (pending_.empty()) {
+        if (checkpointWanted_) foldLog();
+        return;
+    }
     std::string error;
     try {
         error = writeFault_ && writeFault_() ? "simulated write failure" : commitPending();
@@ -524,6 +752,8 @@ void SqlitePrefs::flush() {
     }
     if (error.empty()) {
         pending_.clear();
+        asidePending_.clear();
+        if (checkpointWanted_) foldLog();
         if (faulted_) {
             faulted_ = false;
             say("prefs: saving to " + file_.string() + " works again; every pending change saved");
@@ -540,7 +770,9 @@ void SqlitePrefs::flush() {
 std::string SqlitePrefs::commitPending() {
     std::string error;
     if (run(begin_, db_, error) != SQLITE_DONE) return error;
+    if (!asidePending_.empty()) error = copyAside();
     for (const auto& [key, value] : pending_) {
+        if (!error.empty()) break;
         sqlite3_stmt* stmt = value ? upsert_ : erase_;
         sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
         if (value) {
@@ -558,6 +790,30 @@ std::string SqlitePrefs::commitPending() {
         std::string ignored;
         run(rollback_, db_, ignored);
     }
+    return error;
+}
+
+// Inside the open transaction: the rows of the keys being set aside, as they
+// are in the file, go to a table of their own, readable by any SQLite tool.
+std::string SqlitePrefs::copyAside() {
+    int rc = sqlite3_exec(db_,
+                          "CREATE TABLE IF NOT EXISTS set_aside "
+                          "(key TEXT NOT NULL, value, found TEXT NOT NULL)",
+                          nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return sqlite3_errmsg(db_);
+    sqlite3_stmt* copy = nullptr;
+    rc = sqlite3_prepare_v2(db_,
+                            "INSERT INTO set_aside (key, value, found) SELECT key, value, "
+                            "strftime('%Y-%m-%d %H:%M:%S', 'now') FROM prefs WHERE key = ?1",
+                            -1, &copy, nullptr);
+    std::string error;
+    if (rc != SQLITE_OK) error = sqlite3_errmsg(db_);
+    for (const std::string& key : asidePending_) {
+        if (!error.empty()) break;
+        sqlite3_bind_text(copy, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        run(copy, db_, error);
+    }
+    sqlite3_finalize(copy);
     return error;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Prefs.h"
 
@@ -23,20 +24,27 @@ std::filesystem::path defaultDataDir();
 // The player's progress, kept in <dataDir>/prefs.sqlite3.
 //
 // Every key is loaded at open and read from memory. A change is committed and
-// synced before the setter returns; writing the value already held is a map
-// lookup and nothing else, so the game may do it every frame. When the disk
-// refuses a write the game plays on from memory, and every change not yet
-// saved is written with the next one (or at close).
+// synced before the setter returns, or, inside a step, with the rest of the
+// step at its end; writing the value already held is a map lookup and nothing
+// else, so the game may do it every frame. When the disk refuses a write the
+// game plays on from memory, and every change not yet saved is written with
+// the next one (or at close).
 //
-// Rows of a type the game never writes (REAL, BLOB, NULL, integers beyond
-// int) stay in the file untouched but read as absent until the key is written.
+// One copy of the game at a time uses a data folder: the store holds an
+// exclusive lock on it for its whole life.
+//
+// Rows of a type the game never writes (BLOB, NULL, integers beyond int,
+// reals that are no int) stay in the file untouched but read as absent
+// (damaged() tells them) until the key is written or set aside; a real with a
+// whole value in int range reads as that int.
 //
 // Not thread-safe. The log stream given to open() must outlive the store.
-class SqlitePrefs final : public Prefs {
+class SqlitePrefs final : public CachedPrefs {
   public:
-    // Never fails and never throws: a damaged or unusable file is moved aside
-    // and a new one started; if no file can be used at all, the store lives in
-    // memory for this session. Either is reported in one line on `log`.
+    // Never fails and never throws: a damaged file is moved aside and a new
+    // one started; a file that may be read but not written is read and play
+    // goes on in memory; if no file can be used at all, the store lives in
+    // memory for this session. Each is reported in one line on `log`.
     static std::unique_ptr<SqlitePrefs> open(const std::filesystem::path& dataDir,
                                              std::ostream& log);
 
@@ -44,33 +52,43 @@ class SqlitePrefs final : public Prefs {
     SqlitePrefs(const SqlitePrefs&) = delete;
     SqlitePrefs& operator=(const SqlitePrefs&) = delete;
 
-    int getInt(std::string_view key) const override;
-    std::string getString(std::string_view key) const override;
-    bool has(std::string_view key) const override;
     void setInt(std::string_view key, int value) override;
     void setString(std::string_view key, std::string_view value) override;
     void remove(std::string_view key) override;
-    std::map<std::string, PrefValue> all() const override;
+    void beginStep() override { ++depth_; }
+    void endStep() override;
+    void setAside(std::string_view key) override;
+    void checkpoint() override;
+
+    // Described as "real 1e+30", "blob of 4 bytes" and so on.
+    std::string damaged(std::string_view key) const override;
 
     // False when progress is kept in memory only for this session.
     bool durable() const { return db_ != nullptr; }
+    // Another copy of the game held the folder's lock past the wait: this
+    // store holds nothing and saves nothing.
+    bool inUseElsewhere() const { return inUseElsewhere_; }
     // Changes held in memory that a failed write has not yet saved.
     std::size_t pendingChanges() const { return pending_.size(); }
 
     // For tests: asked before each commit; returning true fails it as a full
     // disk would.
     void setWriteFaultForTests(std::function<bool()> fault) { writeFault_ = std::move(fault); }
+    // For tests: how long open() waits for another copy's lock.
+    static void setLockWaitForTests(int milliseconds);
 
   private:
     enum class Verdict { Ok, Damaged, Unusable };
     struct Attempt {
         Verdict verdict;
         std::string what;
+        bool locked = false;  // another program held a lock past the wait
     };
 
     explicit SqlitePrefs(std::ostream& log) : log_(&log) {}
 
     static Attempt describe(sqlite3* db, int rc);
+    bool lockFolder(const std::filesystem::path& dir);
     Attempt attach(const std::filesystem::path& file);
     Attempt load();
     void readWithoutWriting(const std::filesystem::path& file);
@@ -79,19 +97,30 @@ class SqlitePrefs final : public Prefs {
     void record(std::string_view key, std::optional<PrefValue> value);
     void flush();
     std::string commitPending();
+    std::string copyAside();
+    void foldLog();
     void say(std::string line);
 
     std::ostream* log_;
     std::filesystem::path file_;
+    int folderLock_ = -1;
+    bool inUseElsewhere_ = false;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
     sqlite3_stmt* rollback_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* erase_ = nullptr;
-    std::map<std::string, PrefValue, std::less<>> values_;
+    // Rows read as absent: key -> what they hold.
+    std::map<std::string, std::string, std::less<>> damaged_;
     // Key -> value to store, or nullopt to delete.
     std::map<std::string, std::optional<PrefValue>, std::less<>> pending_;
+    // Keys whose stored row is copied to the set_aside table before the
+    // pending changes land.
+    std::vector<std::string> asidePending_;
+    int depth_ = 0;
+    bool stepChanged_ = false;
+    bool checkpointWanted_ = false;
     bool faulted_ = false;
     std::function<bool()> writeFault_;
 };

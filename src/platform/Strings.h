@@ -13,4 +13,8 @@ std::vector<std::string> splitLetters(std::string_view utf8);
 // to U+1C90..U+1CBF), so an answer and the tiles that spell it look alike.
 std::string toUpper(std::string_view utf8);
 
+// Outside input quoted in a one-line message: at most `limit` bytes of it,
+// control bytes and quotes escaped (\x1b, \'), "..." when cut.
+std::string excerpt(std::string_view text, std::size_t limit = 40);
+
 }  // namespace platform

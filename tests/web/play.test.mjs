@@ -259,10 +259,12 @@ test('a second tab plays from memory and never rolls the first one back', async 
 test('damaged and impossible stored values meet the same guards as on the desktop', async () => {
   const cases = [
     { name: 'not JSON', raw: '{"rev":1,"prefs":', level: 'Lv. 1', almaz: 100 },
-    { name: 'a level beyond int', raw: '{"rev":1,"prefs":{"NumberQ":1099511627776,"Almaz":30}}', level: 'Lv. 1', almaz: 100 },
+    // A damaged level index is set aside and never makes the player new: the balance stays.
+    { name: 'a level beyond int', raw: '{"rev":1,"prefs":{"NumberQ":1099511627776,"Almaz":30}}', level: 'Lv. 1', almaz: 30 },
+    { name: 'a level as a whole real', raw: '{"rev":1,"prefs":{"NumberQ":4.0,"Almaz":108}}', level: 'Lv. 5', almaz: 108 },
     { name: 'a negative balance', raw: '{"rev":1,"prefs":{"NumberQ":5,"Almaz":-5}}', level: 'Lv. 6', almaz: 0 },
     { name: 'a level past the last', raw: '{"rev":1,"prefs":{"NumberQ":415,"Almaz":7}}', level: 'Lv. 415', almaz: 7 },
-    { name: 'a level as text, a fraction', raw: '{"rev":1,"prefs":{"NumberQ":"12","Almaz":2.5}}', level: 'Lv. 1', almaz: 100 },
+    { name: 'a level as text, a fraction', raw: '{"rev":1,"prefs":{"NumberQ":"12","Almaz":2.5}}', level: 'Lv. 1', almaz: 0 },
   ];
   for (const c of cases) {
     const context = await phone(browser);

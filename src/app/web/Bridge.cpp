@@ -224,7 +224,7 @@ EMSCRIPTEN_KEEPALIVE int surati_start(const char* config) {
         c.value("progress", std::string{}),
         [](const std::string& document) { return js_store(document.c_str()) != 0; });
     p->prefs = prefs.get();
-    const bool damaged = prefs->damaged();
+    const bool damaged = prefs->unreadable();
     p->program = Program::create(options, std::move(prefs), c.value("network", true),
                                  platform::Pictures(std::move(listed)));
     p->builder = std::make_unique<platform::FrameBuilder>(p->fonts, p->sizes);

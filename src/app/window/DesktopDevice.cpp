@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <ostream>
+#include <thread>
 
 #include "BuildSettings.h"
 
@@ -19,61 +21,66 @@ bool startsWith(const std::string& s, const std::string& prefix) {
     return s.compare(0, prefix.size(), prefix) == 0;
 }
 
-}  // namespace
-
-bool DesktopDevice::spawn(const std::vector<std::string>& argv) {
+// Starts a helper program with only standard input, output and error of the
+// game's descriptors (fonts, the store, pipes stay behind), its output to
+// `out` when that is not -1. Returns its pid, or -1.
+pid_t startHelper(const std::vector<std::string>& argv, int out) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
-    children_.push_back(pid);
-    return true;
-}
-
-bool DesktopDevice::hasMarketHandler() {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    const char* argv[] = {"xdg-mime", "query", "default", "x-scheme-handler/market", nullptr};
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
+    if (out >= 0) posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+void waitFor(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// Whether the desktop has a program for "market:" links.
+bool hasMarketHandler() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    const pid_t pid =
+        startHelper({"xdg-mime", "query", "default", "x-scheme-handler/market"}, fds[1]);
     close(fds[1]);
     std::string out;
-    if (rc == 0) {
+    if (pid > 0) {
         char buf[256];
-        for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
-            out.append(buf, static_cast<std::size_t>(n));
-        int status = 0;
-        waitpid(pid, &status, 0);
+        for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR);)
+            if (n > 0) out.append(buf, static_cast<std::size_t>(n));
+        waitFor(pid);
     }
     close(fds[0]);
     return out.find_first_not_of(" \t\r\n") != std::string::npos;
 }
+
+}  // namespace
 
 void DesktopDevice::openLink(const std::string& url) {
     if (!allowedLink(url)) {
         err_ << "surati: not opening a link the game did not make\n";
         return;
     }
-    std::string target = startsWith(url, "market:") && !hasMarketHandler() ? webPageFor(url) : url;
-    if (!spawn({"xdg-open", target}))
-        err_ << "surati: cannot open " << target << " (no xdg-open)\n";
-}
-
-void DesktopDevice::reap() {
-    for (auto it = children_.begin(); it != children_.end();) {
-        int status = 0;
-        if (waitpid(*it, &status, WNOHANG) != 0)
-            it = children_.erase(it);
-        else
-            ++it;
-    }
+    // The desktop's helpers may take seconds: they run, and are waited for,
+    // off the frame loop. The thread owns copies of what it needs.
+    std::thread([url, &err = err_] {
+        const std::string target =
+            startsWith(url, "market:") && !hasMarketHandler() ? webPageFor(url) : url;
+        const pid_t pid = startHelper({"xdg-open", target}, -1);
+        if (pid < 0) {
+            err << "surati: cannot open " + target + " (no xdg-open)\n" << std::flush;
+            return;
+        }
+        waitFor(pid);
+    }).detach();
 }
 
 }  // namespace surati::window

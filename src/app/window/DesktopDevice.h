@@ -17,7 +17,9 @@ using surati::allowedLink;
 using surati::webPageFor;
 
 // The device as the window sees it: the network as the program's device says,
-// links opened by the desktop, quitting ends the window.
+// links opened by the desktop without waiting for it (openLink returns at
+// once), quitting ends the window. The error stream must outlive the
+// program's last link.
 class DesktopDevice : public platform::Device {
   public:
     DesktopDevice(const platform::Device& network, std::ostream& err)
@@ -27,17 +29,13 @@ class DesktopDevice : public platform::Device {
     void quit() override { quit_ = true; }
     bool quitRequested() const override { return quit_; }
 
-    // Collects openers that have finished.
-    void reap();
+    // Nothing left to collect: each opener is waited for by its own thread.
+    void reap() {}
 
   private:
-    bool spawn(const std::vector<std::string>& argv);
-    bool hasMarketHandler();
-
     const platform::Device& network_;
     std::ostream& err_;
     bool quit_ = false;
-    std::vector<pid_t> children_;
 };
 
 }  // namespace surati::window

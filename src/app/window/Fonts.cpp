@@ -1,9 +1,27 @@
 #include "app/window/Fonts.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ostream>
 
 namespace surati::window {
+
+namespace {
+
+// A font stays open as long as the game: close-on-exec, so that the programs
+// the game starts (the link opener) do not inherit it.
+TTF_Font* openFont(const std::filesystem::path& file, int size) {
+    std::FILE* fp = std::fopen(file.c_str(), "rbe");
+    if (!fp) return nullptr;
+    SDL_RWops* rw = SDL_RWFromFP(fp, SDL_TRUE);
+    if (!rw) {
+        std::fclose(fp);
+        return nullptr;
+    }
+    return TTF_OpenFontRW(rw, 1, size);
+}
+
+}  // namespace
 
 namespace {
 
@@ -109,7 +127,7 @@ std::unique_ptr<Fonts> Fonts::open(std::ostream& err,
         for (const Slot& slot : slots()) {
             std::filesystem::path file = find(weight == 0 ? slot.regular : slot.bold);
             if (file.empty() && weight == 1) file = find(slot.regular);
-            TTF_Font* font = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), 48);
+            TTF_Font* font = file.empty() ? nullptr : openFont(file, 48);
             if (!font && slot.required) {
                 err << "surati: font " << slot.what << " not found in "
                     << (dirs.empty() ? std::filesystem::path("(no folder)") : dirs.front())

@@ -10,8 +10,9 @@ namespace surati::window {
 // the one line this program says is enough.
 class QuietStderr {
   public:
-    QuietStderr() : saved_(dup(STDERR_FILENO)) {
-        int null = ::open("/dev/null", O_WRONLY);
+    // Close-on-exec, so that a program the game starts inherits neither.
+    QuietStderr() : saved_(fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0)) {
+        int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (null >= 0) {
             dup2(null, STDERR_FILENO);
             close(null);
