@@ -17,6 +17,7 @@
 #include "RunScript.h"
 #include "app/Program.h"
 #include "app/SoundBank.h"
+#include "app/Theme.h"
 #include "app/window/AdOverlay.h"
 #include "app/window/DesktopDevice.h"
 #include "app/window/Fonts.h"
@@ -335,6 +336,138 @@ TEST_F(Screens, LevelThirtyOneHasSixBySixCells) {
     }
 }
 
+// Closed cells of a 6 x 6 grid, each 133 1/3 units across, leave no seam
+// where the picture under them would show through.
+TEST_F(Screens, ClosedCellsLeaveNoSeamsOverThePicture) {
+    prefs.setInt(keys::NumberQ, 30);
+    startGame();
+    showGame();
+    gc().Nkary.image()->picture.clear();
+    gc().Nkary.image()->color = platform::Color{1.f, 0.f, 0.f, 1.f};
+    for (platform::Node& cell : gc().Vandak2)
+        cell.image()->color = platform::Color{0.f, 0.f, 1.f, 1.f};
+    frame();
+    // The canvas's own size, and the sizes of windows and phones.
+    for (auto [w, h] : {std::pair{1080, 1920}, {540, 960}, {400, 711}, {1170, 2532}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Shot shot;
+        shot.s = shooter->render(*engine, nullptr, w, h);
+        ASSERT_TRUE(shot.s);
+        platform::Viewport px =
+            platform::canvasToPixels(platform::fitCanvas(w, h), gc().VandakOpshi2.worldRect());
+        int red = 0;
+        for (int y = static_cast<int>(px.y) + 3; y < static_cast<int>(px.y + px.h) - 3; ++y)
+            for (int x = static_cast<int>(px.x) + 3; x < static_cast<int>(px.x + px.w) - 3; ++x) {
+                Uint32 v = static_cast<const Uint32*>(shot.s->pixels)[y * (shot.s->pitch / 4) + x];
+                red += ((v >> 16) & 0xFF) > 40;
+            }
+        EXPECT_EQ(red, 0) << "pixels of the picture between closed cells";
+    }
+}
+
+// On a tall phone, a wide window or mid-slide between the menu and the game,
+// the backgrounds reach every edge: no pixel of the bars is left.
+TEST_F(Screens, BackgroundsReachEveryEdgeOfAnyScreenAndScreensSlideWithNoGap) {
+    startGame();
+    seconds(1);
+    std::string moment;
+    auto black = [&](int w, int h) {
+        Shot shot;
+        shot.s = shooter->render(*engine, nullptr, w, h);
+        if (const char* dir = std::getenv("SURATI_SHOT_DIR"))
+            IMG_SavePNG(shot.s, (std::filesystem::path(dir) / (moment + "-" + std::to_string(w) +
+                                                               "x" + std::to_string(h) + ".png"))
+                                    .c_str());
+        const platform::Viewport picture =
+            platform::canvasToPixels(platform::fitCanvas(w, h), gc().PicsGameObj.worldRect());
+        int n = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (x >= picture.x && x < picture.x + picture.w && y >= picture.y &&
+                    y < picture.y + picture.h)
+                    continue;  // a level picture may have black ink of its own
+                Uint32 v = static_cast<const Uint32*>(shot.s->pixels)[y * (shot.s->pitch / 4) + x];
+                n += (v & 0xFFFFFF) == 0;
+            }
+        return n;
+    };
+    const std::pair<int, int> shapes[] = {{540, 1170}, {800, 500}, {540, 960}, {1400, 700}};
+    auto everyShape = [&](const char* now) {
+        moment = now;
+        for (auto [w, h] : shapes) EXPECT_EQ(black(w, h), 0) << moment << " on " << w << " x " << h;
+    };
+    everyShape("the menu");
+    click("Play");
+    frames(6);  // the two screens half-way
+    ASSERT_GT(find("BgGame").worldPosition().x, 100.f);
+    ASSERT_LT(find("BgGame").worldPosition().x, 1200.f);
+    everyShape("sliding to the game");
+    seconds(1);
+    everyShape("the game");
+    aao().Advice();
+    seconds(1);
+    everyShape("a panel open");
+}
+
+// Solved: the ribbon leaves the uncovered picture whole, and no tile left on
+// the keyboard reaches above the success banner.
+TEST_F(Screens, TheSolvedPictureStaysInViewAndNothingPeeksAboveTheBanner) {
+    for (int level : {0, 5, 30}) {
+        SCOPED_TRACE(level);
+        prefs.setInt(keys::NumberQ, level);
+        startGame();
+        showGame();
+        for (int t : std::vector<int>(GameController::tar)) {
+            tapAt(gc().Klavyaturan[t].worldRect().center());
+            frames(2);
+        }
+        seconds(1.5);
+        ASSERT_TRUE(gc().win);
+        const platform::Rect picture = gc().Nkary.worldRect(),
+                             ribbon = aao().RightImage.worldRect();
+        EXPECT_TRUE(aao().RightImage.visible());
+        EXPECT_LE(ribbon.bottom + ribbon.height, picture.bottom)
+            << "the ribbon is over the picture";
+        const platform::Rect banner = find("Right").worldRect();
+        for (const platform::Node& tile : gc().Klavyaturan) {
+            if (!tile.visible()) continue;
+            const platform::Rect r = tile.worldRect();
+            EXPECT_LE(r.bottom + r.height, banner.bottom + banner.height) << tile.name();
+        }
+    }
+}
+
+// A plate cut in nine shows no line where its slices meet, at any scale.
+TEST_F(Screens, PlatesCutInNineShowNoLineWhereTheirSlicesMeet) {
+    startGame();
+    showGame();
+    const platform::Rect plate = find("AdviceButton").worldRect();
+    for (auto [w, h] : {std::pair{1080, 1920}, {540, 960}, {540, 1170}, {400, 711}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Shot shot;
+        shot.s = shooter->render(*engine, nullptr, w, h);
+        ASSERT_TRUE(shot.s);
+        const platform::Viewport px = platform::canvasToPixels(platform::fitCanvas(w, h), plate);
+        // Across each side of the face, under the label and above the rounded
+        // corners, where the slices meet: the same colour all along.
+        const int y = static_cast<int>(px.y + px.h * 0.8f);
+        int worst = 0;
+        for (auto [from, to] : {std::pair{0.07f, 0.3f}, {0.7f, 0.93f}}) {
+            SDL_Color last{};
+            for (int x = static_cast<int>(px.x + px.w * from); x < px.x + px.w * to; ++x) {
+                Uint32 v = static_cast<const Uint32*>(shot.s->pixels)[y * (shot.s->pitch / 4) + x];
+                SDL_Color c;
+                SDL_GetRGBA(v, shot.s->format, &c.r, &c.g, &c.b, &c.a);
+                if (x > static_cast<int>(px.x + px.w * from))
+                    worst = std::max(worst, std::abs(c.r - last.r) + std::abs(c.g - last.g) +
+                                                std::abs(c.b - last.b));
+                last = c;
+            }
+        }
+        EXPECT_LT(worst, 24);
+    }
+}
+
 TEST_F(Screens, AnOpenPanelDarkensTheGameAndShowsItsTexts) {
     startGame();
     showGame();
@@ -587,6 +720,34 @@ TEST_F(AdCard, CountsDownThenTheVideoPays) {
     overlay.update(*net, 0.f);
     EXPECT_FALSE(overlay.cardUp());
     EXPECT_EQ(prefs.getInt(keys::Almaz), before + 20);
+}
+
+// The add-diamonds panel, caught by the card as it begins to slide away, is
+// not seen stopped half-way: the card hides the paused game whole, and the
+// panel finishes its slide once the card is gone.
+TEST_F(AdCard, HidesThePausedGameWholeAndThePanelFinishesItsSlideAfter) {
+    aao().AddAlmaz();
+    seconds(1);
+    platform::Node panel = find("AvelacnelAlmazner");
+    ASSERT_NEAR(panel.worldPosition().x, 0.f, 0.5f);
+    gc().AlmazMenuAds();  // from the panel's button: the panel leaves as the video starts
+    frame();
+    overlay.update(*net, 0.f);
+    ASSERT_TRUE(overlay.cardUp());
+    auto shot = std::make_unique<Shot>();
+    shot->s = shooter->render(*engine, &overlay.scene());
+    const SDL_Color card = bytes(theme::kAdCard);
+    for (Vec2 p : {Vec2{panel.worldPosition().x, -300.f}, Vec2{0.f, -700.f}, Vec2{-400.f, 600.f}}) {
+        SDL_Color c = shot->at(p);
+        EXPECT_EQ(std::abs(c.r - card.r) + std::abs(c.g - card.g) + std::abs(c.b - card.b), 0)
+            << "the game shows through at " << p.x << ", " << p.y;
+    }
+    overlay.update(*net, window::AdOverlay::kVideoSeconds + 0.1f);  // watched to the end
+    frame();
+    overlay.update(*net, 0.f);
+    seconds(1);
+    EXPECT_FALSE(overlay.cardUp());
+    EXPECT_FLOAT_EQ(panel.worldPosition().x, 1300.f);
 }
 
 TEST_F(AdCard, ClosedEarlyByItsButtonItPaysNothing) {

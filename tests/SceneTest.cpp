@@ -88,6 +88,33 @@ TEST_F(SceneTest, PivotPlacesTheRectangle) {
     EXPECT_EQ(child.worldPosition(), (Vec2{10, -1100}));
 }
 
+TEST_F(SceneTest, AScaleGrowsWhatIsBelowItAroundItsPosition) {
+    Node row = scene.create("Row");
+    row.setLocalPosition({0, -400});
+    row.setScale(1.5f);
+    Node slot = scene.create("Slot", row);
+    slot.setLocalPosition({100, 0});
+    slot.setSize({80, 80});
+    slot.addHit({true, 60, 60});
+    Node text = scene.create("Text", slot);
+    text.setSize({40, 40});
+    EXPECT_EQ(slot.worldPosition(), (Vec2{150, -400}));
+    EXPECT_FLOAT_EQ(slot.worldRect().width, 120);
+    EXPECT_FLOAT_EQ(text.worldRect().width, 60);
+    EXPECT_FLOAT_EQ(text.worldScale(), 1.5f);
+    EXPECT_EQ(slot.size(), (Vec2{80, 80})) << "the object keeps its own units";
+    // The hit box grows too: 60 units become 90, edges half-open.
+    EXPECT_EQ(scene.hitTest({150 + 44, -400}), slot);
+    EXPECT_FALSE(scene.hitTest({150 + 46, -400}));
+    // A world position given comes back the same.
+    slot.setWorldPosition({0, -250});
+    EXPECT_EQ(slot.localPosition(), (Vec2{0, 100}));
+    EXPECT_EQ(slot.worldPosition(), (Vec2{0, -250}));
+    Node gone;
+    gone.setScale(2.f);
+    EXPECT_FLOAT_EQ(gone.scale(), 1.f);
+}
+
 TEST_F(SceneTest, HitTestFindsTheTopmostEnabledVisibleBox) {
     Node below = scene.create("Below");
     below.setSize({100, 100});

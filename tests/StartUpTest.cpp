@@ -156,11 +156,11 @@ TEST_F(StartUp, AnswerGridAndSlotsFollowTheWordLength) {
             EXPECT_FLOAT_EQ(slot.child("Text").text()->maxSize, c.textSize);
             EXPECT_EQ(slot.child("Text").getText(), "");
         }
-        // Slots fit the answer row side by side.
+        // Slots fit the answer row side by side, in the grid's own units.
         frame();
-        EXPECT_NEAR(gc().CurrSymbols.back().worldRect().center().x -
-                        gc().CurrSymbols.front().worldRect().center().x,
-                    c.cell * static_cast<float>(c.letters - 1), 1e-3);
+        EXPECT_NEAR(
+            gc().CurrSymbols.back().localPosition().x - gc().CurrSymbols.front().localPosition().x,
+            c.cell * static_cast<float>(c.letters - 1), 1e-3);
     }
 }
 

@@ -77,6 +77,48 @@ TEST(SynthTest, EveryClipHasItsLengthALevelPeakAndQuietEnds) {
     EXPECT_TRUE(synthesize("click", kRate).empty()) << "names are exact";
 }
 
+// The meter reads a full-scale 1 kHz sine at -3 dB, as the broadcast
+// standard does, and hears little of a deep rumble.
+TEST(SynthTest, TheLoudnessMeterWeighsAsTheEarDoes) {
+    constexpr int rate = 48000;
+    auto sine = [](double hz, double amp) {
+        std::vector<float> s(rate);
+        for (int i = 0; i < rate; ++i)
+            s[i] = static_cast<float>(amp * std::sin(2 * 3.141592653589793 * hz * i / rate));
+        return s;
+    };
+    EXPECT_NEAR(loudness(sine(997, 1.0), rate), -3.0, 0.1);
+    EXPECT_NEAR(loudness(sine(997, 0.5), rate), -3.0 - 6.02, 0.1);
+    EXPECT_LT(loudness(sine(20, 1.0), rate), -10.0);
+    // A short burst over a long window counts with the silence after it.
+    std::vector<float> burst = sine(997, 1.0);
+    burst.resize(rate / 10);
+    EXPECT_NEAR(loudness(burst, rate, 0.4), -3.0 - 6.02, 0.2);
+    EXPECT_LT(loudness(std::vector<float>(rate, 0.f), rate), -100.0);
+}
+
+// Every clip is as loud as the others over its own length: the wrong-answer
+// buzz no longer drowns the success chord.
+TEST(SynthTest, TheNineClipsAreEquallyLoud) {
+    constexpr int rate = 48000;
+    double quietest = 0, loudest = -200;
+    for (const ClipSpec& clip : kClips) {
+        const std::vector<float> s = synthesize(clip.name, rate);
+        const double level = loudness(s, rate, static_cast<double>(s.size()) / rate);
+        quietest = std::min(quietest, level);
+        loudest = std::max(loudest, level);
+        EXPECT_GT(level, -22.0) << clip.name << " is too quiet";
+    }
+    EXPECT_LT(loudest - quietest, 0.5);
+    auto rms = [](const std::vector<float>& s) {
+        double sum = 0;
+        for (float v : s) sum += static_cast<double>(v) * v;
+        return 10 * std::log10(sum / static_cast<double>(s.size()));
+    };
+    EXPECT_LT(std::abs(rms(synthesize("Wrong", rate)) - rms(synthesize("Right", rate))), 2.0)
+        << "plain power, too";
+}
+
 // No two clips share their sound: their spectra, on a quarter-semitone grid,
 // point different ways.
 TEST(SynthTest, NoTwoClipsSoundAlike) {

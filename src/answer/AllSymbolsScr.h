@@ -26,7 +26,8 @@ class AllSymbolsScr : public platform::Component {
 
     // Letter colours of the answer slots.
     static constexpr platform::Color kWhite{1.f, 1.f, 1.f, 1.f};
-    static constexpr platform::Color kRed{1.f, 0.f, 0.f, 1.f};
+    // A light red: pure red on the dark slot reads at only 3.9:1.
+    static constexpr platform::Color kRed = platform::Color::bytes(255, 96, 96, 255);
     static constexpr platform::Color kGold = platform::Color::bytes(218, 199, 53, 255);
     // The image colour that marks a slot filled by the letter hint.
     static constexpr platform::Color kHintGreen = platform::Color::bytes(54, 178, 80, 255);

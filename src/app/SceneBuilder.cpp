@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "answer/AllSymbolsScr.h"
+#include "app/Motion.h"
 #include "app/SoundBank.h"
 #include "app/Theme.h"
 #include "cover/Vandakner.h"
@@ -24,6 +25,8 @@ using platform::Vec2;
 
 namespace {
 
+constexpr float kAnswerScale = 1.45f;
+
 Node make(Scene& s, Node parent, std::string_view name, Vec2 position, Vec2 size) {
     Node n = s.create(name, parent);
     n.setLocalPosition(position);
@@ -38,14 +41,16 @@ Node panelImage(Scene& s, Node parent, std::string_view name, Vec2 position, Vec
     return n;
 }
 
+// Bold unless told otherwise: thin strokes do not read on a phone.
 Node label(Scene& s, Node parent, std::string_view name, Vec2 position, Vec2 size,
-           std::string_view text, float fontSize, Color color = theme::kText) {
+           std::string_view text, float fontSize, Color color = theme::kText, bool bold = true) {
     Node n = make(s, parent, name, position, size);
     platform::TextElement t;
     t.text = std::string(text);
     t.fontSize = fontSize;
     t.maxSize = fontSize;
     t.color = color;
+    t.bold = bold;
     n.addText(t);
     return n;
 }
@@ -58,7 +63,7 @@ Node button(Scene& s, Node parent, std::string_view name, Vec2 position, Vec2 si
     b.addButton(std::move(operation), std::move(action));
     if (!text.empty())
         label(s, b, "Label", {0.f, 0.f}, {size.x - 24.f, size.y - 16.f}, text, fontSize,
-              theme::kButtonText);
+              theme::labelOn(plate));
     return b;
 }
 
@@ -134,6 +139,7 @@ struct Refs {
 void buildBoard(Scene& s, Node bgGame, GameController& gc, Vandakner& cover, const Refs& r) {
     // Top bar: back, level label, balance and the add-diamonds button.
     Node bar = panelImage(s, bgGame, "TopBar", {0.f, 870.f}, {1080.f, 180.f}, theme::kBar);
+    bar.image()->extends = true;  // on up to a tall screen's top edge
     button(s, bar, "BackButton", {-460.f, 0.f}, {120.f, 120.f}, "<", OPERATION(r.menu, BackToMenu),
            theme::kButtonDark, 64.f);
     gc.NumberQ = label(s, bar, "NumberQ", {-215.f, 0.f}, {330.f, 110.f}, "Lv. 1", 60.f);
@@ -142,15 +148,31 @@ void buildBoard(Scene& s, Node bgGame, GameController& gc, Vandakner& cover, con
     gc.ScoreText.text()->align = platform::TextAlign::Left;
     button(s, bar, "AddAlmazButton", {455.f, 0.f}, {120.f, 120.f}, "+", OPERATION(r.aao, AddAlmaz),
            theme::kButtonGreen, 72.f);
-    gc.OutCoinEffect =
-        label(s, bar, "OutCoinEffect", {285.f, -120.f}, {220.f, 90.f}, "", 56.f, theme::kCost);
-    gc.OutCoinEffect.addAnimator(
-        effectAnimator(1.0f, riseAndFade(gc.OutCoinEffect.localPosition(), -100.f)));
-    gc.InCoinEffect = panelImage(s, bar, "InCoinEffect", {150.f, -120.f}, {110.f, 110.f},
-                                 theme::kDiamond, "ui/diamond");
+    // Diamonds won by a video rise over the board, where the player looks when
+    // the advert ends, with what they are worth.
+    gc.InCoinEffect = panelImage(s, bgGame, "InCoinEffect", {0.f, 200.f}, {300.f, 130.f},
+                                 theme::kButtonDark, "ui/button");
     gc.InCoinEffect.image()->alpha = 0.f;
+    gc.InCoinEffect.setOrder(2);
+    panelImage(s, gc.InCoinEffect, "Diamond", {-75.f, 0.f}, {90.f, 90.f}, theme::kDiamond,
+               "ui/diamond");
+    label(s, gc.InCoinEffect, "Amount", {45.f, 0.f}, {150.f, 110.f}, "+20", 80.f, theme::kGold);
     gc.InCoinEffect.addAnimator(
-        effectAnimator(0.8f, riseAndFade(gc.InCoinEffect.localPosition(), 120.f)));
+        effectAnimator(0.8f, riseAndFade(gc.InCoinEffect.localPosition(), 160.f)));
+
+    // The price paid rises on a red pill over the board, where the player's
+    // eye is when a hint is bought, not up at the balance.
+    gc.OutCoinEffect = panelImage(s, bgGame, "OutCoinEffect", {0.f, -120.f}, {240.f, 110.f},
+                                  theme::kCostPlate, "ui/button");
+    platform::TextElement cost;
+    cost.fontSize = cost.maxSize = 64.f;
+    cost.color = theme::kCost;
+    cost.bold = true;
+    gc.OutCoinEffect.addText(cost);
+    gc.OutCoinEffect.image()->alpha = 0.f;
+    gc.OutCoinEffect.setOrder(2);
+    gc.OutCoinEffect.addAnimator(
+        effectAnimator(1.0f, riseAndFade(gc.OutCoinEffect.localPosition(), 140.f)));
 
     // The picture, its frame and the cover grid over it.
     gc.PicsGameObj = make(s, bgGame, "PicsGameObj", {0.f, 270.f}, {880.f, 880.f});
@@ -180,6 +202,10 @@ void buildBoard(Scene& s, Node bgGame, GameController& gc, Vandakner& cover, con
     // The answer slots, laid out by the grid of "CurrSymbols".
     gc.AddPustVandak = make(s, bgGame, "CurrSymbols", {0.f, -400.f}, {1000.f, 100.f});
     gc.AddPustVandak.addGrid({75.f, 75.f, platform::GridAlign::Center});
+    // The game sizes slots in the grid's own units; on screen they are drawn
+    // larger, 75 units becoming about 41 dp on a phone, and eleven of the
+    // smallest still fit inside the margins.
+    gc.AddPustVandak.setScale(kAnswerScale);
     gc.PustVandakPrefab = [](Scene& scene, Node parent) {
         std::string name = "CurrSymbolsObj" + std::to_string(parent.children().size());
         Node slot =
@@ -189,6 +215,7 @@ void buildBoard(Scene& s, Node bgGame, GameController& gc, Vandakner& cover, con
         t.fontSize = 56.f;
         t.maxSize = 56.f;
         t.color = theme::kSlotText;
+        t.bold = true;
         Node text = make(scene, slot, "Text", {0.f, 0.f}, {70.f, 70.f});
         text.addText(t);
         return slot;
@@ -196,7 +223,8 @@ void buildBoard(Scene& s, Node bgGame, GameController& gc, Vandakner& cover, con
 
     // The 14 letter tiles in two rows of seven.
     // Placed by hand, not by a grid: a tile that leaves the keyboard keeps its place.
-    Node keyboard = make(s, bgGame, "Keyboard", {0.f, -610.f}, {1000.f, 290.f});
+    // Low enough that the success banner, up at -482, covers the top row whole.
+    Node keyboard = make(s, bgGame, "Keyboard", {0.f, -632.f}, {1000.f, 290.f});
     for (int i = 0; i < kTileCount; ++i) {
         float x = static_cast<float>(i % 7 - 3) * 140.f;
         float y = i < 7 ? 72.f : -72.f;
@@ -209,12 +237,14 @@ void buildBoard(Scene& s, Node bgGame, GameController& gc, Vandakner& cover, con
     }
 
     // The success image over the board and the success banner below it.
-    r.aao->RightImage = panelImage(s, bgGame, "RightImage", {0.f, 270.f}, {640.f, 240.f},
+    // Under the picture's frame, between the openings count and the hint
+    // button, so the picture just uncovered stays in view.
+    r.aao->RightImage = panelImage(s, bgGame, "RightImage", {0.f, -250.f}, {432.f, 162.f},
                                    theme::kSuccess, "ui/ribbon");
-    label(s, r.aao->RightImage, "Text", {0.f, 0.f}, {560.f, 160.f}, "სწორია!", 96.f,
+    label(s, r.aao->RightImage, "Text", {0.f, 2.f}, {300.f, 92.f}, "სწორია!", 72.f,
           theme::kButtonText);
     r.aao->RightImage.addAnimator(
-        effectAnimator(0.6f, pop(0.5f, {{"", {640.f, 240.f}}, {"Text", {560.f, 160.f}}})));
+        effectAnimator(0.6f, pop(0.5f, {{"", {432.f, 162.f}}, {"Text", {300.f, 92.f}}})));
     r.aao->RightImage.hide();
 
     Node right = panelImage(s, bgGame, "Right", {0.f, -1000.f}, {1080.f, 470.f}, theme::kBanner,
@@ -236,11 +266,12 @@ void buildVictory(Scene& s, Node game, GameController&, const Refs& r) {
     Node victory =
         panelImage(s, game, "Victory", {-1300.f, 0.f}, {1080.f, 1920.f}, theme::kVictoryBg);
     victory.addHit({true, 1080.f, 1920.f});
+    victory.image()->extends = true;
     panelImage(s, victory, "ChempionImage", {0.f, 260.f}, {720.f, 720.f}, theme::kTrophy);
     label(s, victory, "VictoryTitle", {0.f, 760.f}, {960.f, 180.f}, "გილოცავთ!", 110.f,
           theme::kGold);
-    label(s, victory, "VictoryText", {0.f, -240.f}, {960.f, 200.f}, "ყველა სურათი გამოიცანით",
-          56.f);
+    label(s, victory, "VictoryText", {0.f, -240.f}, {960.f, 200.f}, "ყველა სურათი გამოიცანით", 56.f,
+          theme::kText, false);
     button(s, victory, "VictoryMenuButton", {0.f, -520.f}, {560.f, 160.f}, "მენიუ",
            OPERATION(r.menu, BackToMenu), theme::kButtonGold, 60.f);
 }
@@ -248,6 +279,7 @@ void buildVictory(Scene& s, Node game, GameController&, const Refs& r) {
 void buildMenu(Scene& s, Node menu, GameController& gc, const Refs& r) {
     Node bg = panelImage(s, menu, "BgMenu", {0.f, 0.f}, {1080.f, 1920.f}, theme::kMenuBg);
     bg.addHit({true, 1080.f, 1920.f});
+    bg.image()->extends = true;
     label(s, bg, "Title", {0.f, 560.f}, {960.f, 240.f}, "სურათი", 170.f, theme::kGold);
     label(s, bg, "Subtitle", {0.f, 400.f}, {960.f, 90.f}, "გამოიცანი სიტყვა სურათით", 48.f);
     button(s, bg, "PlayButton", {0.f, 100.f}, {600.f, 180.f}, "თამაში", OPERATION(r.menu, Play),
@@ -273,7 +305,8 @@ Node panel(Scene& s, Node parent, std::string_view name, float x, float height,
     p.addHit({true, 920.f, height});
     label(s, p, "Title", {0.f, height / 2.f - 100.f}, {760.f, 110.f}, title, 64.f, theme::kGold);
     if (!message.empty())
-        label(s, p, "Message", {0.f, height / 2.f - 250.f}, {800.f, 160.f}, message, 44.f);
+        label(s, p, "Message", {0.f, height / 2.f - 250.f}, {800.f, 160.f}, message, 44.f,
+              theme::kText, false);
     return p;
 }
 
@@ -286,6 +319,7 @@ void buildPanels(Scene& s, Node panels, const Refs& r) {
     Node dark =
         panelImage(s, panels, "BackgraundDark", {-1300.f, 0.f}, {1080.f, 1920.f}, theme::kBackdrop);
     dark.addHit({true, 1080.f, 1920.f});
+    dark.image()->extends = true;
 
     auto hint = [&](Node p, std::string_view name, float y, std::string_view text, int price,
                     std::string op, std::function<void()> f) {
@@ -340,6 +374,7 @@ Node buildGame(Scene& s, Node parent) {
     AllSymbolsScr& letters = s.addComponent<AllSymbolsScr>(canvas);
     Vandakner& cover = s.addComponent<Vandakner>(canvas);
     MainMenu& menu = s.addComponent<MainMenu>(canvas);
+    s.addComponent<Motion>(canvas);  // last: it sees what the others did this frame
     Refs r{s.refTo(gc), s.refTo(aao), s.refTo(letters), s.refTo(menu)};
 
     gc.Click = clipNamed("Click");
@@ -356,6 +391,7 @@ Node buildGame(Scene& s, Node parent) {
     Node game = make(s, gc.Opshi, "Game", {0.f, 0.f}, {1080.f, 1920.f});
     Node bgGame = panelImage(s, game, "BgGame", {1300.f, 0.f}, {1080.f, 1920.f}, theme::kGameBg);
     bgGame.addHit({true, 1080.f, 1920.f});
+    bgGame.image()->extends = true;
     buildBoard(s, bgGame, gc, cover, r);
     buildVictory(s, game, gc, r);
     // The menu draws above the game, so it covers even the victory screen.

@@ -97,6 +97,14 @@ Viewport toPixels(const Viewport& v, const Box& b) {
     return {v.x + b.x * s, v.y + b.y * s, b.w * s, b.h * s};
 }
 
+Viewport pixelBox(const Viewport& v, const Box& b) {
+    const float s = v.scale();
+    const float left = std::round(v.x + b.x * s), top = std::round(v.y + b.y * s);
+    const float right = std::round(v.x + (b.x + b.w) * s);
+    const float bottom = std::round(v.y + (b.y + b.h) * s);
+    return {left, top, right - left, bottom - top};
+}
+
 Viewport canvasToPixels(const Viewport& v, const Rect& world) {
     return toPixels(v, canvasBox(world));
 }
@@ -188,9 +196,17 @@ DrawnAlpha drawnAlpha(const Node& n) {
 
 // ---- The frame -------------------------------------------------------------------------------
 
-FrameList FrameBuilder::build(const Scene& scene, float unit) {
+Box screenBox(const Viewport& v, float drawableW, float drawableH) {
+    const float s = v.scale() > 0.f ? v.scale() : 1.f;
+    return {-v.x / s, -v.y / s, drawableW / s, drawableH / s};
+}
+
+FrameList FrameBuilder::build(const Scene& scene, float unit, Box screen) {
     FrameList frame;
     frame.unit = unit > 0.f ? unit : 1.f;
+    // A screen of no size is taken as the canvas.
+    frame.screen =
+        screen.w > 0.f && screen.h > 0.f ? screen : Box{0.f, 0.f, kCanvasWidth, kCanvasHeight};
     append(frame, scene);
     return frame;
 }
@@ -200,13 +216,23 @@ void FrameBuilder::append(FrameList& frame, const Scene& scene) {
         const ImageElement* image = n.image();
         const TextElement* text = n.text();
         if ((!image && !text) || !n.visible()) continue;
-        Box b = canvasBox(n.worldRect());
-        if (b.w <= 0.f || b.h <= 0.f || b.x >= kCanvasWidth || b.y >= kCanvasHeight ||
-            b.x + b.w <= 0.f || b.y + b.h <= 0.f)
+        Rect world = n.worldRect();
+        const Vec2 moved = n.drawnOffset();
+        world.left += moved.x;
+        world.bottom += moved.y;
+        Box b = canvasBox(world);
+        const bool extends = image && image->extends;
+        const Box& area = extends ? frame.screen : Box{0.f, 0.f, kCanvasWidth, kCanvasHeight};
+        const float reach = extends ? kBackgroundBleed : 0.f;
+        if (b.w <= 0.f || b.h <= 0.f || b.x - reach >= area.x + area.w || b.y >= area.y + area.h ||
+            b.x + b.w + reach <= area.x || b.y + b.h <= area.y)
             continue;
         DrawnAlpha a = drawnAlpha(n);
         if (a.inherited <= 0.f) continue;
-        if (image && a.image > 0.f) addImage(frame, n, *image, b, a.image);
+        if (image && a.image > 0.f) {
+            addImage(frame, n, *image, b, a.image);
+            if (extends) extend(frame, b);
+        }
         if (text && !text->text.empty() && a.text > 0.f) addText(frame, n, *text, b, a.text);
     }
 }
@@ -248,23 +274,90 @@ void FrameBuilder::addImage(FrameList& frame, const Node& n, const ImageElement&
     frame.steps.push_back(std::move(s));
 }
 
-const FittedText& FrameBuilder::fitted(const TextElement& text, int maxPx, float boxW, float boxH) {
+// The background just added, drawn on around its box: past its sides by the
+// bleed, so it meets a screen sliding in beside it, and on to the screen's
+// edges past every canvas edge it covers. Around the canvas only what covers
+// the canvas's edge is seen, never a screen resting off it. The picture is
+// mirrored into each piece, the part nearest its edge first.
+void FrameBuilder::extend(FrameList& frame, const Box& box) {
+    const Box& screen = frame.screen;
+    const float left = box.x, right = box.x + box.w, top = box.y, bottom = box.y + box.h;
+    const bool onCanvas = left < kCanvasWidth && right > 0.f && top < kCanvasHeight && bottom > 0.f;
+    frame.steps.back().bleeds = onCanvas;  // else clipped to the canvas: it is off it
+    const DrawStep main = frame.steps.back();
+    const bool coversLeft = left - kBackgroundBleed <= 0.f && right + kBackgroundBleed > 0.f;
+    const bool coversRight =
+        right + kBackgroundBleed >= kCanvasWidth && left - kBackgroundBleed < kCanvasWidth;
+    const bool coversTop = top <= 0.f && bottom > 0.f;
+    const bool coversBottom = bottom >= kCanvasHeight && top < kCanvasHeight;
+
+    // Along one axis: before the box, the box, after it; each a span, the part
+    // of the picture that fills it (mirrored outside the box), and whether it
+    // may be drawn past the canvas.
+    struct Span {
+        float from, to, src0, src1;
+        bool flip, bleeds;
+    };
+    auto spans = [](float lo, float hi, float start, float size, bool coversLo, bool coversHi,
+                    float canvas, bool boxBleeds) {
+        const float before = std::clamp(start - lo, 0.f, size),
+                    after = std::clamp(hi - start - size, 0.f, size);
+        // A strip that reaches no canvas edge is seen only on the canvas.
+        auto inside = [canvas](float a, float b) { return a >= 0.f && b <= canvas; };
+        std::array<Span, 3> out{};
+        out[0] = {lo, start, 0.f, before / size, true, coversLo || inside(lo, start)};
+        out[1] = {start, start + size, 0.f, 1.f, false, boxBleeds};
+        out[2] = {start + size, hi,   1.f - after / size,
+                  1.f,          true, coversHi || inside(start + size, hi)};
+        return out;
+    };
+    const float xLo =
+        coversLeft ? std::min(left - kBackgroundBleed, screen.x) : left - kBackgroundBleed;
+    const float xHi = coversRight ? std::max(right + kBackgroundBleed, screen.x + screen.w)
+                                  : right + kBackgroundBleed;
+    const float yLo = coversTop ? std::min(top, screen.y) : top;
+    const float yHi = coversBottom ? std::max(bottom, screen.y + screen.h) : bottom;
+    const auto xs = spans(std::max(xLo, screen.x), std::min(xHi, screen.x + screen.w), left, box.w,
+                          coversLeft, coversRight, kCanvasWidth, onCanvas);
+    const auto ys = spans(std::max(yLo, screen.y), std::min(yHi, screen.y + screen.h), top, box.h,
+                          coversTop, coversBottom, kCanvasHeight, true);
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            if (i == 1 && j == 1) continue;  // the box itself, drawn already
+            const Span& x = xs[static_cast<std::size_t>(i)];
+            const Span& y = ys[static_cast<std::size_t>(j)];
+            if (x.to - x.from <= 0.f || y.to - y.from <= 0.f) continue;
+            DrawStep s = main;
+            s.box = {x.from, y.from, x.to - x.from, y.to - y.from};
+            s.source = {x.src0, y.src0, x.src1 - x.src0, y.src1 - y.src0};
+            s.flipX = x.flip;
+            s.flipY = y.flip;
+            s.bleeds = x.bleeds && y.bleeds;
+            frame.steps.push_back(std::move(s));
+        }
+    }
+}
+
+const FittedText& FrameBuilder::fitted(const std::string& text, bool bold, int maxPx, float boxW,
+                                       float boxH) {
     std::string key = std::to_string(maxPx) + ':' + std::to_string(boxW) + 'x' +
-                      std::to_string(boxH) + ':' + (text.bold ? 'b' : 'r') + ':' + text.text;
+                      std::to_string(boxH) + ':' + (bold ? 'b' : 'r') + ':' + text;
     if (auto it = fits_.find(key); it != fits_.end()) return it->second;
     if (fits_.size() >= kKeepFits) fits_.clear();
-    return fits_.emplace(std::move(key), fitText(fonts_, text.text, maxPx, boxW, boxH, text.bold))
+    return fits_.emplace(std::move(key), fitText(fonts_, text, maxPx, boxW, boxH, bold))
         .first->second;
 }
 
 void FrameBuilder::addText(FrameList& frame, const Node& n, const TextElement& text, const Box& box,
                            float alpha) {
     const float unit = frame.unit;
-    // Fitted in whole pixels of this screen, as its fonts draw them.
-    const int maxPx = static_cast<int>(std::lround(text.maxSize * unit));
+    // Fitted in whole pixels of this screen, as its fonts draw them; a scaled
+    // object's text grows with it.
+    const int maxPx = static_cast<int>(std::lround(text.maxSize * n.worldScale() * unit));
     const float boxW = std::floor(box.w * unit), boxH = std::floor(box.h * unit);
     if (maxPx < 1 || boxW < 1.f || boxH < 1.f) return;
-    const FittedText& fit = fitted(text, maxPx, boxW, boxH);
+    const std::string& shown = text.drawnText.empty() ? text.text : text.drawnText;
+    const FittedText& fit = fitted(shown, text.bold, maxPx, boxW, boxH);
 
     DrawStep s;
     s.kind = StepKind::Text;
@@ -272,7 +365,7 @@ void FrameBuilder::addText(FrameList& frame, const Node& n, const TextElement& t
     s.box = box;
     s.tint = {text.color.r, text.color.g, text.color.b, 1.f};
     s.alpha = alpha;
-    s.text = text.text;
+    s.text = shown;
     s.pixelSize = fit.px;
     s.size = static_cast<float>(fit.px) / unit;
     s.align = text.align;

@@ -64,6 +64,10 @@ struct Box {
 Box canvasBox(const Rect& world);
 // A frame box in drawable pixels.
 Viewport toPixels(const Viewport& v, const Box& b);
+// The same in whole pixels, each edge rounded on its own: boxes that touch
+// share their edge exactly, so a rasteriser that covers pixel centres leaves
+// no seam between them and draws no pixel twice.
+Viewport pixelBox(const Viewport& v, const Box& b);
 // A world rectangle in drawable pixels.
 Viewport canvasToPixels(const Viewport& v, const Rect& world);
 
@@ -189,8 +193,18 @@ struct DrawStep {
     int sliceSource = 0;     // art pixels each corner takes from the art
     float sliceInset = 0.f;  // canvas units each corner fills in the box
 
+    // Picture: the part of it drawn, as fractions of its width and height,
+    // and whether that part is mirrored. A background's extension past its
+    // box shows the picture mirrored at its edge, so nothing jumps at the seam.
+    Box source{0.f, 0.f, 1.f, 1.f};
+    bool flipX = false;
+    bool flipY = false;
+    // Drawn past the canvas too, over the whole screen; every other step is
+    // clipped to the canvas.
+    bool bleeds = false;
+
     // Text.
-    std::string text;   // the whole text, as the scene holds it
+    std::string text;   // the whole text as drawn (the scene's, or the drawn text standing in)
     float size = 0.f;   // fitted size, canvas units
     int pixelSize = 0;  // the same in the frame's pixels: the size to draw the face at
     TextAlign align = TextAlign::Center;
@@ -201,8 +215,18 @@ struct DrawStep {
     friend bool operator==(const DrawStep&, const DrawStep&) = default;
 };
 
+// The whole drawable as a frame box (canvas units from the canvas's top-left
+// corner): what lies around the canvas on a screen of another shape.
+Box screenBox(const Viewport& v, float drawableW, float drawableH);
+
+// How far a screen's background is drawn past its sides: screens rest 1300
+// units apart, 220 more than the canvas is wide, so two sliding side by side
+// meet with no gap between them.
+inline constexpr float kBackgroundBleed = 110.f;
+
 struct FrameList {
-    float unit = 1.f;                    // pixels per canvas unit the texts were fitted at
+    float unit = 1.f;  // pixels per canvas unit the texts were fitted at
+    Box screen{0.f, 0.f, kCanvasWidth, kCanvasHeight};  // the drawable around the canvas
     Color bars = Color::bytes(0, 0, 0);  // the letterbox bars and anything no step covers
     std::vector<DrawStep> steps;
     friend bool operator==(const FrameList&, const FrameList&) = default;
@@ -214,8 +238,10 @@ class FrameBuilder {
   public:
     FrameBuilder(FontMetrics& fonts, PictureSizes& pictures) : fonts_(fonts), pictures_(pictures) {}
 
-    // A frame of `scene` for a screen with `unit` pixels per canvas unit.
-    FrameList build(const Scene& scene, float unit);
+    // A frame of `scene` for a screen with `unit` pixels per canvas unit;
+    // `screen` is the whole screen (screenBox), where backgrounds extend to.
+    FrameList build(const Scene& scene, float unit,
+                    Box screen = {0.f, 0.f, kCanvasWidth, kCanvasHeight});
     // Draws `scene` over what `frame` already holds (an overlay).
     void append(FrameList& frame, const Scene& scene);
 
@@ -224,9 +250,10 @@ class FrameBuilder {
   private:
     void addImage(FrameList& frame, const Node& n, const ImageElement& image, const Box& box,
                   float alpha);
+    void extend(FrameList& frame, const Box& box);
     void addText(FrameList& frame, const Node& n, const TextElement& text, const Box& box,
                  float alpha);
-    const FittedText& fitted(const TextElement& text, int maxPx, float boxW, float boxH);
+    const FittedText& fitted(const std::string& text, bool bold, int maxPx, float boxW, float boxH);
 
     FontMetrics& fonts_;
     PictureSizes& pictures_;

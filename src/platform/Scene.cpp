@@ -19,6 +19,8 @@ struct Scene::Object {
     Vec2 local;
     Vec2 size{100.f, 100.f};
     Vec2 pivot{0.5f, 0.5f};
+    float scale = 1.f;
+    Vec2 drawOffset;
     int order = 0;
     std::optional<ImageElement> image;
     std::optional<TextElement> text;
@@ -161,17 +163,20 @@ Node Scene::hitTest(Vec2 p) const {
         // (the hit test runs several times a frame with a tap).
         bool shown = true;
         Vec2 world;
+        float scale = o->scale;  // of this object's own units
         for (const Object* at = o; at; at = resolve(at->parent)) {
             if (!at->shown) {
                 shown = false;
                 break;
             }
-            world = world + at->local;
+            world = at->local + world * (at == o ? 1.f : at->scale);
+            if (at != o) scale *= at->scale;
         }
         if (!shown) continue;
-        Vec2 c{world.x + (0.5f - o->pivot.x) * o->size.x,
-               world.y + (0.5f - o->pivot.y) * o->size.y};
-        Rect box{c.x - o->hit->w / 2.f, c.y - o->hit->h / 2.f, o->hit->w, o->hit->h};
+        Vec2 c{world.x + (0.5f - o->pivot.x) * o->size.x * scale,
+               world.y + (0.5f - o->pivot.y) * o->size.y * scale};
+        float w = o->hit->w * scale, h = o->hit->h * scale;
+        Rect box{c.x - w / 2.f, c.y - h / 2.f, w, h};
         if (box.contains(p)) top = n;  // later in draw order is on top
     }
     return top;
@@ -393,15 +398,54 @@ void Node::setLocalPosition(Vec2 p) {
 }
 
 Vec2 Node::worldPosition() const {
-    Vec2 p;
-    for (Node at = *this; at; at = at.parent()) p = p + at.localPosition();
+    NODE_OBJECT_OR({});
+    // Each parent's scale applies to the positions of what is below it.
+    Vec2 p = o->local;
+    for (Node at = parent(); at; at = at.parent()) p = at.localPosition() + p * at.scale();
     return p;
 }
 
 void Node::setWorldPosition(Vec2 p) {
     NODE_OBJECT_OR();
     Node up = parent();
-    o->local = up ? p - up.worldPosition() : p;
+    if (!up) {
+        o->local = p;
+        return;
+    }
+    float k = up.worldScale();
+    o->local = k > 0.f ? (p - up.worldPosition()) * (1.f / k) : p - up.worldPosition();
+}
+
+float Node::scale() const {
+    NODE_OBJECT_OR(1.f);
+    return o->scale;
+}
+
+void Node::setScale(float scale) {
+    NODE_OBJECT_OR();
+    o->scale = scale;
+}
+
+Vec2 Node::drawOffset() const {
+    NODE_OBJECT_OR({});
+    return o->drawOffset;
+}
+
+void Node::setDrawOffset(Vec2 offset) {
+    NODE_OBJECT_OR();
+    o->drawOffset = offset;
+}
+
+Vec2 Node::drawnOffset() const {
+    Vec2 d;
+    for (Node at = *this; at; at = at.parent()) d = d + at.drawOffset();
+    return d;
+}
+
+float Node::worldScale() const {
+    float k = 1.f;
+    for (Node at = *this; at; at = at.parent()) k *= at.scale();
+    return k;
 }
 
 Vec2 Node::size() const {
@@ -427,7 +471,8 @@ void Node::setPivot(Vec2 pivot) {
 Rect Node::worldRect() const {
     NODE_OBJECT_OR({});
     Vec2 p = worldPosition();
-    return {p.x - o->pivot.x * o->size.x, p.y - o->pivot.y * o->size.y, o->size.x, o->size.y};
+    Vec2 size = o->size * worldScale();
+    return {p.x - o->pivot.x * size.x, p.y - o->pivot.y * size.y, size.x, size.y};
 }
 
 int Node::order() const {

@@ -35,6 +35,10 @@ struct ImageElement {
     std::string picture;  // resource path; empty means no picture (a flat rectangle)
     Color color;
     float alpha = 1.f;
+    // A screen's background: drawn on past the canvas to the edges of any
+    // shape of screen, and past its sides far enough to meet the screen
+    // sliding in next to it.
+    bool extends = false;
 };
 
 enum class TextAlign { Center, Left, Right };
@@ -47,6 +51,9 @@ struct TextElement {
     float maxSize = 48.f;   // auto-fit shrinks from here until the text fits its rectangle
     TextAlign align = TextAlign::Center;
     bool bold = false;
+    // Drawn instead of `text` while the look shows it changing (a count on
+    // its way to the new value); empty: the text itself.
+    std::string drawnText{};
 };
 
 enum class GridAlign { TopLeft, Center };
@@ -173,7 +180,19 @@ class Node {
     void setSize(Vec2 size);
     Vec2 pivot() const;
     void setPivot(Vec2 pivot);
-    Rect worldRect() const;
+    // Drawn size: the rectangle, hit box and text sizes of this object and
+    // everything below it, and its children's positions, scale by it; the
+    // object keeps its own units (a grid still lays out in them).
+    float scale() const;
+    void setScale(float scale);
+    float worldScale() const;  // with every parent's
+    Rect worldRect() const;    // scaled
+    // Where it is drawn, moved from where it is: for motion that is only a
+    // look (a shake, a letter on its way). Hit tests and positions ignore it;
+    // what is drawn moves by the sum of its own and its parents'.
+    Vec2 drawOffset() const;
+    void setDrawOffset(Vec2 offset);
+    Vec2 drawnOffset() const;
     int order() const;
     void setOrder(int order);  // later (higher) orders draw above their siblings
 

@@ -86,3 +86,30 @@ test('the menu, a level and a panel look as the window draws them', async () => 
     await page.context().close();
   }
 });
+
+// A phone taller than the canvas (19.5:9): the backgrounds reach its top and
+// bottom, on the menu and while the game slides in; no pixel is left black.
+test('the backgrounds reach every edge of a tall phone', async () => {
+  const cases = [
+    { name: 'menu', script: 'frames 60\n' },
+    { name: 'sliding to the game', script: 'frames 30\nclick Play\nframes 6\n' },
+  ];
+  for (const c of cases) {
+    const page = await open(await phone(browser), `${server.url}?runner&seed=3`);
+    await page.evaluate((s) => window.surati.run(s), c.script);
+    await settle(page);
+    fs.mkdirSync(shots, { recursive: true });
+    await page.screenshot({ path: path.join(shots, `tall-${c.name.replaceAll(' ', '-')}.png`) });
+    const r = await page.evaluate(() => {
+      const canvas = document.getElementById('game');
+      const ctx = canvas.getContext('2d');
+      const { data } = ctx.getImageData(0, 0, canvas.width, canvas.height);
+      let black = 0;
+      for (let i = 0; i < data.length; i += 4) if (data[i] + data[i + 1] + data[i + 2] === 0) black++;
+      return { black, w: canvas.width, h: canvas.height };
+    });
+    assert.ok(r.h / r.w > 1920 / 1080 + 0.1, `${c.name}: the phone is not taller than the canvas (${r.w} x ${r.h})`);
+    assert.equal(r.black, 0, `${c.name}: ${r.black} black pixels on ${r.w} x ${r.h}`);
+    await page.context().close();
+  }
+});

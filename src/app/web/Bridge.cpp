@@ -116,6 +116,13 @@ nlohmann::json frameJson(const platform::FrameList& frame, const platform::Viewp
         if (!s.resource.empty()) j["resource"] = s.resource;
         if (s.kind == platform::StepKind::Art && s.nineSlice)
             j["slice"] = {s.sliceSource, s.sliceInset};
+        // A background's extension: drawn past the canvas, a part of its
+        // picture, mirrored.
+        if (s.bleeds) j["bleeds"] = true;
+        if (s.flipX || s.flipY || s.source != platform::Box{0.f, 0.f, 1.f, 1.f}) {
+            j["source"] = {s.source.x, s.source.y, s.source.w, s.source.h};
+            j["flip"] = {s.flipX, s.flipY};
+        }
         if (s.kind == platform::StepKind::Text) {
             j["px"] = s.pixelSize;
             j["bold"] = s.bold;
@@ -145,13 +152,15 @@ struct Page {
     ListedSizes sizes;
     std::unique_ptr<platform::FrameBuilder> builder;
     platform::Viewport viewport;
-    std::optional<platform::FrameList> shown;  // the frame on the canvas
+    platform::Box screen{0.f, 0.f, platform::kCanvasWidth,
+                         platform::kCanvasHeight};  // the drawable
+    std::optional<platform::FrameList> shown;       // the frame on the canvas
     bool scripted = false;  // the runner drives the frames; sounds and links stay for it
     std::string output;     // the last run's
 
     void draw() {
         platform::Engine& engine = program->engine();
-        platform::FrameList frame = builder->build(engine.scene(), viewport.scale());
+        platform::FrameList frame = builder->build(engine.scene(), viewport.scale(), screen);
         builder->append(frame, overlay.scene());
         if (shown && *shown == frame) return;
         js_draw(frameJson(frame, viewport).dump().c_str());
@@ -228,6 +237,8 @@ EMSCRIPTEN_KEEPALIVE int surati_start(const char* config) {
 EMSCRIPTEN_KEEPALIVE void surati_resize(int w, int h) {
     if (!page) return;
     page->viewport = platform::fitCanvas(static_cast<float>(w), static_cast<float>(h));
+    page->screen =
+        platform::screenBox(page->viewport, static_cast<float>(w), static_cast<float>(h));
     page->shown.reset();
 }
 

@@ -198,14 +198,25 @@ function drawFrame(frame) {
   ctx.globalAlpha = 1;
   ctx.fillStyle = css(frame.bars);
   ctx.fillRect(0, 0, canvas.width, canvas.height);
-  ctx.save();
-  ctx.beginPath();
-  ctx.rect(vx, vy, vw, frame.viewport[3]);
-  ctx.clip();
+  // Backgrounds reach the whole screen (step.bleeds); everything else is
+  // clipped to the canvas.
+  let clipped = false;
   for (const step of frame.steps) {
+    if (!step.bleeds !== clipped) {
+      if (clipped) ctx.restore();
+      clipped = !step.bleeds;
+      if (clipped) {
+        ctx.save();
+        ctx.beginPath();
+        ctx.rect(vx, vy, vw, frame.viewport[3]);
+        ctx.clip();
+      }
+    }
     ctx.globalAlpha = step.alpha;
     const [bx, by, bw, bh] = step.box;
-    const x = vx + bx * s, y = vy + by * s, w = bw * s, h = bh * s;
+    // Whole pixels, each edge rounded on its own, so boxes that touch share an edge.
+    const x = Math.round(vx + bx * s), y = Math.round(vy + by * s);
+    const w = Math.round(vx + (bx + bw) * s) - x, h = Math.round(vy + (by + bh) * s) - y;
     const p = step.resource && (step.kind === 'picture' || step.kind === 'art') ? picture(step.resource) : null;
     if (step.kind === 'text') {
       ctx.font = face(step.px, step.bold);
@@ -213,6 +224,16 @@ function drawFrame(frame) {
       ctx.textBaseline = 'alphabetic';
       ctx.textAlign = 'left';
       for (const [text, lx, baseline] of step.lines) ctx.fillText(text, Math.round(vx + lx * s), Math.round(vy + baseline * s));
+    } else if (step.kind === 'picture' && p.ready && step.source) {
+      // A part of the picture, mirrored about the box's middle.
+      const iw = p.image.naturalWidth ?? p.image.width, ih = p.image.naturalHeight ?? p.image.height;
+      const [fx, fy, fw, fh] = step.source;
+      const [flipX, flipY] = step.flip;
+      ctx.save();
+      ctx.translate(x + (flipX ? w : 0), y + (flipY ? h : 0));
+      ctx.scale(flipX ? -1 : 1, flipY ? -1 : 1);
+      ctx.drawImage(p.image, fx * iw, fy * ih, Math.max(1, fw * iw), Math.max(1, fh * ih), 0, 0, w, h);
+      ctx.restore();
     } else if (step.kind === 'picture' && p.ready) {
       ctx.drawImage(p.image, x, y, w, h);
     } else if (step.kind === 'art' && p.ready) {
@@ -224,7 +245,8 @@ function drawFrame(frame) {
         const [cut, inset] = step.slice;
         const d = inset * s;
         const sx = [0, cut, artW - cut, artW], sy = [0, cut, artH - cut, artH];
-        const dx = [x, x + d, x + w - d, x + w], dy = [y, y + d, y + h - d, y + h];
+        const dx = [x, Math.round(x + d), Math.round(x + w - d), x + w];
+        const dy = [y, Math.round(y + d), Math.round(y + h - d), y + h];
         for (let j = 0; j < 3; j++)
           for (let i = 0; i < 3; i++) {
             const sw = sx[i + 1] - sx[i], sh = sy[j + 1] - sy[j], dw = dx[i + 1] - dx[i], dh = dy[j + 1] - dy[j];
@@ -237,7 +259,7 @@ function drawFrame(frame) {
       ctx.fillRect(x, y, w, h);
     }
   }
-  ctx.restore();
+  if (clipped) ctx.restore();
   framesDrawn += 1;
   if (framesDrawn === 1) {
     firstPictures = [...new Set(frame.steps.filter((st) => pictures.has(st.resource)).map((st) => st.resource))];

@@ -34,7 +34,7 @@ platform::Node text(platform::Scene& s, platform::Node parent, std::string_view 
 AdOverlay::AdOverlay() {
     platform::Scene& s = scene_;
     card_ = box(s, s.root(), "AdCard", {0.f, 0.f}, {1080.f, 1920.f});
-    card_.addImage({{}, theme::kAdCard, 1.f});
+    card_.addImage({{}, theme::kAdCard, 1.f, true});
     text(s, card_, "Title", {0.f, 300.f}, {900.f, 160.f}, "რეკლამა", 110.f, theme::kGold);
     kind_ = text(s, card_, "Kind", {0.f, 130.f}, {900.f, 100.f}, "", 52.f);
     count_ = text(s, card_, "Count", {0.f, -120.f}, {400.f, 260.f}, "", 200.f);

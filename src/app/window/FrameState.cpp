@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "app/Motion.h"
+
 namespace surati::window {
 
 PointerStep pointerEvent(platform::Input& input, bool down, platform::Vec2 canvas) {
@@ -19,6 +21,8 @@ PointerStep pointerEvent(platform::Input& input, bool down, platform::Vec2 canva
 
 bool moving(platform::Engine& engine) {
     if (engine.busy() || engine.paused()) return true;
+    if (auto motion = engine.scene().findComponent<Motion>(); motion && motion->animating())
+        return true;
     for (const platform::Node& n : engine.scene().drawOrder()) {
         const platform::AnimatorElement* a = n.animator();
         if (!a || !a->enabled || a->states.empty() || !n.visible()) continue;

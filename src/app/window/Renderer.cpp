@@ -135,6 +135,18 @@ bool Renderer::drawShape(const DrawStep& s, const SDL_FRect& r, float unit) {
 void Renderer::drawArt(const DrawStep& s, Entry& art, const SDL_FRect& r, float unit) {
     // UI art is white or grey, made to take the step's colour; pictures keep their own.
     tint(art.texture, s, s.kind == StepKind::Art);
+    if (s.flipX || s.flipY || s.source != platform::Box{0.f, 0.f, 1.f, 1.f}) {
+        const float w = static_cast<float>(art.w), h = static_cast<float>(art.h);
+        const int x0 = static_cast<int>(std::lround(s.source.x * w));
+        const int y0 = static_cast<int>(std::lround(s.source.y * h));
+        SDL_Rect src{
+            x0, y0, std::max(1, static_cast<int>(std::lround((s.source.x + s.source.w) * w)) - x0),
+            std::max(1, static_cast<int>(std::lround((s.source.y + s.source.h) * h)) - y0)};
+        const int flip = (s.flipX ? SDL_FLIP_HORIZONTAL : 0) | (s.flipY ? SDL_FLIP_VERTICAL : 0);
+        SDL_RenderCopyExF(sdl_, art.texture, &src, &r, 0.0, nullptr,
+                          static_cast<SDL_RendererFlip>(flip));
+        return;
+    }
     if (!s.nineSlice) {
         SDL_RenderCopyF(sdl_, art.texture, nullptr, &r);
         return;
@@ -142,8 +154,10 @@ void Renderer::drawArt(const DrawStep& s, Entry& art, const SDL_FRect& r, float 
     const int tin = s.sliceSource;
     const float din = s.sliceInset * unit;
     int sx[4] = {0, tin, art.w - tin, art.w}, sy[4] = {0, tin, art.h - tin, art.h};
-    float dx[4] = {r.x, r.x + din, r.x + r.w - din, r.x + r.w};
-    float dy[4] = {r.y, r.y + din, r.y + r.h - din, r.y + r.h};
+    // Whole pixels, like the box: slices that share an edge neither overlap
+    // nor leave a gap, so no line shows across the plate.
+    float dx[4] = {r.x, std::round(r.x + din), std::round(r.x + r.w - din), r.x + r.w};
+    float dy[4] = {r.y, std::round(r.y + din), std::round(r.y + r.h - din), r.y + r.h};
     for (int j = 0; j < 3; ++j) {
         for (int i = 0; i < 3; ++i) {
             SDL_Rect src{sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]};
@@ -179,8 +193,14 @@ void Renderer::draw(const platform::FrameList& frame, const platform::Viewport& 
                   static_cast<int>(std::ceil(v.w)), static_cast<int>(std::ceil(v.h))};
     SDL_RenderSetClipRect(sdl_, &clip);
     const float unit = v.scale();
+    bool clipped = true;
     for (const DrawStep& s : frame.steps) {
-        SDL_FRect r = frect(platform::toPixels(v, s.box));
+        // Backgrounds reach the whole screen; everything else stays on the canvas.
+        if (s.bleeds == clipped) {
+            clipped = !s.bleeds;
+            SDL_RenderSetClipRect(sdl_, clipped ? &clip : nullptr);
+        }
+        SDL_FRect r = frect(platform::pixelBox(v, s.box));
         switch (s.kind) {
             case StepKind::Picture:
             case StepKind::Art: {

@@ -19,17 +19,18 @@ std::unique_ptr<Screenshot> Screenshot::create(std::ostream& err) {
 }
 
 platform::FrameList Screenshot::frame(platform::Engine& engine, const platform::Scene* overlay,
-                                      float unit) {
+                                      float unit, std::optional<platform::Box> screen) {
     platform::PngSizes sizes(engine.pictures());
     platform::FrameBuilder builder(*fonts_, sizes);
-    platform::FrameList frame = builder.build(engine.scene(), unit);
+    platform::FrameList frame = builder.build(
+        engine.scene(), unit,
+        screen.value_or(platform::Box{0.f, 0.f, platform::kCanvasWidth, platform::kCanvasHeight}));
     if (overlay) builder.append(frame, *overlay);
     return frame;
 }
 
-SDL_Surface* Screenshot::render(platform::Engine& engine, const platform::Scene* overlay) {
-    const int w = static_cast<int>(platform::kCanvasWidth);
-    const int h = static_cast<int>(platform::kCanvasHeight);
+SDL_Surface* Screenshot::render(platform::Engine& engine, const platform::Scene* overlay, int w,
+                                int h) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) return nullptr;
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
@@ -39,7 +40,9 @@ SDL_Surface* Screenshot::render(platform::Engine& engine, const platform::Scene*
     }
     {
         platform::Viewport v = platform::fitCanvas(static_cast<float>(w), static_cast<float>(h));
-        platform::FrameList frame = this->frame(engine, overlay, v.scale());
+        platform::FrameList frame =
+            this->frame(engine, overlay, v.scale(),
+                        platform::screenBox(v, static_cast<float>(w), static_cast<float>(h)));
         Renderer renderer(sdl, engine.pictures(), *fonts_);
         renderer.draw(frame, v);
     }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/window/Fonts.h"
@@ -22,10 +23,14 @@ class Screenshot {
 
     // The scene, and over it `overlay` when given, as a picture; null when it
     // cannot be made. The caller frees it.
-    SDL_Surface* render(platform::Engine& engine, const platform::Scene* overlay = nullptr);
-    // The frame list of that picture, at `unit` pixels per canvas unit.
+    // `width` x `height`: the shape of another screen, the canvas fitted in it.
+    SDL_Surface* render(platform::Engine& engine, const platform::Scene* overlay = nullptr,
+                        int width = static_cast<int>(platform::kCanvasWidth),
+                        int height = static_cast<int>(platform::kCanvasHeight));
+    // The frame list of that picture, at `unit` pixels per canvas unit, for a
+    // screen of the canvas's shape unless told otherwise (screenBox).
     platform::FrameList frame(platform::Engine& engine, const platform::Scene* overlay = nullptr,
-                              float unit = 1.f);
+                              float unit = 1.f, std::optional<platform::Box> screen = {});
     // Writes it as a PNG; returns an error message, or "".
     std::string save(platform::Engine& engine, const std::filesystem::path& file,
                      const platform::Scene* overlay = nullptr);

@@ -13,6 +13,8 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kPeak = 0.5;  // -6 dBFS: loud enough over music-less play, never harsh
+// The loudness every clip is brought to: that of the quietest one at the peak.
+constexpr double kLoudness = -19.0;
 
 struct Clip {
     std::vector<double> s;
@@ -274,14 +276,55 @@ std::vector<float> finish(Clip& c) {
     }
     double peak = 0;
     for (double v : c.s) peak = std::max(peak, std::abs(v));
-    const double gain = peak > 0 ? kPeak / peak : 0;
     std::vector<float> out_(c.s.size());
+    if (peak <= 0) return out_;
     std::transform(c.s.begin(), c.s.end(), out_.begin(),
-                   [gain](double v) { return static_cast<float>(v * gain); });
+                   [peak](double v) { return static_cast<float>(v / peak); });
+    // Every clip as loud as the others over its own length, none above the peak.
+    const double level = loudness(out_, c.rate, static_cast<double>(n) / c.rate);
+    const float gain =
+        static_cast<float>(std::min(kPeak, std::pow(10.0, (kLoudness - level) / 20.0)));
+    for (float& v : out_) v *= gain;
     return out_;
 }
 
 }  // namespace
+
+double loudness(const std::vector<float>& samples, int sampleRate, double window) {
+    if (samples.empty() || sampleRate <= 0) return -200;
+    struct Biquad {
+        double b0, b1, b2, a1, a2;
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        double operator()(double x) {
+            const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1, x1 = x, y2 = y1, y1 = y;
+            return y;
+        }
+    };
+    // The two filters' analogue designs, taken to this rate.
+    const double fs = sampleRate, pi = kTwoPi / 2;
+    double k = std::tan(pi * 1681.974450955533 / fs), q = 0.7071752369554196;
+    const double vh = std::pow(10, 3.999843853973347 / 20), vb = std::pow(vh, 0.4996667741545416);
+    double a0 = 1 + k / q + k * k;
+    Biquad shelf{(vh + vb * k / q + k * k) / a0, 2 * (k * k - vh) / a0,
+                 (vh - vb * k / q + k * k) / a0, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
+    k = std::tan(pi * 38.13547087602444 / fs), q = 0.5003270373238773;
+    a0 = 1 + k / q + k * k;
+    Biquad highPass{1, -2, 1, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
+    std::vector<double> power(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double v = highPass(shelf(samples[i]));
+        power[i] = v * v;
+    }
+    const std::size_t n = std::max<std::size_t>(1, static_cast<std::size_t>(window * fs));
+    double sum = 0, loudest = 0;
+    for (std::size_t i = 0; i < power.size(); ++i) {
+        sum += power[i];
+        if (i >= n) sum -= power[i - n];
+        loudest = std::max(loudest, sum);
+    }
+    return loudest > 0 ? -0.691 + 10 * std::log10(loudest / static_cast<double>(n)) : -200;
+}
 
 std::vector<float> synthesize(std::string_view clipName, int sampleRate) {
     static constexpr std::pair<std::string_view, void (*)(Clip&)> kMakers[] = {

@@ -199,7 +199,11 @@ void GameWindow::draw() {
         prepare();
         return;
     }
-    platform::FrameList frame = builder_->build(engine_.scene(), viewport_.scale());
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdl_.renderer, &w, &h);
+    platform::FrameList frame = builder_->build(
+        engine_.scene(), viewport_.scale(),
+        platform::screenBox(viewport_, static_cast<float>(w), static_cast<float>(h)));
     builder_->append(frame, overlay_.scene());
     if (!repaint_ && frame == state_.lastDrawn) return;
     renderer_->draw(frame, viewport_);
