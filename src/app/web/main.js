@@ -455,7 +455,6 @@ async function start() {
     },
   });
   const [list] = await Promise.all([early.assets, fonts, claimed]);
-  performance.mark('surati-inputs');
   game = await module;
   performance.mark('surati-module');
   const config = {
