@@ -6,15 +6,8 @@
 set -uo pipefail
 bin=${SURATI:?the program to test}
 source "${SURATI_SOURCE_DIR:?the source tree}/tests/lib/check.sh"
-tmp=$(mktemp -d)
-xvfb=""
-game=""
-cleanup() {
-  [[ -n $game ]] && kill "$game" 2>/dev/null && wait "$game" 2>/dev/null
-  [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+source "$SURATI_SOURCE_DIR/tests/lib/xvfb.sh"
+trap stop_x EXIT
 
 # A store at level 31 (a 6 x 6 grid), for both runs.
 printf 'frames 1\n' | "$bin" --headless --script - --data-dir "$tmp/head" >/dev/null 2>&1
@@ -24,11 +17,7 @@ printf 'frames 30\nclick Play\nframes 90\nscreenshot %s\n' "$tmp/head.png" |
   "$bin" --headless --script - --data-dir "$tmp/head" --seed 1 >/dev/null 2>"$tmp/err" ||
   { echo "FAIL: no headless screenshot: $(cat "$tmp/err")"; exit 1; }
 
-mkfifo "$tmp/display"
-Xvfb -displayfd 3 -screen 0 1200x2000x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-xvfb=$!
-read -r -t 10 number <"$tmp/display" || { echo "FAIL: Xvfb did not start: $(cat "$tmp/xvfb.log")"; exit 1; }
-export DISPLAY=:$number
+start_xvfb 1200x2000x24
 
 export LSAN_OPTIONS="suppressions=$SURATI_SOURCE_DIR/tests/lib/lsan-desktop.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 SDL_AUDIODRIVER=dummy \

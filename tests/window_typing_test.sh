@@ -5,21 +5,10 @@
 set -uo pipefail
 bin=${SURATI:?the program to test}
 source "${SURATI_SOURCE_DIR:?the source tree}/tests/lib/check.sh"
-tmp=$(mktemp -d)
-xvfb=""
-game=""
-cleanup() {
-  [[ -n $game ]] && kill "$game" 2>/dev/null && wait "$game" 2>/dev/null
-  [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+source "$SURATI_SOURCE_DIR/tests/lib/xvfb.sh"
+trap stop_x EXIT
 
-mkfifo "$tmp/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-xvfb=$!
-read -r -t 10 number <"$tmp/display" || { echo "FAIL: Xvfb did not start: $(cat "$tmp/xvfb.log")"; exit 1; }
-export DISPLAY=:$number
+start_xvfb 1280x1024x24
 
 # Drawn in software, without sound: nothing here needs more. The sanitizer
 # build hears nothing of the desktop libraries' own allocations.

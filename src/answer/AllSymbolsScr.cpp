@@ -12,11 +12,11 @@ using platform::Node;
 
 int AllSymbolsScr::lettersPressed = 0;
 
-namespace {
-
 std::string letterOf(const Node& n) {
     return n.child("Text").getText();
 }
+
+namespace {
 
 bool nameHas(const Node& n, std::string_view part) {
     return n.name().find(part) != std::string::npos;

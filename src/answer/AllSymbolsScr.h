@@ -9,6 +9,9 @@
 
 namespace surati {
 
+// The letter a tile or an answer slot carries; "" for an empty slot.
+std::string letterOf(const platform::Node& n);
+
 class GameController;
 class AdviceAndOther;
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "answer/AllSymbolsScr.h"
 #include "game/GameController.h"
 
 namespace surati {
@@ -68,10 +69,6 @@ std::string_view letterOfGeorgian(char32_t cp) {
     if (cp >= 0x10D0 && cp <= 0x10FF) return letters[cp - 0x10D0];
     if (cp >= 0x1C90 && cp <= 0x1CBF) return letters[cp - 0x1C90];
     return {};
-}
-
-std::string letterOf(const Node& n) {
-    return n.child("Text").getText();
 }
 
 // The spot of a tap on `target`, if a tap there reaches it: it is on the

@@ -23,10 +23,6 @@ double clamp01(double k) {
     return std::clamp(k, 0.0, 1.0);
 }
 
-std::string letterOf(const Node& n) {
-    return n.child("Text").getText();
-}
-
 bool parseInt(const std::string& s, int& out) {
     const char* end = s.data() + s.size();
     auto [p, ec] = std::from_chars(s.data(), end, out);

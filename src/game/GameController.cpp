@@ -55,7 +55,8 @@ int GameController::storedLevel() const {
 }
 
 int GameController::gridCells() const {
-    return gridSide(storedLevel()) * gridSide(storedLevel());
+    const int side = gridSide(storedLevel());
+    return side * side;
 }
 
 std::string GameController::answerWord() const {
@@ -147,10 +148,11 @@ bool GameController::keepStoredProgressPlayable() {
 // An opened-cell key means a transparent cell of this level's grid: any other
 // value reads as open, and a key beyond the grid means nothing.
 void GameController::dropImpossibleOpenCells() {
+    const int cells = gridCells();
     for (int i = 0; i < kCellCount; ++i) {
         const std::string key = keys::kletka(i);
         if (!prefs().has(key)) continue;
-        if (i >= gridCells())
+        if (i >= cells)
             prefs().remove(key);
         else
             prefs().setInt(key, 0);

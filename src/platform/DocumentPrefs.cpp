@@ -82,12 +82,24 @@ void DocumentPrefs::setAside(std::string_view key) {
     changed();
 }
 
-std::string DocumentPrefs::encode(const std::map<std::string, PrefValue>& values) {
+namespace {
+
+nlohmann::json toJson(const std::map<std::string, PrefValue, std::less<>>& values) {
     nlohmann::json doc = nlohmann::json::object();
     for (const auto& [key, value] : values)
         std::visit([&, k = key](const auto& v) { doc[k] = v; }, value);
-    // Stored text must survive any byte a key or value holds.
+    return doc;
+}
+
+// Stored text must survive any byte a key or value holds.
+std::string dump(const nlohmann::json& doc) {
     return doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::string DocumentPrefs::encode(const std::map<std::string, PrefValue>& values) {
+    return dump(toJson({values.begin(), values.end()}));
 }
 
 void DocumentPrefs::setInt(std::string_view key, int value) {
@@ -129,11 +141,10 @@ void DocumentPrefs::changed() {
 }
 
 void DocumentPrefs::commit() {
-    nlohmann::json doc = nlohmann::json::parse(encode(all()));
+    nlohmann::json doc = toJson(values_);
     for (const auto& [key, value] : unusable_.items()) doc[key] = value;
     if (!setAside_.empty()) doc[std::string(kSetAside)] = setAside_;
-    const std::string text = doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    if (write_ && write_(text)) dirty_ = false;
+    if (write_ && write_(dump(doc))) dirty_ = false;
 }
 
 }  // namespace platform

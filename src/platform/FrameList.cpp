@@ -15,10 +15,6 @@ namespace {
 // Fitted texts kept between frames; past this many the cache starts afresh.
 constexpr std::size_t kKeepFits = 1024;
 
-bool startsWith(std::string_view s, std::string_view prefix) {
-    return s.substr(0, prefix.size()) == prefix;
-}
-
 // Lines of one layout at one size, and whether they fit the box.
 bool layout(FontMetrics& fonts, std::string_view text, int px, float boxW, float boxH, bool bold,
             FittedText& out) {
@@ -244,7 +240,7 @@ void FrameBuilder::addImage(FrameList& frame, const Node& n, const ImageElement&
     s.box = box;
     s.tint = {image.color.r, image.color.g, image.color.b, 1.f};
     s.alpha = alpha;
-    const bool ui = startsWith(image.picture, "ui/");
+    const bool ui = image.picture.starts_with("ui/");
     std::optional<PixelSize> art;
     if (!image.picture.empty()) art = pictures_.size(image.picture);
     if (art && !ui) {

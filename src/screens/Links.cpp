@@ -33,19 +33,11 @@ std::string otherAppsLink() {
            "/store/apps/developer?id=" + queryValue(settings::kDeveloperId);
 }
 
-namespace {
-
-bool startsWith(const std::string& s, const std::string& prefix) {
-    return s.compare(0, prefix.size(), prefix) == 0;
-}
-
-}  // namespace
-
 bool allowedLink(const std::string& url) {
     if (url == rateLink()) return true;
     // Pages of the store's own web site, with nothing a shell or an opener
     // could read as more than an address.
-    if (!startsWith(url, std::string("https://") + settings::kStoreHost + "/store/apps/"))
+    if (!url.starts_with(std::string("https://") + settings::kStoreHost + "/store/apps/"))
         return false;
     for (char c : url) {
         bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||

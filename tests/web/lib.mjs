@@ -2,10 +2,13 @@
 // Chromium, and the moves a player makes on the canvas. The game's state is
 // read through the page's runner (`dump -`), the same snapshot the native
 // runner prints.
-import { spawn } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import net from 'node:net';
+import os from 'node:os';
 import path from 'node:path';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -46,6 +49,36 @@ export async function serve(dir) {
 
 export function launch() {
   return chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+}
+
+// The server and the browser a test file shares, started before its tests and
+// stopped after them; read `env.server` and `env.browser` inside a test.
+export function useBrowser() {
+  const env = {};
+  before(async () => {
+    env.server = await serve();
+    env.browser = await launch();
+  });
+  after(async () => {
+    await env.browser?.close();
+    env.server?.close();
+  });
+  return env;
+}
+
+// The native program headless on a script, in a new data folder of its own.
+export function runNative(script, seed) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'surati-web-'));
+  try {
+    const r = spawnSync(
+      path.join(root, 'build/release/surati'),
+      ['--headless', '--script', '-', '--seed', String(seed), '--data-dir', dir],
+      { input: script, encoding: 'utf8' },
+    );
+    return { status: r.status, out: r.stdout, err: r.stderr };
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 }
 
 export function phone(browser, options = {}) {

@@ -1,35 +1,22 @@
 // The page draws what the window draws: the menu, a level and a panel, each
 // compared with the native runner's screenshot of the same moment.
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launch, open, phone, root, serve, settle } from './lib.mjs';
+import { open, phone, root, runNative, settle, useBrowser } from './lib.mjs';
 
-let server, browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const env = useBrowser();
 
 const shots = path.join(root, 'build/web-test');
 
 function nativeShot(script, seed) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'surati-look-'));
   const file = path.join(dir, 'shot.png');
-  const r = spawnSync(
-    path.join(root, 'build/release/surati'),
-    ['--headless', '--script', '-', '--seed', String(seed), '--data-dir', dir],
-    { input: `${script}screenshot ${file}\n`, encoding: 'utf8' },
-  );
-  assert.equal(r.status, 0, r.stderr);
+  const r = runNative(`${script}screenshot ${file}\n`, seed);
+  assert.equal(r.status, 0, r.err);
   const png = fs.readFileSync(file);
   fs.rmSync(dir, { recursive: true, force: true });
   return png;
@@ -75,7 +62,7 @@ test('the menu, a level and a panel look as the window draws them', async () => 
     { name: 'panel', script: 'frames 1\nclick Play\nwait 1.5\nclick Advice\nwait 1\n' },
   ];
   for (const c of cases) {
-    const page = await open(await phone(browser), `${server.url}?runner&seed=${seed}`);
+    const page = await open(await phone(env.browser), `${env.server.url}?runner&seed=${seed}`);
     await page.evaluate((s) => window.surati.run(s), c.script);
     await settle(page);
     await page.screenshot({ path: path.join(shots, `${c.name}.png`) });
@@ -95,7 +82,7 @@ test('the backgrounds reach every edge of a tall phone', async () => {
     { name: 'sliding to the game', script: 'frames 30\nclick Play\nframes 6\n' },
   ];
   for (const c of cases) {
-    const page = await open(await phone(browser), `${server.url}?runner&seed=3`);
+    const page = await open(await phone(env.browser), `${env.server.url}?runner&seed=3`);
     await page.evaluate((s) => window.surati.run(s), c.script);
     await settle(page);
     fs.mkdirSync(shots, { recursive: true });

@@ -2,23 +2,15 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launch, object, open, phone, root, serve, settle, snap, solveLevel, textOf, touchButton, touchObject } from './lib.mjs';
+import { object, open, phone, root, settle, snap, solveLevel, textOf, touchButton, touchObject, useBrowser } from './lib.mjs';
 
-let server, browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const env = useBrowser();
 
 test('from the menu, level 1 solved by taps reaches "Lv. 2" with 102; a reload keeps the progress', async () => {
-  const context = await phone(browser);
-  const page = await open(context, server.url);
+  const context = await phone(env.browser);
+  const page = await open(context, env.server.url);
   await solveLevel(page);
   let s = await snap(page);
   assert.equal(textOf(s, 'NumberQ'), 'Lv. 2');
@@ -52,8 +44,8 @@ test('from the menu, level 1 solved by taps reaches "Lv. 2" with 102; a reload k
 });
 
 test('a keyboard types the word, Backspace takes a letter back and Enter advances', async () => {
-  const context = await phone(browser);
-  const page = await open(context, server.url);
+  const context = await phone(env.browser);
+  const page = await open(context, env.server.url);
   await touchButton(page, 'Play');
   const s = await snap(page);
   const letters = s.game.tar.map((t) => s.objects.find((o) => o.path.endsWith(`/SymbolObj${t}/Text`)).text.text);
@@ -82,8 +74,8 @@ test('a keyboard types the word, Backspace takes a letter back and Enter advance
 });
 
 test('the canvas has the screen\'s pixels, and a turned screen letterboxes the game with taps still landing', async () => {
-  const context = await phone(browser);
-  const page = await open(context, server.url);
+  const context = await phone(env.browser);
+  const page = await open(context, env.server.url);
   const size = () =>
     page.evaluate(() => {
       const c = document.getElementById('game');
@@ -107,8 +99,8 @@ test('the canvas has the screen\'s pixels, and a turned screen letterboxes the g
 // picture missing from its list holds the first frame back, one too many is
 // fetched for nothing.
 test('the pictures fetched ahead are those of the first frame', async () => {
-  const context = await phone(browser, { serviceWorkers: 'block' });
-  const page = await open(context, server.url);
+  const context = await phone(env.browser, { serviceWorkers: 'block' });
+  const page = await open(context, env.server.url);
   const r = await page.evaluate(() => ({
     ahead: [...window.suratiEarly.pictures.keys()].sort(),
     first: window.surati.firstPictures().sort(),
@@ -119,8 +111,8 @@ test('the pictures fetched ahead are those of the first frame', async () => {
 });
 
 test('a reload with the network cut plays on', async () => {
-  const context = await phone(browser);
-  const page = await open(context, server.url);
+  const context = await phone(env.browser);
+  const page = await open(context, env.server.url);
   await page.evaluate(async () => {
     await navigator.serviceWorker.ready;
     if (!navigator.serviceWorker.controller)
@@ -145,8 +137,8 @@ test('a reload with the network cut plays on', async () => {
 // The game's back key closes whatever panel is open and slides to the menu;
 // on the menu it does nothing, and the page is never left.
 test('a new release replaces the cached files and the progress stays', async () => {
-  const context = await phone(browser);
-  const page = await open(context, server.url);
+  const context = await phone(env.browser);
+  const page = await open(context, env.server.url);
   await page.evaluate(async () => {
     await navigator.serviceWorker.ready;
   });
@@ -180,8 +172,8 @@ test('a new release replaces the cached files and the progress stays', async () 
 });
 
 test('the back gesture closes an open panel and goes to the menu, and never leaves the page', async () => {
-  const context = await phone(browser);
-  const page = await open(context, server.url);
+  const context = await phone(env.browser);
+  const page = await open(context, env.server.url);
   await touchButton(page, 'Play');
   await touchButton(page, 'Advice');
   let s = await snap(page);
@@ -197,7 +189,7 @@ test('the back gesture closes an open panel and goes to the menu, and never leav
   await settle(page);
   s = await snap(page);
   assert.equal(object(s, 'BgMenu').cx, 0, 'still on the menu');
-  assert.equal(new URL(page.url()).origin, new URL(server.url).origin, 'still on the page');
+  assert.equal(new URL(page.url()).origin, new URL(env.server.url).origin, 'still on the page');
   assert.equal(await page.evaluate(() => window.surati.framesDrawn() > 0), true);
 
   // Escape is the back key too.
@@ -211,7 +203,7 @@ test('the back gesture closes an open panel and goes to the menu, and never leav
 });
 
 test('blocked storage gives one notice, and play goes on', async () => {
-  const context = await phone(browser);
+  const context = await phone(env.browser);
   await context.addInitScript(() => {
     Object.defineProperty(window, 'localStorage', {
       get() {
@@ -219,7 +211,7 @@ test('blocked storage gives one notice, and play goes on', async () => {
       },
     });
   });
-  const page = await open(context, server.url);
+  const page = await open(context, env.server.url);
   await solveLevel(page);
   const s = await snap(page);
   assert.equal(textOf(s, 'NumberQ'), 'Lv. 2');
@@ -230,8 +222,8 @@ test('blocked storage gives one notice, and play goes on', async () => {
 });
 
 test('a full store gives the notice, keeps what was stored, and play goes on', async () => {
-  const context = await phone(browser);
-  const page = await open(context, server.url);
+  const context = await phone(env.browser);
+  const page = await open(context, env.server.url);
   await solveLevel(page); // level 2 stored
   const stored = await page.evaluate(() => localStorage.getItem('surati.progress'));
   await page.evaluate(() => {
@@ -248,9 +240,9 @@ test('a full store gives the notice, keeps what was stored, and play goes on', a
 });
 
 test('a second tab plays from memory and never rolls the first one back', async () => {
-  const context = await phone(browser);
-  const first = await open(context, server.url);
-  const second = await open(context, server.url);
+  const context = await phone(env.browser);
+  const first = await open(context, env.server.url);
+  const second = await open(context, env.server.url);
   assert.equal(await first.locator('.notice').count(), 0);
   assert.equal(await second.locator('.notice').count(), 1);
   // Only the tab in front draws, as on a phone.
@@ -282,14 +274,14 @@ test('damaged and impossible stored values meet the same guards as on the deskto
     { name: 'a level as text, a fraction', raw: '{"rev":1,"prefs":{"NumberQ":"12","Almaz":2.5}}', level: 'Lv. 1', almaz: 0 },
   ];
   for (const c of cases) {
-    const context = await phone(browser);
+    const context = await phone(env.browser);
     await context.addInitScript((raw) => {
       if (!sessionStorage.getItem('seeded')) {
         localStorage.setItem('surati.progress', raw);
         sessionStorage.setItem('seeded', '1');
       }
     }, c.raw);
-    const page = await open(context, server.url);
+    const page = await open(context, env.server.url);
     await touchButton(page, 'Play');
     const s = await snap(page);
     assert.equal(textOf(s, 'NumberQ'), c.level, c.name);
@@ -301,8 +293,8 @@ test('damaged and impossible stored values meet the same guards as on the deskto
 });
 
 test('the simulated adverts work as in the window: a watched video pays its reward', async () => {
-  const context = await phone(browser);
-  const page = await open(context, server.url);
+  const context = await phone(env.browser);
+  const page = await open(context, env.server.url);
   await touchButton(page, 'Play');
   await touchButton(page, 'AddAlmaz');
   await page.waitForFunction(() => JSON.parse(window.surati.run('dump -')).ads.first.loaded, null, { timeout: 10000 });
@@ -321,8 +313,8 @@ test('the simulated adverts work as in the window: a watched video pays its rewa
 });
 
 test('sounds start with the first touch and sound off stays silent', async () => {
-  const context = await phone(browser);
-  const page = await open(context, server.url);
+  const context = await phone(env.browser);
+  const page = await open(context, env.server.url);
   await touchButton(page, 'Play');
   assert.deepEqual(await page.evaluate(() => window.surati.played()), ['Click']);
   assert.equal(await page.evaluate(() => window.surati.audioState()), 'running');
@@ -336,8 +328,8 @@ test('sounds start with the first touch and sound off stays silent', async () =>
 });
 
 test('the rate button opens the store page in a new tab; the exit button closes the game', async () => {
-  const context = await phone(browser);
-  const page = await open(context, server.url);
+  const context = await phone(env.browser);
+  const page = await open(context, env.server.url);
   // Nothing is fetched from outside: the new tab's address is what counts.
   await context.route(/^https:/, (route) => route.fulfill({ status: 200, body: '' }));
   const [tab] = await Promise.all([context.waitForEvent('page'), touchButton(page, 'Rating')]);

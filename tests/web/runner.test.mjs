@@ -1,38 +1,11 @@
 // The runner in the page speaks the native runner's language and gives the
 // same snapshots for the same script and seed.
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
-import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launch, open, phone, root, serve } from './lib.mjs';
+import { open, phone, runNative, useBrowser } from './lib.mjs';
 
-let server, browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
-
-const native = path.join(root, 'build/release/surati');
-
-function runNative(script, seed) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'surati-web-'));
-  try {
-    const r = spawnSync(native, ['--headless', '--script', '-', '--seed', String(seed), '--data-dir', dir], {
-      input: script,
-      encoding: 'utf8',
-    });
-    return { status: r.status, out: r.stdout, err: r.stderr };
-  } finally {
-    fs.rmSync(dir, { recursive: true, force: true });
-  }
-}
+const env = useBrowser();
 
 const lines = (out) => out.split('\n').filter(Boolean).map((l) => JSON.parse(l));
 
@@ -71,7 +44,7 @@ test('the same script and seed give the same snapshots in the page as natively',
   const want = runNative(script, seed);
   assert.equal(want.status, 0, want.err);
 
-  const page = await open(await phone(browser), `${server.url}?runner&seed=${seed}`);
+  const page = await open(await phone(env.browser), `${env.server.url}?runner&seed=${seed}`);
   const got = await page.evaluate((s) => window.surati.run(s), script);
   assert.equal(lines(got).length, 4);
   assert.deepEqual(lines(got), lines(want.out));
@@ -79,7 +52,7 @@ test('the same script and seed give the same snapshots in the page as natively',
 });
 
 test('a malformed line fails in the page as it does natively', async () => {
-  const page = await open(await phone(browser), `${server.url}?runner&seed=1`);
+  const page = await open(await phone(env.browser), `${env.server.url}?runner&seed=1`);
   const native = runNative('frames 1\nfly away\n', 1);
   assert.equal(native.status, 2);
   const message = await page.evaluate(() => {

@@ -228,7 +228,10 @@ EMSCRIPTEN_KEEPALIVE int surati_start(const char* config) {
     p->program = Program::create(options, std::move(prefs), c.value("network", true),
                                  platform::Pictures(std::move(listed)));
     p->builder = std::make_unique<platform::FrameBuilder>(p->fonts, p->sizes);
-    p->program->engine().onDraw = [p] { p->draw(); };
+    // A script's frames are not shown: surati_run draws the frame it ends on.
+    p->program->engine().onDraw = [p] {
+        if (!p->scripted) p->draw();
+    };
     page = p;
     return damaged ? 1 : 0;
 }

@@ -22,10 +22,6 @@ Uint8 byte(float v) {
     return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
 }
 
-bool startsWith(std::string_view s, std::string_view prefix) {
-    return s.substr(0, prefix.size()) == prefix;
-}
-
 SDL_FRect frect(const platform::Viewport& v) {
     return {v.x, v.y, v.w, v.h};
 }
@@ -52,7 +48,7 @@ Renderer::~Renderer() {
 std::size_t Renderer::cachedLevelPictures() const {
     std::size_t n = 0;
     for (const auto& [key, e] : cache_)
-        if (e.texture && startsWith(key, "picture:" + std::string(kLevelPictures))) ++n;
+        if (e.texture && key.starts_with("picture:" + std::string(kLevelPictures))) ++n;
     return n;
 }
 
@@ -94,9 +90,9 @@ Renderer::Entry* Renderer::picture(const std::string& resource, const SDL_FRect&
         cache_.erase(key);
     }
     // One level picture in memory at a time: the new level's replaces the last.
-    if (startsWith(resource, kLevelPictures)) {
+    if (resource.starts_with(kLevelPictures)) {
         for (auto it = cache_.begin(); it != cache_.end();) {
-            if (startsWith(it->first, "picture:" + std::string(kLevelPictures))) {
+            if (it->first.starts_with("picture:" + std::string(kLevelPictures))) {
                 if (it->second.texture) SDL_DestroyTexture(it->second.texture);
                 it = cache_.erase(it);
             } else {

@@ -161,7 +161,7 @@ bool GameWindow::open() {
 // its ink; the renderer takes those drawings).
 void GameWindow::prepare() {
     std::vector<window::PictureDecoder::Wanted> pictures;
-    for (const platform::DrawStep& s : builder_->build(engine_.scene(), 1.f).steps) {
+    for (const platform::DrawStep& s : builder_->build(engine_.scene(), viewport_.scale()).steps) {
         if (s.kind == platform::StepKind::Art) pictures.push_back({s.resource, 0, 0});
         if (s.kind == platform::StepKind::Picture) {
             platform::Viewport px = platform::toPixels(viewport_, s.box);
@@ -170,7 +170,6 @@ void GameWindow::prepare() {
         }
     }
     decoder_.start(engine_.pictures(), pictures);
-    builder_->build(engine_.scene(), viewport_.scale());
 }
 
 void GameWindow::updateViewport() {
