@@ -79,8 +79,8 @@ class Program {
     std::unique_ptr<platform::Engine> engine_;
 };
 
-// The assets folder: where the install put them beside the binary, else the
-// source tree's generated assets (a build that is not installed).
+// The assets folder, found from the binary: assets/ beside it (a build
+// folder), else where the install put them. Empty when neither holds them.
 std::filesystem::path findAssets();
 
 }  // namespace surati

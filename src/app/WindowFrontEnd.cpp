@@ -23,7 +23,7 @@ std::unique_ptr<WindowFrontEnd> loadWindowFrontEnd(std::ostream& err) {
         reinterpret_cast<Make>(moduleEntry("surati-window.so", "surati_window_front_end", why));
     if (!make) {
         err << "surati: no window front end: " << why
-            << "; to play without one: ./play --headless --script FILE\n";
+            << "; to play without one: surati --headless --script FILE\n";
         return nullptr;
     }
     return std::unique_ptr<WindowFrontEnd>(make());

@@ -68,7 +68,7 @@ bool startVideo(std::ostream& err) {
     if (started && !(invisible && !(asked && SDL_strcasecmp(asked, driver) == 0))) return true;
     err << "surati: no display to open a window on"
         << (started ? std::string{} : std::string(" (") + SDL_GetError() + ")")
-        << "; to play without one: ./play --headless --script FILE\n";
+        << "; to play without one: surati --headless --script FILE\n";
     return false;
 }
 
@@ -126,7 +126,7 @@ bool GameWindow::open() {
                          kStartHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!sdl_.window) {
         err_ << "surati: cannot open a window (" << SDL_GetError()
-             << "); to play without one: ./play --headless --script FILE\n";
+             << "); to play without one: surati --headless --script FILE\n";
         return false;
     }
     int w = 0, h = 0;
