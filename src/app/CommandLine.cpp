@@ -49,10 +49,13 @@ std::variant<CommandLine, int> parseCommandLine(int argc, const char* const* arg
     std::string dataDir, seed;
     CLI::App cli{"surati: guess the Georgian word for the hidden picture"};
     cli.set_version_flag("--version", std::string("surati ") + settings::kVersion);
-    cli.add_flag("--headless", options.headless, "Run without a window");
+    auto* headless = cli.add_flag("--headless", options.headless,
+                                  "Run without a window; alone, print the first level and its answer");
+    // The window is played by hand: a script there would be dropped unseen.
     cli.add_option("--script", options.script,
                    "With --headless: run this command script (- for stdin)")
-        ->check(validator(nonEmpty, "FILE"));
+        ->check(validator(nonEmpty, "FILE"))
+        ->needs(headless);
     auto* dataDirOption = cli.add_option("--data-dir", dataDir, "Folder of the saved progress")
                               ->check(validator(nonEmpty, "DIR"));
     auto* seedOption =

@@ -1,4 +1,5 @@
 // surati: a picture-word puzzle in Georgian.
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <variant>
@@ -13,6 +14,9 @@
 #include "app/WindowFrontEnd.h"
 
 int main(int argc, char** argv) {
+    // A reader that has gone is a failed write, said in one line, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
+
     // ---- Command line ------------------------------------------------------------------------
     auto parsed = surati::parseCommandLine(argc, argv, std::cout, std::cerr);
     if (const int* status = std::get_if<int>(&parsed)) return *status;
@@ -58,7 +62,8 @@ int main(int argc, char** argv) {
         program->frame();
         return EXIT_SUCCESS;
     }
-    // Without a window: play a few seconds and tell what the first screen holds.
+    // Headless without a script: play a few seconds and tell what the first
+    // screen holds, its answer too (a quick check of a build).
     for (int i = 0; i < 180; ++i) program->frame();
     std::cout << surati::describeLevel(*program);
     return EXIT_SUCCESS;
