@@ -69,7 +69,7 @@ endforeach()
 # The notices of everything the package ships, machine-readable.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_custom_command(OUTPUT ${SURATI_DIST}/copyright
-    COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/tools/make-licenses deb ${SURATI_DIST}/copyright
+    COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/tools/make-licenses deb ${SURATI_DIST}/copyright ${SURATI_HOMEPAGE}
     DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/make-licenses ${CMAKE_CURRENT_SOURCE_DIR}/assets/pictures.tsv
         ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/dist/licenses/OFL-1.1
     VERBATIM)
