@@ -142,7 +142,7 @@ void buildBoard(Scene& s, Node bgGame, GameController& gc, Vandakner& cover, con
     bar.image()->extends = true;  // on up to a tall screen's top edge
     button(s, bar, "BackButton", {-460.f, 0.f}, {120.f, 120.f}, "<", OPERATION(r.menu, BackToMenu),
            theme::kButtonDark, 64.f);
-    gc.NumberQ = label(s, bar, "NumberQ", {-215.f, 0.f}, {330.f, 110.f}, "Lv. 1", 60.f);
+    gc.NumberQ = label(s, bar, "NumberQ", {-215.f, 0.f}, {330.f, 110.f}, levelLabel(0), 60.f);
     panelImage(s, bar, "Diamond", {150.f, 0.f}, {80.f, 80.f}, theme::kDiamond, "ui/diamond");
     gc.ScoreText = label(s, bar, "ScoreText", {285.f, 0.f}, {180.f, 110.f}, "0", 60.f);
     gc.ScoreText.text()->align = platform::TextAlign::Left;
