@@ -78,6 +78,9 @@ std::variant<CommandLine, int> parseCommandLine(int argc, const char* const* arg
     cli.add_option("--assets", options.assets, "Folder holding the pictures (Sprites/...)");
     cli.add_flag("--quit-after-first-frame", options.quitAfterFirstFrame,
                  "End as soon as the first frame is drawn (for timing the start-up)");
+    cli.add_flag("--from-desktop", options.fromDesktop,
+                 "As the desktop's menu starts it: a reason to end before the window opens is "
+                 "also shown in a message box");
     cli.add_flag("--ack", line.ack, "With --script: print \"ok N\" once line N has completed");
     try {
         cli.parse(argc, argv);

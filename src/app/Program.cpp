@@ -48,6 +48,7 @@ std::unique_ptr<Program> Program::create(const Options& options, std::ostream& e
     // A second copy would play on a store it may not write: it ends at once,
     // having said why, rather than play progress that cannot be kept.
     if (store->inUseElsewhere()) return nullptr;
+    const platform::SqlitePrefs* kept = store.get();  // owned by the program, through prefs
     std::unique_ptr<platform::Prefs> prefs = std::move(store);
     if (const char* log = std::getenv("SURATI_STEP_LOG"); log && *log) {
         prefs = StepLog::open(log, std::move(prefs));
@@ -59,6 +60,7 @@ std::unique_ptr<Program> Program::create(const Options& options, std::ostream& e
     std::unique_ptr<Program> p =
         create(options, std::move(prefs), !options.offline,
                platform::Pictures(assets));
+    p->kept_ = [kept] { return kept->durable() && kept->pendingChanges() == 0; };
     // The machine is asked each time the game needs to know, so a connection
     // lost or found during play is seen.
     if (!options.offline)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -34,6 +35,7 @@ struct Options {
     bool firstAdsFill = settings::kFirstAdsFill;
     bool secondAdsFill = settings::kSecondAdsFill;
     bool quitAfterFirstFrame = false;  // for timing the start-up: end once a frame is shown
+    bool fromDesktop = false;  // started from the desktop's menu: a reason to end is shown too
 };
 
 // The game with its services, as the program runs it: the store in the data
@@ -56,6 +58,9 @@ class Program {
     platform::RecordingAudio& recorded() { return recorded_; }
     platform::SimulatedAdNetwork& ads() { return *ads_; }
     const Options& options() const { return options_; }
+    // False once progress is kept in memory only: the store could not be
+    // opened for writing, or a save failed and has not yet gone through.
+    bool progressKept() const { return !kept_ || kept_(); }
 
     // Null until the game has started (the first frame).
     GameController* game();
@@ -68,6 +73,7 @@ class Program {
     Program() = default;
 
     Options options_;
+    std::function<bool()> kept_;
     std::unique_ptr<platform::Prefs> prefs_;
     platform::RecordingAudio recorded_;
 #if !SURATI_BROWSER

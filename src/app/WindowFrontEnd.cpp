@@ -34,6 +34,11 @@ int runWindow(Program& program, std::ostream& err) {
     return window ? window->run(program, err) : 1;
 }
 
+void tellOnDesktop(const std::string& text) {
+    std::ostringstream ignored;  // without the module, standard error has said it all
+    if (std::unique_ptr<WindowFrontEnd> window = loadWindowFrontEnd(ignored)) window->tell(text);
+}
+
 void addWindowCommands(Runner& runner, Program& program) {
     auto window = std::make_shared<std::unique_ptr<WindowFrontEnd>>();
     runner.add("screenshot", [&program, window](const std::vector<std::string>& a) -> std::string {

@@ -6,6 +6,7 @@
 
 #include "app/AdCommands.h"
 #include "app/CommandLine.h"
+#include "app/KeptLines.h"
 #include "app/Program.h"
 #include "app/Runner.h"
 #include "app/ScriptFile.h"
@@ -41,8 +42,18 @@ int main(int argc, char** argv) {
 #if SURATI_HAS_WINDOW
     if (!options.headless) windowLoading = surati::preloadWindowFrontEnd();
 #endif
-    std::unique_ptr<surati::Program> program = surati::Program::create(options, std::cerr);
-    if (!program) return EXIT_FAILURE;
+    // Started from the desktop's menu, nobody reads standard error: what ends
+    // the game before its window opens is shown in a message box as well.
+    surati::KeptLines said(std::cerr);
+    std::ostream startErr(&said);
+    std::unique_ptr<surati::Program> program = surati::Program::create(options, startErr);
+    if (!program) {
+#if SURATI_HAS_WINDOW
+        if (options.fromDesktop && !options.headless)
+            surati::tellOnDesktop("თამაში ვერ დაიწყო. The game cannot start:\n\n" + said.kept());
+#endif
+        return EXIT_FAILURE;
+    }
 
     // ---- Run ------------------------------------------------------------------------------------
     if (runner) {

@@ -20,6 +20,7 @@
 #include "app/window/DesktopDevice.h"
 #include "app/window/Fonts.h"
 #include "app/window/FrameState.h"
+#include "app/window/Notice.h"
 #include "app/window/PictureDecoder.h"
 #include "app/window/Placement.h"
 #include "app/window/QuietStderr.h"
@@ -116,6 +117,7 @@ class GameWindow {
     platform::Viewport viewport_;
     window::FrameState state_;
     window::AdOverlay overlay_;
+    window::Notice notice_;
     bool repaint_ = true;  // the window needs a picture whatever the scene does
     bool running_ = true;
     Uint64 last_ = 0;
@@ -296,6 +298,7 @@ void GameWindow::draw() {
         engine_.scene(), viewport_.scale(),
         platform::screenBox(viewport_, static_cast<float>(w), static_cast<float>(h)));
     builder_->append(frame, overlay_.scene());
+    builder_->append(frame, notice_.scene());
     if (!repaint_ && frame == state_.lastDrawn) return;
     renderer_->draw(frame, viewport_);
     SDL_RenderPresent(sdl_.renderer);
@@ -337,6 +340,8 @@ void GameWindow::runFrame() {
     if (audio_)
         for (const std::string& name : window::oncePerFrame(program_.recorded().take()))
             audio_->play(clipNamed(name));
+    // Said on standard error by the store; shown here too, for the player.
+    if (!program_.progressKept() && notice_.show(window::kProgressNotKept)) repaint_ = true;
     for (const std::string& url : program_.device().takeLinks()) device_->openLink(url);
     if (program_.device().quitRequested()) device_->quit();
     device_->reap();
