@@ -9,6 +9,7 @@
 #include <string>
 
 #include "BuildSettings.h"
+#include "answer/Typing.h"
 #include "platform/Audio.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
@@ -58,6 +59,8 @@ class Program {
     platform::RecordingAudio& recorded() { return recorded_; }
     platform::SimulatedAdNetwork& ads() { return *ads_; }
     const Options& options() const { return options_; }
+    // The keyboard focus every front end and the runner share.
+    KeyFocus& keyFocus() { return keyFocus_; }
     // False once progress is kept in memory only: the store could not be
     // opened for writing, or a save failed and has not yet gone through.
     bool progressKept() const { return !kept_ || kept_(); }
@@ -74,6 +77,7 @@ class Program {
 
     Options options_;
     std::function<bool()> kept_;
+    KeyFocus keyFocus_;
     std::unique_ptr<platform::Prefs> prefs_;
     platform::RecordingAudio recorded_;
 #if !SURATI_BROWSER

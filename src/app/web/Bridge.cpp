@@ -12,6 +12,7 @@
 
 #include "answer/Typing.h"
 #include "app/AdCommands.h"
+#include "app/Announcement.h"
 #include "app/Program.h"
 #include "app/Runner.h"
 #include "app/SoundBank.h"
@@ -162,6 +163,8 @@ struct Page {
         platform::Engine& engine = program->engine();
         platform::FrameList frame = builder->build(engine.scene(), viewport.scale(), screen);
         builder->append(frame, overlay.scene());
+        program->keyFocus().update(engine);
+        builder->append(frame, program->keyFocus().scene());
         if (shown && *shown == frame) return;
         js_draw(frameJson(frame, viewport).dump().c_str());
         shown = std::move(frame);
@@ -290,18 +293,34 @@ EMSCRIPTEN_KEEPALIVE void surati_back(int down) {
     page->program->engine().input().backHeld = down && !closed;
 }
 
-// A key typed on a keyboard: 0 a character (its text), 1 Backspace, 2 Enter.
-// It is handed to the game as the tap it stands for, as in the window.
-EMSCRIPTEN_KEEPALIVE void surati_key(int key, const char* character) {
-    if (!page || page->scripted || page->overlay.cardUp()) return;
-    const surati::Key k = key == 1   ? surati::Key::Backspace
-                          : key == 2 ? surati::Key::Enter
-                                     : surati::Key::Letter;
+// A key typed on a keyboard: 0 a character (its text), 1 Backspace, 2 Enter,
+// 3 Tab, 4 Shift+Tab, 5 Space. It is handed to the game as the tap it
+// stands for, as in the window. Returns 0 when Tab took the keyboard focus
+// past the game's last control (the browser's focus may then move on).
+EMSCRIPTEN_KEEPALIVE int surati_key(int key, const char* character) {
+    if (!page || page->scripted || page->overlay.cardUp()) return 1;
+    constexpr surati::Key keys[] = {surati::Key::Letter,   surati::Key::Backspace,
+                                    surati::Key::Enter,    surati::Key::Next,
+                                    surati::Key::Previous, surati::Key::Press};
+    if (key < 0 || key > 5) return 1;
+    const surati::Key k = keys[key];
     platform::Engine& engine = page->program->engine();
-    if (surati::typeKey(engine, k, character) == surati::KeyStep::FrameFirst) {
+    surati::KeyFocus& focus = page->program->keyFocus();
+    surati::KeyStep step = surati::typeKey(engine, k, character, &focus);
+    if (step == surati::KeyStep::FrameFirst) {
         surati_frame(0.0);
-        surati::typeKey(engine, k, character);
+        step = surati::typeKey(engine, k, character, &focus);
     }
+    page->shown.reset();  // the focus ring may have moved
+    const bool tab = k == surati::Key::Next || k == surati::Key::Previous;
+    return tab && step == surati::KeyStep::Ignored ? 0 : 1;
+}
+
+// What a screen reader is told of the game now (its live region).
+EMSCRIPTEN_KEEPALIVE const char* surati_said() {
+    static std::string said;
+    said = page ? surati::announcement(*page->program) : std::string{};
+    return said.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE void surati_network(int online) {

@@ -351,6 +351,7 @@ function tick(now, fromAnimationFrame = true) {
   const began = performance.now();
   const moving = game._surati_frame(seconds);
   inAnimationFrame = false;
+  tell();
   tickTimes.push(performance.now() - began);
   if (tickTimes.length > 1000) tickTimes.shift();
   if (moving && !ended) {
@@ -372,6 +373,18 @@ function resize() {
   game._surati_resize(w, h);
   if (scripted && latest) game.ccall('surati_run', 'string', ['string'], ['']);
   wake();
+}
+
+// ---- What a screen reader is told -------------------------------------------------------------
+
+// The game's own words for the screen, the level, the verdict and the
+// focused control, in a live region whenever they change.
+let said = '';
+function tell() {
+  const now = game.ccall('surati_said', 'string', [], []);
+  if (now === said) return;
+  said = now;
+  document.getElementById('said').textContent = now;
 }
 
 // ---- Input ----------------------------------------------------------------------------------
@@ -485,13 +498,18 @@ async function start() {
         if (!e.repeat) back();
         return;
       }
-      // Typing: a character, Backspace or Enter, as the window takes them.
+      // Typing and the keyboard focus, as the window takes them: a character,
+      // Backspace, Enter, Tab and Shift+Tab, Space.
       if (e.ctrlKey || e.metaKey || e.altKey || e.isComposing) return;
-      const code = e.key === 'Backspace' ? 1 : e.key === 'Enter' ? 2 : [...e.key].length === 1 ? 0 : -1;
+      const named = { Backspace: 1, Enter: 2, Tab: e.shiftKey ? 4 : 3, ' ': 5 };
+      const code = named[e.key] ?? ([...e.key].length === 1 ? 0 : -1);
       if (code < 0) return;
-      e.preventDefault();
-      game.ccall('surati_key', null, ['number', 'string'], [code, code === 0 ? e.key : '']);
+      // Tab past the game's last control leaves the focus to the browser (the licences link).
+      if (game.ccall('surati_key', 'number', ['number', 'string'], [code, code === 0 ? e.key : '']) || code !== 3) {
+        e.preventDefault();
+      }
       wake();
+      tell();
     });
     window.addEventListener('popstate', () => {
       guards = Math.max(0, guards - 1);
@@ -533,4 +551,5 @@ window.surati = {
   // Nothing moves and every picture on screen is drawn.
   resting: () => !scheduled && !drawing,
   noticeShown: () => noticeShown,
+  said: () => document.getElementById('said').textContent,
 };

@@ -298,6 +298,8 @@ void GameWindow::draw() {
         engine_.scene(), viewport_.scale(),
         platform::screenBox(viewport_, static_cast<float>(w), static_cast<float>(h)));
     builder_->append(frame, overlay_.scene());
+    program_.keyFocus().update(engine_);
+    builder_->append(frame, program_.keyFocus().scene());
     builder_->append(frame, notice_.scene());
     if (!repaint_ && frame == state_.lastDrawn) return;
     renderer_->draw(frame, viewport_);
@@ -370,10 +372,12 @@ void GameWindow::pointer(bool down, float mx, float my) {
 void GameWindow::key(Key k, std::string_view character) {
     state_.input = true;
     if (overlay_.cardUp()) return;
-    if (typeKey(engine_, k, character) == KeyStep::FrameFirst) {
+    KeyFocus& focus = program_.keyFocus();
+    if (typeKey(engine_, k, character, &focus) == KeyStep::FrameFirst) {
         runFrame();
-        typeKey(engine_, k, character);
+        typeKey(engine_, k, character, &focus);
     }
+    repaint_ = true;  // the focus ring may have moved
 }
 
 void GameWindow::handle(const SDL_Event& e) {
@@ -430,6 +434,10 @@ void GameWindow::handle(const SDL_Event& e) {
                         (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
                 // Full screen: F11, as in the desktop's own programs, or Alt+Enter, as in games.
                 if (!e.key.repeat) toggleFullScreen();
+            } else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_TAB) {
+                key((e.key.keysym.mod & KMOD_SHIFT) ? Key::Previous : Key::Next);
+            } else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_SPACE) {
+                if (!e.key.repeat) key(Key::Press);
             } else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_BACKSPACE) {
                 key(Key::Backspace);
             } else if (e.type == SDL_KEYDOWN &&
