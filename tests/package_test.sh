@@ -55,10 +55,16 @@ grep -v '^running with root privileges' "$tmp/lintian" >&2
 problems=$(grep -E '^[EW]: ' "$tmp/lintian")
 ((rc == 0 || rc == 2)) || [[ -n $problems ]] || problems="lintian failed (status $rc): $(tail -n 3 "$tmp/lintian")"
 check "lintian reports no error and no warning" "$problems"
-problems=$(grep -E '^I: .*(hardening-no-(relro|bindnow)|binary-has-unneeded-section|unstripped)' "$tmp/lintian")
-check "binaries are stripped and built with relro and bind-now" "$problems"
-problems=$(grep -rlaF -e "$src" -e "$build" "$root" | head -n 5)
-check "no path of the build machine in the package" "$problems"
+# What a distribution build gives; a sanitizer build is none (its checks
+# keep the file names they report, and it takes no hardening flags).
+if grep -q '^SURATI_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
+  echo "skip binaries hardened and without build paths: a sanitizer build"
+else
+  problems=$(grep -E '^I: .*(hardening-no-(relro|bindnow)|binary-has-unneeded-section|unstripped)' "$tmp/lintian")
+  check "binaries are stripped and built with relro and bind-now" "$problems"
+  problems=$(grep -rlaF -e "$src" -e "$build" "$root" | head -n 5)
+  check "no path of the build machine in the package" "$problems"
+fi
 problems=$(python3 - "$root/usr/share/doc/surati/copyright" <<'PY'
 import sys
 text = open(sys.argv[1], encoding="utf-8").read()
