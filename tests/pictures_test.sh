@@ -111,6 +111,12 @@ problems=$(
 )
 check "Teams/0..414.png are 512x512 RGBA PNGs, nothing else" "$problems"
 
+# Dark, blue or purple shapes vanish on the game's blues: every picture's
+# silhouette must stand out from the background and the cover cells by 3:1.
+problems=$(python3 "$root/tests/lib/picture_contrast.py" "$root" "$teams" $levels 2>"$build_log") ||
+  problems=${problems:-"the contrast measurement failed: $(tail -n 3 "$build_log")"}
+check "every silhouette stands out 3:1 from what lies behind it" "$problems"
+
 problems=$(
   f=$root/assets/generated/Sprites/helpletter.png
   if [[ -f $f ]]; then expect_png "$f" 128; else echo "missing helpletter.png"; fi
