@@ -73,6 +73,31 @@ problems=$(
 )
 check "our own drawings exist, are square and need no fonts" "$problems"
 
+# Level 108's crossword must not spell the answer of another level. Its
+# letters are drawn as paths, so the drawing carries its grid in a comment,
+# and the black squares drawn must stand where the grid has them.
+problems=$(python3 - "$root/assets/own-pictures/crossword.svg" "$words" <<'EOF'
+import re, sys
+svg = open(sys.argv[1], encoding="utf-8").read()
+words = set(open(sys.argv[2], encoding="utf-8").read().split())
+m = re.search(r"<!-- letters, row by row[^:]*: ([^-]*) -->", svg)
+if not m:
+    print("crossword.svg has no grid comment")
+    sys.exit()
+rows = m.group(1).split()
+black = {(round((float(x) - 10) / 18), round((float(y) - 10) / 18))
+         for x, y in re.findall(r'<rect x="([\d.]+)" y="([\d.]+)" width="18" height="18"/>', svg)}
+grid = {(c, r) for r, row in enumerate(rows) for c, ch in enumerate(row) if ch == "#"}
+if black != grid:
+    print(f"black squares drawn at {sorted(black)}, the grid has {sorted(grid)}")
+for line in rows + ["".join(col) for col in zip(*rows)]:
+    for run in re.split(r"[#.]+", line):
+        if len(run) >= 2 and run in words:
+            print(f"the crossword spells {run}, the answer of a level")
+EOF
+)
+check "the crossword spells no answer" "$problems"
+
 build_log=$(mktemp)
 trap 'rm -f "$build_log"' EXIT
 if "$root/tools/make-pictures" >"$build_log.out" 2>"$build_log"; then
