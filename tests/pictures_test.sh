@@ -56,6 +56,20 @@ problems=$(
 )
 check "sets, grades and notes" "$problems"
 
+# The grades of the last look at every picture, word by word: the mapping
+# keeps the same grade, so a redrawn picture is graded again, not assumed.
+grades=$root/assets/grades.tsv
+problems=$(
+  paste <(cut -f1,2,5 <<<"$data") <(grep -v '^#' "$grades") |
+    awk -F'\t' -v n=$levels '
+      $4 != $1 || $5 != $2 { print "grades line " NR ": " $4 " " $5 ", mapping has " $1 " " $2; next }
+      $6 != $3 { print "level " $1 ": graded " $6 ", mapping says " $3 }
+      $7 == "" { print "level " $1 ": grade without a note" }
+      END { if (NR != n) print NR " grades, expected " n }
+    '
+)
+check "every picture has its grade, the same as the mapping's" "$problems"
+
 # A player sees every level apart, so no two levels share a picture, the
 # repeated words included.
 problems=$(cut -f3,4 <<<"$data" | sort | uniq -d | sed 's/^/used twice: /')
