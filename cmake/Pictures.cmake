@@ -9,6 +9,7 @@ if(NOT IS_DIRECTORY "${SURATI_PICTURE_SET}/icons/modern")
         "give the folder of the npm package fluentui-emoji 1.3.0 (tools/setup installs it into build/npm)")
 endif()
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+find_program(IMAGEMAGICK_CONVERT convert REQUIRED)  # outlines the level pictures
 
 set(SURATI_ASSETS_DIR ${CMAKE_CURRENT_BINARY_DIR}/assets)
 file(GLOB SURATI_DRAWINGS CONFIGURE_DEPENDS
