@@ -12,7 +12,7 @@
 
 #include "PlayFixture.h"
 #include "app/Program.h"
-#include "app/window/AdOverlay.h"
+#include "app/front/AdOverlay.h"
 #include "app/window/Screenshot.h"
 #include "platform/SimulatedAds.h"
 
@@ -262,7 +262,7 @@ TEST_F(Legibility, EveryVisibleTextOnEveryScreenStandsOutFromWhatIsDrawnBehindIt
         fresh(screen.level);
         screen.reach();
         if (HasFatalFailure()) return;
-        window::AdOverlay overlay;
+        front::AdOverlay overlay;
         if (screen.advert) {
             overlay.update(*net, 0.f);
             ASSERT_TRUE(overlay.cardUp());

@@ -16,7 +16,7 @@
 
 #include "GameFixture.h"
 #include "app/Program.h"
-#include "app/window/AdOverlay.h"
+#include "app/front/AdOverlay.h"
 #include "app/window/Screenshot.h"
 #include "platform/SimulatedAds.h"
 
@@ -210,7 +210,7 @@ TEST_F(Look, EveryScreenLooksAsItsReference) {
         fresh();
         screen.reach();
         if (HasFatalFailure()) return;
-        window::AdOverlay overlay;
+        front::AdOverlay overlay;
         if (screen.overlay) {
             overlay.update(*net, 0.f);
             ASSERT_TRUE(overlay.cardUp());

@@ -18,11 +18,11 @@
 #include "app/Program.h"
 #include "app/SoundBank.h"
 #include "app/Theme.h"
-#include "app/window/AdOverlay.h"
+#include "app/front/AdOverlay.h"
+#include "app/front/Frames.h"
+#include "app/sound/MixerAudio.h"
 #include "app/window/DesktopDevice.h"
 #include "app/window/Fonts.h"
-#include "app/window/FrameState.h"
-#include "app/window/MixerAudio.h"
 #include "app/window/PictureDecoder.h"
 #include "app/window/Renderer.h"
 #include "app/window/Screenshot.h"
@@ -38,9 +38,9 @@ using platform::Vec2;
 
 TEST(Sound, AClipStartsOncePerFrame) {
     // Going back to the menu clicks four times in one frame.
-    EXPECT_EQ(window::oncePerFrame({"Click", "Click", "Write", "Click", "Coin", "Write"}),
+    EXPECT_EQ(front::oncePerFrame({"Click", "Click", "Write", "Click", "Coin", "Write"}),
               (std::vector<std::string>{"Click", "Write", "Coin"}));
-    EXPECT_TRUE(window::oncePerFrame({}).empty());
+    EXPECT_TRUE(front::oncePerFrame({}).empty());
 }
 
 TEST(Letterbox, PointerEventsBecomeTheFramesPressAndRelease) {
@@ -48,12 +48,12 @@ TEST(Letterbox, PointerEventsBecomeTheFramesPressAndRelease) {
     auto at = [](float mx, float my) {
         return platform::windowToCanvas(1000, 960, 1000, 960, mx, my);
     };
-    using window::PointerStep;
+    using front::PointerStep;
     {
         // A click within one frame: press and release at the mapped point.
         platform::Input in;
-        EXPECT_EQ(window::pointerEvent(in, true, at(500, 480)), PointerStep::Delivered);
-        EXPECT_EQ(window::pointerEvent(in, false, at(635, 240)), PointerStep::Delivered);
+        EXPECT_EQ(front::pointerEvent(in, true, at(500, 480)), PointerStep::Delivered);
+        EXPECT_EQ(front::pointerEvent(in, false, at(635, 240)), PointerStep::Delivered);
         EXPECT_TRUE(in.pressed && in.released);
         EXPECT_EQ(in.pressPosition, (Vec2{0, 0}));
         EXPECT_EQ(in.releasePosition, (Vec2{270, 480}));
@@ -61,20 +61,20 @@ TEST(Letterbox, PointerEventsBecomeTheFramesPressAndRelease) {
     {
         // In the bars nothing is delivered, press or release.
         platform::Input in;
-        EXPECT_EQ(window::pointerEvent(in, true, at(100, 480)), PointerStep::Ignored);
-        EXPECT_EQ(window::pointerEvent(in, false, at(990, 10)), PointerStep::Ignored);
+        EXPECT_EQ(front::pointerEvent(in, true, at(100, 480)), PointerStep::Ignored);
+        EXPECT_EQ(front::pointerEvent(in, false, at(990, 10)), PointerStep::Ignored);
         EXPECT_FALSE(in.pressed || in.released);
     }
     {
         // A second tap before the next frame waits for a frame of its own.
         platform::Input in;
-        window::pointerEvent(in, true, at(500, 480));
-        window::pointerEvent(in, false, at(500, 480));
-        EXPECT_EQ(window::pointerEvent(in, true, at(300, 100)), PointerStep::FrameFirst);
-        EXPECT_EQ(window::pointerEvent(in, false, at(300, 100)), PointerStep::FrameFirst);
+        front::pointerEvent(in, true, at(500, 480));
+        front::pointerEvent(in, false, at(500, 480));
+        EXPECT_EQ(front::pointerEvent(in, true, at(300, 100)), PointerStep::FrameFirst);
+        EXPECT_EQ(front::pointerEvent(in, false, at(300, 100)), PointerStep::FrameFirst);
         EXPECT_EQ(in.pressPosition, (Vec2{0, 0})) << "the first tap was overwritten";
         in.clearEvents();
-        EXPECT_EQ(window::pointerEvent(in, true, at(300, 100)), PointerStep::Delivered);
+        EXPECT_EQ(front::pointerEvent(in, true, at(300, 100)), PointerStep::Delivered);
         EXPECT_EQ(in.pressPosition, (Vec2{(300 - 230) * 2 - 540.f, 960 - 100 * 2.f}));
     }
 }
@@ -112,7 +112,7 @@ TEST_F(GlyphCoverage, EveryTextTheGameShowsHasItsGlyphs) {
     }
     EXPECT_GT(fromScene, 30u) << "the scene's texts were not walked";
     // The window's own: the advert card.
-    window::AdOverlay overlay;
+    front::AdOverlay overlay;
     for (const platform::Node& n : overlay.scene().drawOrder())
         if (const platform::TextElement* t = n.text(); t && !t->text.empty())
             texts.push_back(t->text);
@@ -619,7 +619,7 @@ TEST_F(Screens, APictureDecodedSmallForTheFirstFrameIsDecodedAgainWhenDrawnLarge
 TEST_F(Screens, TheMenuComesToRest) {
     startGame();
     seconds(3);
-    EXPECT_FALSE(window::moving(*engine));
+    EXPECT_FALSE(front::moving(*engine));
     platform::FrameList still = shooter->frame(*engine);
     frames(30);
     EXPECT_EQ(shooter->frame(*engine), still);
@@ -669,7 +669,7 @@ TEST_F(Effects, MoveWhilePlayingAndComeBackToRest) {
         EXPECT_TRUE(!(n.localPosition() == home) || !(n.size() == size)) << e.what << " again";
         seconds(length + 0.1);
     }
-    EXPECT_FALSE(window::moving(*engine)) << "an effect never comes to rest";
+    EXPECT_FALSE(front::moving(*engine)) << "an effect never comes to rest";
 }
 
 // ---- The advert card ----------------------------------------------------------------------------
@@ -698,7 +698,7 @@ class AdCard : public Screens {
         net.reset();
     }
     std::unique_ptr<platform::SimulatedAdNetwork> net;
-    window::AdOverlay overlay;
+    front::AdOverlay overlay;
 };
 
 TEST_F(AdCard, CountsDownThenTheVideoPays) {
@@ -713,7 +713,7 @@ TEST_F(AdCard, CountsDownThenTheVideoPays) {
     EXPECT_GT(shot->differing(title, shot->at({title.left - 2, title.bottom - 2})), 20);
     EXPECT_TRUE(overlay.release(*net, {0, 0}));
     EXPECT_NE(net->showing(), platform::AdShowing::None) << "a tap off the close button closed it";
-    overlay.update(*net, window::AdOverlay::kVideoSeconds - 1.f);
+    overlay.update(*net, front::AdOverlay::kVideoSeconds - 1.f);
     EXPECT_NE(net->showing(), platform::AdShowing::None) << "ended before its time";
     overlay.update(*net, 1.1f);
     seconds(1.5);
@@ -742,7 +742,7 @@ TEST_F(AdCard, HidesThePausedGameWholeAndThePanelFinishesItsSlideAfter) {
         EXPECT_EQ(std::abs(c.r - card.r) + std::abs(c.g - card.g) + std::abs(c.b - card.b), 0)
             << "the game shows through at " << p.x << ", " << p.y;
     }
-    overlay.update(*net, window::AdOverlay::kVideoSeconds + 0.1f);  // watched to the end
+    overlay.update(*net, front::AdOverlay::kVideoSeconds + 0.1f);  // watched to the end
     frame();
     overlay.update(*net, 0.f);
     seconds(1);
@@ -804,7 +804,7 @@ TEST(Sound, AClipPlaysThroughTheMixer) {
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
     {
         std::ostringstream err;
-        window::MixerAudio audio(err);
+        sound::MixerAudio audio(err);
         ASSERT_TRUE(audio.open()) << err.str();
         audio.play(clipNamed("Click"));
         SDL_Delay(400);
@@ -867,10 +867,9 @@ class DesktopLinks : public ::testing::Test {
         std::ofstream(dir / name) << "#!/bin/sh\n" << body << "\n";
         std::filesystem::permissions(dir / name, std::filesystem::perms::owner_all);
     }
-    std::string opened(window::DesktopDevice& device) {
+    std::string opened(window::DesktopDevice&) {
         for (int i = 0; i < 100 && !std::filesystem::exists(dir / "opened"); ++i) SDL_Delay(20);
         SDL_Delay(50);
-        device.reap();
         std::stringstream s;
         s << std::ifstream(dir / "opened").rdbuf();
         std::filesystem::remove(dir / "opened");

@@ -83,8 +83,9 @@ GameController* Program::game() {
     return gc.get();
 }
 
-void Program::frame() {
-    engine_->frame(kFrameSeconds);
+void Program::frame(float dt) {
+    platform::PrefsStep step(*prefs_);
+    engine_->frame(dt);
 }
 
 }  // namespace surati

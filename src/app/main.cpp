@@ -3,13 +3,11 @@
 #include <iostream>
 #include <variant>
 
-#include "app/AdCommands.h"
 #include "app/CommandLine.h"
 #include "app/Program.h"
 #include "app/Runner.h"
 #include "app/ScriptFile.h"
 #include "app/Summary.h"
-#include "app/TypingCommands.h"
 #include "app/WindowFrontEnd.h"
 
 int main(int argc, char** argv) {
@@ -34,26 +32,17 @@ int main(int argc, char** argv) {
     }
     // The window's libraries load while the store opens.
     std::future<void> windowLoading;
-#if SURATI_HAS_WINDOW
     if (!options.headless) windowLoading = surati::preloadWindowFrontEnd();
-#endif
     std::unique_ptr<surati::Program> program = surati::Program::create(options, std::cerr);
     if (!program) return EXIT_FAILURE;
 
     // ---- Run ------------------------------------------------------------------------------------
     if (runner) {
-        surati::Runner runner(*program, std::cout, std::cerr);
-        surati::addAdCommands(runner, *program);
-        surati::addTypingCommands(runner, *program);
-#if SURATI_HAS_WINDOW
-        surati::addWindowCommands(runner, *program);
-#endif
+        surati::Runner runner(*program, std::cout, std::cerr, surati::windowScreenshot(*program));
         runner.setAck(line.ack);
         return runner.run(script->stream());
     }
-#if SURATI_HAS_WINDOW
-    if (!options.headless) return surati::runWindow(*program, std::cerr);
-#endif
+    if (!options.headless) return surati::playInWindow(*program, std::cerr);
     if (options.quitAfterFirstFrame) {
         program->frame();
         return EXIT_SUCCESS;

@@ -11,10 +11,13 @@ const lines = (out) => out.split('\n').filter(Boolean).map((l) => JSON.parse(l))
 
 test('the same script and seed give the same snapshots in the page as natively', async () => {
   const seed = 7;
-  // A level played: tiles, a wrong letter taken back, a cover cell, a hint
-  // panel, the back key, and the sound switched off.
+  // A level played: tiles, a wrong letter taken back, a letter typed and
+  // taken back by its key, a cover cell, a hint panel, the back key, the
+  // sound switched off, and the next level by the Enter key.
   const first = runNative('frames 1\nclick Play\nwait 1.5\ndump -\n', seed);
-  const tar = lines(first.out)[0].game.tar;
+  const start = lines(first.out)[0];
+  const tar = start.game.tar;
+  const letter = start.objects.find((o) => o.path.endsWith(`/SymbolObj${tar[1]}/Text`)).text.text;
   const script = [
     'network on',
     'frames 1',
@@ -24,6 +27,9 @@ test('the same script and seed give the same snapshots in the page as natively',
     `tap SymbolObj${tar[0]}`,
     `tap SymbolObj${tar[1]}`,
     'tap CurrSymbolsObj1',
+    `type ${letter}`,
+    'dump -',
+    'key Backspace',
     'tap Kletka7',
     'wait 0.5',
     'dump -',
@@ -37,7 +43,7 @@ test('the same script and seed give the same snapshots in the page as natively',
     'wait 1.5',
     ...tar.map((t) => `tap SymbolObj${t}`),
     'wait 2',
-    'click NextTeam',
+    'key Enter',
     'wait 2',
     'dump -',
   ].join('\n') + '\n';
@@ -46,9 +52,10 @@ test('the same script and seed give the same snapshots in the page as natively',
 
   const page = await open(await phone(env.browser), `${env.server.url}?runner&seed=${seed}`);
   const got = await page.evaluate((s) => window.surati.run(s), script);
-  assert.equal(lines(got).length, 4);
+  assert.equal(lines(got).length, 5);
   assert.deepEqual(lines(got), lines(want.out));
-  assert.equal(lines(got)[3].prefs.NumberQ, 1);
+  assert.equal(lines(got)[1].game.lettersPressed, 2);
+  assert.equal(lines(got)[4].prefs.NumberQ, 1);
 });
 
 test('a malformed line fails in the page as it does natively', async () => {
@@ -64,4 +71,17 @@ test('a malformed line fails in the page as it does natively', async () => {
     }
   });
   assert.equal(message, native.err.trim());
+});
+
+test('the page has every runner command; only a screenshot it leaves to the browser', async () => {
+  const page = await open(await phone(env.browser), `${env.server.url}?runner&seed=1`);
+  const message = await page.evaluate(() => {
+    try {
+      window.surati.run('frames 1\nscreenshot shot.png\n');
+      return null;
+    } catch (e) {
+      return e.message;
+    }
+  });
+  assert.equal(message, 'script line 2: screenshot is not available in the page');
 });

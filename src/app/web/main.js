@@ -388,12 +388,11 @@ function pointer(down, e) {
   wake();
 }
 
-// The back key: held for one frame, as the game reads it.
-function back() {
-  game._surati_back(1);
-  game._surati_frame(0);
-  game._surati_back(0);
+// A key by its name; true when the game took it.
+function key(name, repeat = false) {
+  const taken = game.ccall('surati_key', 'number', ['string', 'number'], [name, repeat ? 1 : 0]);
   wake();
+  return taken !== 0;
 }
 
 // The browser's back (button or gesture) lands on our own history entry and
@@ -480,23 +479,14 @@ async function start() {
     canvas.addEventListener('pointerup', (e) => pointer(false, e));
     canvas.addEventListener('contextmenu', (e) => e.preventDefault());
     window.addEventListener('keydown', (e) => {
-      if (e.key === 'Escape' || e.key === 'GoBack' || e.key === 'BrowserBack') {
-        e.preventDefault();
-        if (!e.repeat) back();
-        return;
-      }
-      // Typing: a character, Backspace or Enter, as the window takes them.
+      // A shortcut or a key being composed is the browser's, not typing.
       if (e.ctrlKey || e.metaKey || e.altKey || e.isComposing) return;
-      const code = e.key === 'Backspace' ? 1 : e.key === 'Enter' ? 2 : [...e.key].length === 1 ? 0 : -1;
-      if (code < 0) return;
-      e.preventDefault();
-      game.ccall('surati_key', null, ['number', 'string'], [code, code === 0 ? e.key : '']);
-      wake();
+      if (key(e.key, e.repeat)) e.preventDefault();
     });
     window.addEventListener('popstate', () => {
       guards = Math.max(0, guards - 1);
       guardBack();
-      back();
+      key('BrowserBack');
     });
     guardBack();
   }

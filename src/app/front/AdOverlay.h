@@ -3,7 +3,7 @@
 #include "platform/Scene.h"
 #include "platform/SimulatedAds.h"
 
-namespace surati::window {
+namespace surati::front {
 
 // What the window draws over the game while a simulated advert covers the
 // screen: a full-screen card that counts down and then ends the advert as
@@ -39,4 +39,4 @@ class AdOverlay {
     float left_ = 0.f;
 };
 
-}  // namespace surati::window
+}  // namespace surati::front

@@ -1,11 +1,11 @@
-#include "app/window/AdOverlay.h"
+#include "app/front/AdOverlay.h"
 
 #include <cmath>
 #include <string>
 
 #include "app/Theme.h"
 
-namespace surati::window {
+namespace surati::front {
 
 namespace {
 
@@ -75,4 +75,4 @@ bool AdOverlay::back(platform::SimulatedAdNetwork& ads) {
     return true;
 }
 
-}  // namespace surati::window
+}  // namespace surati::front
