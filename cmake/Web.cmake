@@ -26,7 +26,7 @@ target_compile_options(surati_web PRIVATE -Wno-deprecated-experimental-coroutine
 target_link_options(surati_web PRIVATE
     -sMODULARIZE=1 -sEXPORT_NAME=createSurati -sENVIRONMENT=web
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
-    -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString,getValue
+    -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,getValue
     -sEXPORTED_FUNCTIONS=_malloc,_free)
 # The toolchain's optimiser runs under this machine's node, which finds
 # Debian's node modules only when told where they are.

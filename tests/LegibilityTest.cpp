@@ -81,8 +81,8 @@ class Legibility : public PlayFixture {
     }
     void fresh(int level = 0) {
         engine.reset();
-        net = std::make_unique<platform::SimulatedAdNetwork>(
-            platform::SimulatedAdSettings{0.0, true, true, "rewardedVideo"});
+        net = std::make_unique<platform::SimulatedAdNetwork>(platform::SimulatedAdSettings{
+            0.0, true, true, "rewardedVideo", surati::front::dressBanner});
         firstAds = &net->first();
         secondAds = &net->second();
         for (const auto& [key, value] : prefs.all()) prefs.remove(key);

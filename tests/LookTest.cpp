@@ -113,8 +113,8 @@ class Look : public GameFixture {
     // A first start on an empty store, adverts at hand.
     void fresh() {
         engine.reset();
-        net = std::make_unique<platform::SimulatedAdNetwork>(
-            platform::SimulatedAdSettings{0.0, true, true, "rewardedVideo"});
+        net = std::make_unique<platform::SimulatedAdNetwork>(platform::SimulatedAdSettings{
+            0.0, true, true, "rewardedVideo", surati::front::dressBanner});
         firstAds = &net->first();
         secondAds = &net->second();
         for (const auto& [key, value] : prefs.all()) prefs.remove(key);

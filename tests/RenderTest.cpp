@@ -677,8 +677,8 @@ class AdCard : public Screens {
   protected:
     void SetUp() override {
         Screens::SetUp();
-        net = std::make_unique<platform::SimulatedAdNetwork>(
-            platform::SimulatedAdSettings{0.0, true, true, "rewardedVideo"});
+        net = std::make_unique<platform::SimulatedAdNetwork>(platform::SimulatedAdSettings{
+            0.0, true, true, "rewardedVideo", surati::front::dressBanner});
         firstAds = &net->first();
         secondAds = &net->second();
         onEngine = [this](platform::Engine& e) { net->attach(e); };

@@ -11,14 +11,14 @@
 #include "app/WindowFrontEnd.h"
 
 int main(int argc, char** argv) {
-    // ---- Command line ------------------------------------------------------------------------
+    // ---- Command line ---------------------------------------------------------------------------
     auto parsed = surati::parseCommandLine(argc, argv, std::cout, std::cerr);
     if (const int* status = std::get_if<int>(&parsed)) return *status;
     const surati::CommandLine& line = std::get<surati::CommandLine>(parsed);
     const surati::Options& options = line.options;
     const bool runner = options.headless && !options.script.empty();
 
-    // ---- Initialisation ----------------------------------------------------------------------
+    // ---- Initialisation -------------------------------------------------------------------------
     // The script first: a program that opens its files before it has checked
     // its standard input could be handed one of them as that input.
     std::unique_ptr<surati::ScriptFile> script;

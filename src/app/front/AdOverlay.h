@@ -39,4 +39,8 @@ class AdOverlay {
     float left_ = 0.f;
 };
 
+// The simulated banner's look: a light plate that says "advert", under the
+// place and hit box the network gives it (SimulatedAdSettings::bannerLook).
+void dressBanner(platform::Node banner);
+
 }  // namespace surati::front

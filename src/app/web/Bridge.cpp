@@ -175,7 +175,8 @@ extern "C" {
 // Starts the game. `config` is JSON: "progress" (the stored document, "" for
 // none), "pictures" (resource -> [w, h]), "network", "seed", "scripted",
 // "firstAds" and "secondAds" (fill or not). Returns 0, or 1 when the stored
-// progress could not be read (it then starts empty; the page keeps the text).
+// progress could not be read: the game then starts empty, and the page keeps
+// the stored text aside before anything overwrites it.
 EMSCRIPTEN_KEEPALIVE int surati_start(const char* config) {
     using namespace surati;
     nlohmann::json c = nlohmann::json::parse(config, nullptr, false);

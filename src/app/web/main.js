@@ -44,6 +44,7 @@ const NOTICE_OTHER_TAB =
 const store = {
   writable: true,
   revision: 0,
+  raw: '', // the stored text, as read
   locked: null, // true: ours; false: another tab's; null: no locks here
 
   read() {
@@ -55,6 +56,7 @@ const store = {
       return '';
     }
     if (raw === null) return '';
+    this.raw = raw;
     try {
       const v = JSON.parse(raw);
       if (v && typeof v === 'object' && v.prefs && typeof v.prefs === 'object' && !Array.isArray(v.prefs)) {
@@ -62,12 +64,16 @@ const store = {
         return JSON.stringify(v.prefs);
       }
     } catch {}
-    // Damaged: kept aside, never overwritten unread; the game starts afresh.
+    this.keepAside();
+    return '';
+  },
+
+  // Damaged: kept aside, never overwritten unread; the game starts afresh.
+  keepAside() {
     console.warn('surati: the stored progress could not be read; it is kept as', DAMAGED);
     try {
-      localStorage.setItem(DAMAGED, raw);
+      localStorage.setItem(DAMAGED, this.raw);
     } catch {}
-    return '';
   },
 
   storedRevision() {
@@ -467,7 +473,8 @@ async function start() {
     const v = params.get(`${service}-ads`);
     if (v === 'fill' || v === 'nofill') config[`${service}Ads`] = v === 'fill';
   }
-  game.ccall('surati_start', 'number', ['string'], [JSON.stringify(config)]);
+  // The module reads the document itself too, and may find it unreadable.
+  if (game.ccall('surati_start', 'number', ['string'], [JSON.stringify(config)]) === 1) store.keepAside();
   performance.mark('surati-started');
 
   new ResizeObserver(resize).observe(canvas);
