@@ -292,6 +292,18 @@ test('damaged and impossible stored values meet the same guards as on the deskto
   }
 });
 
+test('the next level\'s picture is fetched while a level is played, and none after the last', async () => {
+  for (const [level, next] of [[0, 'Sprites/Teams/1'], [414, null]]) {
+    const context = await phone(env.browser);
+    await context.addInitScript((raw) => localStorage.setItem('surati.progress', raw), `{"rev":1,"prefs":{"NumberQ":${level}}}`);
+    const page = await open(context, env.server.url);
+    await touchButton(page, 'Play');
+    const held = (await page.evaluate(() => window.surati.picturesHeld())).filter((r) => r.startsWith('Sprites/Teams/'));
+    assert.deepEqual(held.sort(), [`Sprites/Teams/${level}`, ...(next ? [next] : [])].sort(), `level ${level}`);
+    await context.close();
+  }
+});
+
 test('the simulated adverts work as in the window: a watched video pays its reward', async () => {
   const context = await phone(env.browser);
   const page = await open(context, env.server.url);

@@ -4,7 +4,7 @@
 // draws, plays sounds and talks to storage; every rule stays here or deeper.
 #include <emscripten/emscripten.h>
 
-#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -15,6 +15,8 @@
 #include "app/SoundBank.h"
 #include "app/front/Session.h"
 #include "app/front/Synth.h"
+#include "game/GameController.h"
+#include "game/Words.h"
 #include "platform/DocumentPrefs.h"
 #include "platform/FrameList.h"
 #include "screens/Links.h"
@@ -99,19 +101,23 @@ const char* kindName(platform::StepKind k) {
     return "rect";
 }
 
-// The frame as the page draws it: boxes in canvas units and where the
-// canvas sits in the drawable.
-nlohmann::json frameJson(const platform::FrameList& frame, const platform::Viewport& v) {
+// The frame as the page draws it, in drawable pixels: each step's box in
+// whole pixels (pixelBox), text lines at whole pixels, and where the canvas
+// sits. `next` is the picture to fetch ahead while `shown` is on screen.
+nlohmann::json frameJson(const platform::FrameList& frame, const platform::Viewport& v,
+                         const std::string& shown, const std::string& next) {
+    const float unit = v.scale();
     nlohmann::json steps = nlohmann::json::array();
     nlohmann::json ahead = nlohmann::json::array();
     for (const platform::DrawStep& s : frame.steps) {
+        const platform::Viewport px = platform::pixelBox(v, s.box);
         nlohmann::json j = {{"kind", kindName(s.kind)},
-                            {"box", {s.box.x, s.box.y, s.box.w, s.box.h}},
+                            {"box", {px.x, px.y, px.w, px.h}},
                             {"tint", rgb(s.tint)},
                             {"alpha", s.alpha}};
         if (!s.resource.empty()) j["resource"] = s.resource;
         if (s.kind == platform::StepKind::Art && s.nineSlice)
-            j["slice"] = {s.sliceSource, s.sliceInset};
+            j["slice"] = {s.sliceSource, s.sliceInset * unit};
         // A background's extension: drawn past the canvas, a part of its
         // picture, mirrored.
         if (s.bleeds) j["bleeds"] = true;
@@ -123,14 +129,12 @@ nlohmann::json frameJson(const platform::FrameList& frame, const platform::Viewp
             j["px"] = s.pixelSize;
             j["bold"] = s.bold;
             nlohmann::json lines = nlohmann::json::array();
-            for (const platform::TextLine& l : s.lines) lines.push_back({l.text, l.x, l.baseline});
+            for (const platform::TextLine& l : s.lines)
+                lines.push_back(
+                    {l.text, std::round(v.x + l.x * unit), std::round(v.y + l.baseline * unit)});
             j["lines"] = std::move(lines);
         }
-        // The next level's picture is fetched while this one is played.
-        if (s.kind == platform::StepKind::Picture && s.resource.starts_with(kLevelPictures)) {
-            int level = std::atoi(s.resource.c_str() + kLevelPictures.size());
-            ahead.push_back(std::string(kLevelPictures) + std::to_string(level + 1));
-        }
+        if (!next.empty() && ahead.empty() && s.resource == shown) ahead.push_back(next);
         steps.push_back(std::move(j));
     }
     return {{"viewport", {v.x, v.y, v.w, v.h}},
@@ -153,8 +157,16 @@ struct Page : front::Host {
     std::string output;     // the last run's
 
     void draw() {
-        if (const platform::FrameList* frame = session->picture(*builder, viewport.scale(), screen))
-            js_draw(frameJson(*frame, viewport).dump().c_str());
+        const platform::FrameList* frame = session->picture(*builder, viewport.scale(), screen);
+        if (!frame) return;
+        // The next level's picture is fetched while this one is played.
+        std::string shown, next;
+        if (GameController* gc = program->game()) {
+            shown = gc->Nkary.image() ? gc->Nkary.image()->picture : std::string{};
+            if (int after = gc->storedLevel() + 1; after < kLevelCount)
+                next = std::string(kLevelPictures) + std::to_string(after);
+        }
+        js_draw(frameJson(*frame, viewport, shown, next).dump().c_str());
     }
 
     void play(const std::string& clip) override { js_play(clip.c_str()); }

@@ -197,9 +197,9 @@ let drawing = null; // a promise while its pictures load
 let framesDrawn = 0;
 let firstPictures = []; // the first frame's, for tests
 
+// Every box comes in whole drawable pixels, as the module placed it.
 function drawFrame(frame) {
-  const [vx, vy, vw] = frame.viewport;
-  const s = vw / 1080;
+  const [vx, vy, vw, vh] = frame.viewport;
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.globalAlpha = 1;
   ctx.fillStyle = css(frame.bars);
@@ -214,22 +214,19 @@ function drawFrame(frame) {
       if (clipped) {
         ctx.save();
         ctx.beginPath();
-        ctx.rect(vx, vy, vw, frame.viewport[3]);
+        ctx.rect(vx, vy, vw, vh);
         ctx.clip();
       }
     }
     ctx.globalAlpha = step.alpha;
-    const [bx, by, bw, bh] = step.box;
-    // Whole pixels, each edge rounded on its own, so boxes that touch share an edge.
-    const x = Math.round(vx + bx * s), y = Math.round(vy + by * s);
-    const w = Math.round(vx + (bx + bw) * s) - x, h = Math.round(vy + (by + bh) * s) - y;
+    const [x, y, w, h] = step.box;
     const p = step.resource && (step.kind === 'picture' || step.kind === 'art') ? picture(step.resource) : null;
     if (step.kind === 'text') {
       ctx.font = face(step.px, step.bold);
       ctx.fillStyle = css(step.tint);
       ctx.textBaseline = 'alphabetic';
       ctx.textAlign = 'left';
-      for (const [text, lx, baseline] of step.lines) ctx.fillText(text, Math.round(vx + lx * s), Math.round(vy + baseline * s));
+      for (const [text, lx, baseline] of step.lines) ctx.fillText(text, lx, baseline);
     } else if (step.kind === 'picture' && p.ready && step.source) {
       // A part of the picture, mirrored about the box's middle.
       const iw = p.image.naturalWidth ?? p.image.width, ih = p.image.naturalHeight ?? p.image.height;
@@ -248,8 +245,7 @@ function drawFrame(frame) {
       if (!step.slice) {
         ctx.drawImage(art, x, y, w, h);
       } else {
-        const [cut, inset] = step.slice;
-        const d = inset * s;
+        const [cut, d] = step.slice;
         const sx = [0, cut, artW - cut, artW], sy = [0, cut, artH - cut, artH];
         const dx = [x, Math.round(x + d), Math.round(x + w - d), x + w];
         const dy = [y, Math.round(y + d), Math.round(y + h - d), y + h];
@@ -524,6 +520,7 @@ window.surati = {
   },
   framesDrawn: () => framesDrawn,
   firstPictures: () => firstPictures.slice(),
+  picturesHeld: () => [...pictures.keys()],
   tickTimes: () => tickTimes.slice(),
   played: () => played.slice(),
   audioState: () => audio?.state ?? 'none',
