@@ -16,6 +16,7 @@
 #include "app/front/Session.h"
 #include "app/front/Synth.h"
 #include "game/GameController.h"
+#include "game/Levels.h"
 #include "game/Words.h"
 #include "platform/DocumentPrefs.h"
 #include "platform/FrameList.h"
@@ -49,8 +50,6 @@ EM_JS(void, js_ink, (const char* text, int px, int bold, float* out), {
 namespace surati::web {
 
 namespace {
-
-constexpr std::string_view kLevelPictures = "Sprites/Teams/";
 
 // The page's canvas fonts.
 class PageFonts : public platform::FontMetrics {
@@ -163,8 +162,7 @@ struct Page : front::Host {
         std::string shown, next;
         if (GameController* gc = program->game()) {
             shown = gc->Nkary.image() ? gc->Nkary.image()->picture : std::string{};
-            if (int after = gc->storedLevel() + 1; after < kLevelCount)
-                next = std::string(kLevelPictures) + std::to_string(after);
+            if (int after = gc->storedLevel() + 1; after < kLevelCount) next = levelPicture(after);
         }
         js_draw(frameJson(*frame, viewport, shown, next).dump().c_str());
     }
