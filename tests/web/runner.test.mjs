@@ -7,7 +7,11 @@ import { open, phone, runNative, useBrowser } from './lib.mjs';
 
 const env = useBrowser();
 
-const lines = (out) => out.split('\n').filter(Boolean).map((l) => JSON.parse(l));
+const lines = (out) =>
+  out
+    .split('\n')
+    .filter(Boolean)
+    .map((l) => JSON.parse(l));
 
 test('the same script and seed give the same snapshots in the page as natively', async () => {
   const seed = 7;
@@ -18,35 +22,36 @@ test('the same script and seed give the same snapshots in the page as natively',
   const start = lines(first.out)[0];
   const tar = start.game.tar;
   const letter = start.objects.find((o) => o.path.endsWith(`/SymbolObj${tar[1]}/Text`)).text.text;
-  const script = [
-    'network on',
-    'frames 1',
-    'dump -',
-    'click Play',
-    'wait 1.5',
-    `tap SymbolObj${tar[0]}`,
-    `tap SymbolObj${tar[1]}`,
-    'tap CurrSymbolsObj1',
-    `type ${letter}`,
-    'dump -',
-    'key Backspace',
-    'tap Kletka7',
-    'wait 0.5',
-    'dump -',
-    'click Advice',
-    'wait 0.5',
-    'back',
-    'wait 1',
-    'click Mute',
-    'dump -',
-    'click Play',
-    'wait 1.5',
-    ...tar.map((t) => `tap SymbolObj${t}`),
-    'wait 2',
-    'key Enter',
-    'wait 2',
-    'dump -',
-  ].join('\n') + '\n';
+  const script =
+    [
+      'network on',
+      'frames 1',
+      'dump -',
+      'click Play',
+      'wait 1.5',
+      `tap SymbolObj${tar[0]}`,
+      `tap SymbolObj${tar[1]}`,
+      'tap CurrSymbolsObj1',
+      `type ${letter}`,
+      'dump -',
+      'key Backspace',
+      'tap Kletka7',
+      'wait 0.5',
+      'dump -',
+      'click Advice',
+      'wait 0.5',
+      'back',
+      'wait 1',
+      'click Mute',
+      'dump -',
+      'click Play',
+      'wait 1.5',
+      ...tar.map((t) => `tap SymbolObj${t}`),
+      'wait 2',
+      'key Enter',
+      'wait 2',
+      'dump -',
+    ].join('\n') + '\n';
   const want = runNative(script, seed);
   assert.equal(want.status, 0, want.err);
 

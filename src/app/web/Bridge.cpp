@@ -107,7 +107,7 @@ nlohmann::json frameJson(const platform::FrameList& frame, const platform::Viewp
                          const std::string& shown, const std::string& next) {
     const float unit = v.scale();
     nlohmann::json steps = nlohmann::json::array();
-    nlohmann::json ahead = nlohmann::json::array();
+    bool showsLevel = false;
     for (const platform::DrawStep& s : frame.steps) {
         const platform::Viewport px = platform::pixelBox(v, s.box);
         nlohmann::json j = {{"kind", kindName(s.kind)},
@@ -133,13 +133,19 @@ nlohmann::json frameJson(const platform::FrameList& frame, const platform::Viewp
                     {l.text, std::round(v.x + l.x * unit), std::round(v.y + l.baseline * unit)});
             j["lines"] = std::move(lines);
         }
-        if (!next.empty() && ahead.empty() && s.resource == shown) ahead.push_back(next);
+        showsLevel = showsLevel || (!shown.empty() && s.resource == shown);
         steps.push_back(std::move(j));
     }
-    return {{"viewport", {v.x, v.y, v.w, v.h}},
-            {"bars", rgb(frame.bars)},
-            {"steps", std::move(steps)},
-            {"ahead", std::move(ahead)}};
+    nlohmann::json j = {{"viewport", {v.x, v.y, v.w, v.h}},
+                        {"bars", rgb(frame.bars)},
+                        {"steps", std::move(steps)},
+                        {"ahead", nlohmann::json::array()}};
+    // The level's picture, while it is drawn: the page keeps only it and the next.
+    if (showsLevel) {
+        j["level"] = shown;
+        if (!next.empty()) j["ahead"].push_back(next);
+    }
+    return j;
 }
 
 // The game in the page.
