@@ -63,30 +63,24 @@ test('the same script and seed give the same snapshots in the page as natively',
   assert.equal(lines(got)[4].prefs.NumberQ, 1);
 });
 
-test('a malformed line fails in the page as it does natively', async () => {
+// The error a script ends with in the page, or null.
+const failure = (page, script) =>
+  page.evaluate((s) => {
+    try {
+      window.surati.run(s);
+      return null;
+    } catch (e) {
+      return e.message;
+    }
+  }, script);
+
+test('a malformed line fails in the page as it does natively; a screenshot is left to the browser', async () => {
   const page = await open(await phone(env.browser), `${env.server.url}?runner&seed=1`);
   const native = runNative('frames 1\nfly away\n', 1);
   assert.equal(native.status, 2);
-  const message = await page.evaluate(() => {
-    try {
-      window.surati.run('frames 1\nfly away\n');
-      return null;
-    } catch (e) {
-      return e.message;
-    }
-  });
-  assert.equal(message, native.err.trim());
-});
-
-test('the page has every runner command; only a screenshot it leaves to the browser', async () => {
-  const page = await open(await phone(env.browser), `${env.server.url}?runner&seed=1`);
-  const message = await page.evaluate(() => {
-    try {
-      window.surati.run('frames 1\nscreenshot shot.png\n');
-      return null;
-    } catch (e) {
-      return e.message;
-    }
-  });
-  assert.equal(message, 'script line 2: screenshot is not available in the page');
+  assert.equal(await failure(page, 'frames 1\nfly away\n'), native.err.trim());
+  assert.equal(
+    await failure(page, 'frames 1\nscreenshot shot.png\n'),
+    'script line 2: screenshot is not available in the page',
+  );
 });

@@ -1,7 +1,8 @@
 // The browser front end's C++ half: the program with its store in browser
-// storage, the frames the page asks for, and each frame's drawing steps handed
-// to the page to rasterise. The page (main.js) hands over input and time,
-// draws, plays sounds and talks to storage; every rule stays here or deeper.
+// storage, the page's calls handed to the session (app/front/Session.h), and
+// each frame's drawing steps handed to the page, in pixels, to rasterise. The
+// page (main.js) hands over input and time, draws, plays sounds and talks to
+// storage; every rule stays in the session or deeper.
 #include <emscripten/emscripten.h>
 
 #include <cmath>
