@@ -127,6 +127,7 @@ TEST_F(SessionTest, APointerOnTheBarsIsNothingAndASecondPressRunsAFrameFirst) {
     EXPECT_EQ(prefs->steps, steps);
     session->pointer(true, {10.f, 10.f});  // the next frame holds a tap already
     EXPECT_EQ(prefs->steps, steps + 1);
+    EXPECT_TRUE(session->inputWaiting());  // the second press still waits for its frame
     EXPECT_TRUE(engine().input().pressed);
     EXPECT_FALSE(engine().input().released);
     EXPECT_EQ(engine().input().pressPosition, (platform::Vec2{10.f, 10.f}));

@@ -28,17 +28,17 @@ void Session::frame(double seconds) {
 
 void Session::pointer(bool down, platform::Vec2 canvas) {
     if (!platform::onCanvas(canvas)) return;  // the bars: nothing is there
-    input_ = true;
     // An advert on screen takes the pointer; the game is paused under it.
     if (overlay_.cardUp()) {
         if (!down) overlay_.release(program_.ads(), canvas);
-        return;
+    } else {
+        platform::Input& input = program_.engine().input();
+        if (pointerEvent(input, down, canvas) == PointerStep::FrameFirst) {
+            frame(0.0);
+            pointerEvent(input, down, canvas);
+        }
     }
-    platform::Input& input = program_.engine().input();
-    if (pointerEvent(input, down, canvas) == PointerStep::FrameFirst) {
-        frame(0.0);
-        pointerEvent(input, down, canvas);
-    }
+    input_ = true;  // after any frame it ran: the event still waits for one
 }
 
 bool Session::key(std::string_view name, bool repeat) {
@@ -59,13 +59,12 @@ bool Session::key(std::string_view name, bool repeat) {
 // A key is handed to the game as the tap it stands for; an advert on screen
 // takes no letters.
 void Session::typed(Key k, std::string_view character) {
-    input_ = true;
-    if (overlay_.cardUp()) return;
     platform::Engine& engine = program_.engine();
-    if (typeKey(engine, k, character) == KeyStep::FrameFirst) {
+    if (!overlay_.cardUp() && typeKey(engine, k, character) == KeyStep::FrameFirst) {
         frame(0.0);
         typeKey(engine, k, character);
     }
+    input_ = true;
 }
 
 void Session::back() {
