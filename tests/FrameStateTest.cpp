@@ -1,4 +1,4 @@
-// The window's frame rules: a clip once a frame, a tap per frame in canvas
+// The front ends' frame rules: a clip once a frame, a tap per frame in canvas
 // units, and rest when nothing moves.
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 
 namespace surati::front {
 
-// What the window draws over the game while a simulated advert covers the
-// screen: a full-screen card that counts down and then ends the advert as
+// What every front end draws over the game while a simulated advert covers
+// the screen: a full-screen card that counts down and then ends the advert as
 // watched; its close button (or the back key) ends it early. (The banner is
-// the network's own object in the scene.)
+// the network's own object in the scene, dressed by dressBanner below.)
 class AdOverlay {
   public:
     AdOverlay();
