@@ -217,7 +217,8 @@ void withoutRoot(const fs::path& dir, const std::function<void()>& body) {
     if (pid == 0) {
         if (::geteuid() == 0) {
             std::error_code ec;
-            ::chown(dir.c_str(), 65534, 65534);
+            if (::chown(dir.c_str(), 65534, 65534) != 0) {  // then the run meets root's folder
+            }
             for (const auto& e : fs::recursive_directory_iterator(dir, ec)) {
                 if (::lchown(e.path().c_str(), 65534, 65534) != 0) continue;
             }

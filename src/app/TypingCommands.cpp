@@ -30,7 +30,7 @@ void addTypingCommands(Runner& runner, Program& program) {
         }
         return {};
     });
-    runner.add("key", [&program](const std::vector<std::string>& a) -> std::string {
+    runner.add("key", [&program, &runner](const std::vector<std::string>& a) -> std::string {
         if (a.size() != 1) return kKeys;
         if (a[0] == "Tab") {
             press(program, Key::Next);
@@ -43,10 +43,7 @@ void addTypingCommands(Runner& runner, Program& program) {
         } else if (a[0] == "Enter") {
             press(program, Key::Enter);
         } else if (a[0] == "Escape") {
-            // The back key, held for one frame as `back` does.
-            program.engine().input().backHeld = true;
-            program.frame();
-            program.engine().input().backHeld = false;
+            runner.backKey();  // as `back`
         } else {
             return kKeys;
         }

@@ -16,19 +16,32 @@ before(async () => {
 after(() => server?.close());
 
 test('Lighthouse scores accessibility, best practices and SEO at 1.0, with every failing audit named', () => {
-  const run = spawnSync(process.execPath, [cli, server.url,
-    '--only-categories=accessibility,best-practices,seo', '--output=json', '--output-path=stdout',
-    '--quiet', '--chrome-flags=--headless=new --no-sandbox'], {
-    env: { ...process.env, CHROME_PATH: '/usr/bin/chromium' }, encoding: 'utf8',
-    maxBuffer: 64 * 1024 * 1024, timeout: 180_000,
-  });
+  const run = spawnSync(
+    process.execPath,
+    [
+      cli,
+      server.url,
+      '--only-categories=accessibility,best-practices,seo',
+      '--output=json',
+      '--output-path=stdout',
+      '--quiet',
+      '--chrome-flags=--headless=new --no-sandbox',
+    ],
+    {
+      env: { ...process.env, CHROME_PATH: '/usr/bin/chromium' },
+      encoding: 'utf8',
+      maxBuffer: 64 * 1024 * 1024,
+      timeout: 180_000,
+    },
+  );
   assert.equal(run.status, 0, run.stderr);
   const report = JSON.parse(run.stdout);
   const failing = [];
   for (const [name, category] of Object.entries(report.categories)) {
     for (const ref of category.auditRefs) {
       const audit = report.audits[ref.id];
-      if (ref.weight > 0 && audit.score !== null && audit.score < 1) failing.push(`${name}: ${ref.id} (${audit.title})`);
+      if (ref.weight > 0 && audit.score !== null && audit.score < 1)
+        failing.push(`${name}: ${ref.id} (${audit.title})`);
     }
   }
   assert.deepEqual(failing, []);

@@ -4,10 +4,11 @@
 
 #include "platform/Scene.h"
 
-namespace surati::window {
+namespace surati::front {
 
-// One line the window shows over the top of the game, as the page does, for
-// as long as the game runs: that progress cannot be kept. It takes no taps.
+// One line drawn over the top of the game for as long as it runs: that
+// progress cannot be kept (the desktop's store; the page says it in its own
+// notice). It takes no taps.
 class Notice {
   public:
     Notice();
@@ -23,8 +24,8 @@ class Notice {
     platform::Node line_;
 };
 
-// What the window says when the store keeps progress in memory only.
+// What is said when the store keeps progress in memory only.
 inline constexpr std::string_view kProgressNotKept =
     "პროგრესი ვერ ინახება: თამაში გრძელდება, მაგრამ დახურვისას დაიკარგება.";
 
-}  // namespace surati::window
+}  // namespace surati::front

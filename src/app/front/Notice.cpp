@@ -1,8 +1,8 @@
-#include "app/window/Notice.h"
+#include "app/front/Notice.h"
 
 #include "app/Theme.h"
 
-namespace surati::window {
+namespace surati::front {
 
 Notice::Notice() {
     // Below the top bar and the menu's sound button, which stay in sight.
@@ -13,7 +13,7 @@ Notice::Notice() {
     line_ = scene_.create("Text", plate_);
     line_.setSize({940.f, 110.f});
     platform::TextElement t;
-    t.fontSize = t.maxSize = 40.f;
+    t.maxSize = 40.f;
     t.color = theme::kText;
     line_.addText(t);
     plate_.hide();
@@ -26,4 +26,4 @@ bool Notice::show(std::string_view text) {
     return true;
 }
 
-}  // namespace surati::window
+}  // namespace surati::front
