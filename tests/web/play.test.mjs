@@ -312,17 +312,38 @@ test('the simulated adverts work as in the window: a watched video pays its rewa
   await context.close();
 });
 
-test('sounds start with the first touch and sound off stays silent', async () => {
+test('only the level picture on screen and the next one are held', async () => {
+  const context = await phone(env.browser);
+  const page = await open(context, env.server.url);
+  await solveLevel(page);
+  await solveLevel(page, { fromMenu: false });
+  await solveLevel(page, { fromMenu: false });
+  await settle(page);
+  const held = (await page.evaluate(() => window.surati.heldPictures())).filter((r) => r.startsWith('Sprites/Teams/'));
+  assert.deepEqual(held.sort(), ['Sprites/Teams/3', 'Sprites/Teams/4']);
+  // Back on the menu the board's stay, so the way back shows at once.
+  await touchButton(page, 'BackToMenu');
+  const kept = (await page.evaluate(() => window.surati.heldPictures())).filter((r) => r.startsWith('Sprites/Teams/'));
+  assert.deepEqual(kept.sort(), ['Sprites/Teams/3', 'Sprites/Teams/4']);
+  await context.close();
+});
+
+test('sounds start with the first touch, the audio rests between sounds, and sound off stays silent', async () => {
   const context = await phone(env.browser);
   const page = await open(context, env.server.url);
   await touchButton(page, 'Play');
   assert.deepEqual(await page.evaluate(() => window.surati.played()), ['Click']);
   assert.equal(await page.evaluate(() => window.surati.audioState()), 'running');
+  // Quiet: suspended, so the browser's audio service rests; the next sound wakes it.
+  await page.waitForFunction(() => window.surati.audioState() === 'suspended', null, { timeout: 10000 });
+  await touchObject(page, 'Kletka3');
+  assert.deepEqual(await page.evaluate(() => window.surati.played()), ['Click', 'Bacelvandak']);
+  assert.equal(await page.evaluate(() => window.surati.audioState()), 'running');
   await touchButton(page, 'BackToMenu');
   await touchButton(page, 'Mute'); // sound off
   const before = (await page.evaluate(() => window.surati.played())).length;
   await touchButton(page, 'Play');
-  await touchObject(page, 'Kletka3');
+  await touchObject(page, 'Kletka4');
   assert.equal((await page.evaluate(() => window.surati.played())).length, before);
   await context.close();
 });

@@ -129,6 +129,21 @@ function picture(resource) {
   return p;
 }
 
+// Level pictures neither on screen nor next are let go, as the window keeps
+// one level picture at a time: a session of hundreds of levels stays flat.
+const LEVEL = 'Sprites/Teams/';
+function releaseLevelPictures(frame) {
+  const kept = new Set(frame.ahead);
+  for (const st of frame.steps) if (st.resource?.startsWith(LEVEL)) kept.add(st.resource);
+  // A frame without one (the menu over the board) keeps what the board showed.
+  if (!kept.size) return;
+  for (const [resource, p] of pictures) {
+    if (!resource.startsWith(LEVEL) || kept.has(resource) || !(p.ready || p.failed)) continue;
+    p.image?.close?.();
+    pictures.delete(resource);
+  }
+}
+
 function css(rgb) {
   return `rgb(${rgb.map((c) => Math.round(Math.min(1, Math.max(0, c)) * 255)).join(',')})`;
 }
@@ -277,6 +292,7 @@ function drawFrame(frame) {
 function draw(json) {
   if (!framesDrawn) performance.mark('surati-frame-list'); // for profiles
   latest = JSON.parse(json);
+  releaseLevelPictures(latest);
   for (const r of latest.ahead) picture(r);
   if (drawing) return;
   const waiting = latest.steps
@@ -295,35 +311,85 @@ function draw(json) {
 
 // ---- Sound ----------------------------------------------------------------------------------
 
+// Browsers start sound only from a touch, so the first one makes the audio
+// context, and does nothing more: the clips are synthesised after the first
+// frame, one per idle moment. Between sounds the context is suspended, since
+// a running one keeps the browser's audio service busy.
+const CLIP_RATE = 48000;
+const QUIET_MS = 1500; // silence before the context is suspended
 let audio = null;
-const buffers = new Map();
+const clips = new Map(); // name -> samples at CLIP_RATE (null: the game has none)
+const buffers = new Map(); // name -> AudioBuffer
+let sounding = 0;
+let quiet = 0;
 
-// Browsers start sound only from a touch: the first one makes the clips.
-function startAudio() {
-  if (audio || !window.AudioContext) return;
-  audio = new AudioContext();
+function synthesise(name) {
   const count = game._malloc(4);
-  for (const name of game.UTF8ToString(game._surati_clips()).split('\n').filter(Boolean)) {
-    const at = game.ccall('surati_clip', 'number', ['string', 'number', 'number'], [name, audio.sampleRate, count]);
-    const n = game.getValue(count, 'i32');
-    if (!n) continue;
-    const buffer = audio.createBuffer(1, n, audio.sampleRate);
-    buffer.copyToChannel(game.HEAPF32.subarray(at >> 2, (at >> 2) + n), 0);
-    buffers.set(name, buffer);
-  }
+  const at = game.ccall('surati_clip', 'number', ['string', 'number', 'number'], [name, CLIP_RATE, count]);
+  const n = game.getValue(count, 'i32');
   game._free(count);
+  const samples = n ? game.HEAPF32.slice(at >> 2, (at >> 2) + n) : null;
+  clips.set(name, samples);
+  return samples;
+}
+
+function synthesiseLater() {
+  const names = game.UTF8ToString(game._surati_clips()).split('\n').filter(Boolean);
+  const idle = window.requestIdleCallback ?? ((f) => setTimeout(f, 50));
+  const next = () => {
+    const name = names.find((n) => !clips.has(n));
+    if (name === undefined) return;
+    synthesise(name);
+    idle(next, { timeout: 2000 });
+  };
+  idle(next, { timeout: 2000 });
+}
+
+function startAudio() {
+  if (!window.AudioContext) return;
+  if (!audio) {
+    audio = new AudioContext();
+    rest();
+  } else if (audio.state === 'suspended') {
+    // Inside the touch, where every browser lets it start again; rest()
+    // suspends it again if the touch makes no sound.
+    audio.resume();
+    rest();
+  }
+}
+
+// Suspends the context once nothing has sounded for a while.
+function rest() {
+  clearTimeout(quiet);
+  quiet = setTimeout(() => {
+    if (!sounding && audio.state === 'running') audio.suspend();
+  }, QUIET_MS);
 }
 
 const played = []; // the clips started, for tests
 
 function play(name) {
-  const buffer = buffers.get(name);
-  if (!audio || !buffer) return;
+  if (!audio) return;
+  let buffer = buffers.get(name);
+  if (!buffer) {
+    // A clip wanted before its idle moment is made at once.
+    const samples = clips.has(name) ? clips.get(name) : synthesise(name);
+    if (!samples) return;
+    buffer = audio.createBuffer(1, samples.length, CLIP_RATE);
+    buffer.copyToChannel(samples, 0);
+    buffers.set(name, buffer);
+  }
   played.push(name);
+  clearTimeout(quiet);
   if (audio.state === 'suspended') audio.resume();
   const source = audio.createBufferSource();
   source.buffer = buffer;
   source.connect(audio.destination);
+  sounding += 1;
+  source.onended = () => {
+    sounding -= 1;
+    if (!sounding) rest();
+  };
   source.start();
 }
 
@@ -507,8 +573,11 @@ async function start() {
   window.addEventListener('online', network);
   window.addEventListener('offline', network);
   document.addEventListener('visibilitychange', wake);
-  // The first frame at once, not an animation frame later.
-  if (!scripted) tick(performance.now(), false);
+  // The first frame at once, not an animation frame later; the sounds after it.
+  if (!scripted) {
+    tick(performance.now(), false);
+    synthesiseLater();
+  }
 
   if ('serviceWorker' in navigator && params.get('sw') !== 'off') {
     navigator.serviceWorker.register('sw.js').catch((e) => console.warn('surati: no offline copy:', e));
@@ -527,6 +596,7 @@ window.surati = {
   },
   framesDrawn: () => framesDrawn,
   firstPictures: () => firstPictures.slice(),
+  heldPictures: () => [...pictures.keys()],
   tickTimes: () => tickTimes.slice(),
   played: () => played.slice(),
   audioState: () => audio?.state ?? 'none',
