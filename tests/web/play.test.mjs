@@ -312,6 +312,27 @@ test('the simulated adverts work as in the window: a watched video pays its rewa
   await context.close();
 });
 
+test('a letter on its way redraws only around it, and the canvas is what a whole redraw gives', async () => {
+  const context = await phone(env.browser);
+  const page = await open(context, env.server.url);
+  await touchButton(page, 'Play');
+  const s = await snap(page);
+  const wrong = [...Array(14).keys()].find((t) => !s.game.tar.includes(t));
+  await touchObject(page, `SymbolObj${s.game.tar[0]}`);
+  const area = await page.evaluate(() => window.surati.drawnArea());
+  const size = await page.evaluate(() => [document.getElementById('game').width, document.getElementById('game').height]);
+  assert.ok(Array.isArray(area) && area[2] * area[3] < (size[0] * size[1]) / 4, `drew ${area}`);
+  await touchObject(page, `SymbolObj${wrong}`);
+  await touchObject(page, 'Kletka7');
+  const pixels = () => page.evaluate(() => document.getElementById('game').toDataURL());
+  const partly = await pixels();
+  await page.evaluate(() => window.surati.drawWhole());
+  await settle(page);
+  assert.equal(await page.evaluate(() => window.surati.drawnArea()), 'all');
+  assert.ok((await pixels()) === partly, 'the canvas drawn in parts differs from the same frame drawn whole');
+  await context.close();
+});
+
 test('only the level picture on screen and the next one are held', async () => {
   const context = await phone(env.browser);
   const page = await open(context, env.server.url);

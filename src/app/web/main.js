@@ -206,75 +206,151 @@ let drawing = null; // a promise while its pictures load
 let framesDrawn = 0;
 let firstPictures = []; // the first frame's, for tests
 
-function drawFrame(frame) {
-  const [vx, vy, vw] = frame.viewport;
-  const s = vw / 1080;
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.globalAlpha = 1;
-  ctx.fillStyle = css(frame.bars);
-  ctx.fillRect(0, 0, canvas.width, canvas.height);
-  // Backgrounds reach the whole screen (step.bleeds); everything else is
-  // clipped to the canvas.
-  let clipped = false;
-  for (const step of frame.steps) {
-    if (!step.bleeds !== clipped) {
-      if (clipped) ctx.restore();
-      clipped = !step.bleeds;
-      if (clipped) {
-        ctx.save();
-        ctx.beginPath();
-        ctx.rect(vx, vy, vw, frame.viewport[3]);
-        ctx.clip();
-      }
-    }
-    ctx.globalAlpha = step.alpha;
-    const [bx, by, bw, bh] = step.box;
-    // Whole pixels, each edge rounded on its own, so boxes that touch share an edge.
-    const x = Math.round(vx + bx * s), y = Math.round(vy + by * s);
-    const w = Math.round(vx + (bx + bw) * s) - x, h = Math.round(vy + (by + bh) * s) - y;
-    const p = step.resource && (step.kind === 'picture' || step.kind === 'art') ? picture(step.resource) : null;
-    if (step.kind === 'text') {
-      ctx.font = face(step.px, step.bold);
-      ctx.fillStyle = css(step.tint);
-      ctx.textBaseline = 'alphabetic';
-      ctx.textAlign = 'left';
-      for (const [text, lx, baseline] of step.lines) ctx.fillText(text, Math.round(vx + lx * s), Math.round(vy + baseline * s));
-    } else if (step.kind === 'picture' && p.ready && step.source) {
-      // A part of the picture, mirrored about the box's middle.
-      const iw = p.image.naturalWidth ?? p.image.width, ih = p.image.naturalHeight ?? p.image.height;
-      const [fx, fy, fw, fh] = step.source;
-      const [flipX, flipY] = step.flip;
-      ctx.save();
-      ctx.translate(x + (flipX ? w : 0), y + (flipY ? h : 0));
-      ctx.scale(flipX ? -1 : 1, flipY ? -1 : 1);
-      ctx.drawImage(p.image, fx * iw, fy * ih, Math.max(1, fw * iw), Math.max(1, fh * ih), 0, 0, w, h);
-      ctx.restore();
-    } else if (step.kind === 'picture' && p.ready) {
-      ctx.drawImage(p.image, x, y, w, h);
-    } else if (step.kind === 'art' && p.ready) {
-      const art = tintedArt(step.resource, p.image, step.tint);
-      const artW = art.width, artH = art.height;
-      if (!step.slice) {
-        ctx.drawImage(art, x, y, w, h);
-      } else {
-        const [cut, inset] = step.slice;
-        const d = inset * s;
-        const sx = [0, cut, artW - cut, artW], sy = [0, cut, artH - cut, artH];
-        const dx = [x, Math.round(x + d), Math.round(x + w - d), x + w];
-        const dy = [y, Math.round(y + d), Math.round(y + h - d), y + h];
-        for (let j = 0; j < 3; j++)
-          for (let i = 0; i < 3; i++) {
-            const sw = sx[i + 1] - sx[i], sh = sy[j + 1] - sy[j], dw = dx[i + 1] - dx[i], dh = dy[j + 1] - dy[j];
-            if (sw > 0 && sh > 0 && dw > 0 && dh > 0) ctx.drawImage(art, sx[i], sy[j], sw, sh, dx[i], dy[j], dw, dh);
-          }
-      }
+// Where a step draws, in whole drawable pixels, as drawStep rounds it.
+function pixelBox(step, vx, vy, s) {
+  const [bx, by, bw, bh] = step.box;
+  const x = Math.round(vx + bx * s), y = Math.round(vy + by * s);
+  return [x, y, Math.round(vx + (bx + bw) * s) - x, Math.round(vy + (by + bh) * s) - y];
+}
+
+function drawStep(step, vx, vy, s) {
+  ctx.globalAlpha = step.alpha;
+  const [x, y, w, h] = pixelBox(step, vx, vy, s);
+  const p = step.resource && (step.kind === 'picture' || step.kind === 'art') ? picture(step.resource) : null;
+  if (step.kind === 'text') {
+    ctx.font = face(step.px, step.bold);
+    ctx.fillStyle = css(step.tint);
+    ctx.textBaseline = 'alphabetic';
+    ctx.textAlign = 'left';
+    for (const [text, lx, baseline] of step.lines) ctx.fillText(text, Math.round(vx + lx * s), Math.round(vy + baseline * s));
+  } else if (step.kind === 'picture' && p.ready && step.source) {
+    // A part of the picture, mirrored about the box's middle.
+    const iw = p.image.naturalWidth ?? p.image.width, ih = p.image.naturalHeight ?? p.image.height;
+    const [fx, fy, fw, fh] = step.source;
+    const [flipX, flipY] = step.flip;
+    ctx.save();
+    ctx.translate(x + (flipX ? w : 0), y + (flipY ? h : 0));
+    ctx.scale(flipX ? -1 : 1, flipY ? -1 : 1);
+    ctx.drawImage(p.image, fx * iw, fy * ih, Math.max(1, fw * iw), Math.max(1, fh * ih), 0, 0, w, h);
+    ctx.restore();
+  } else if (step.kind === 'picture' && p.ready) {
+    ctx.drawImage(p.image, x, y, w, h);
+  } else if (step.kind === 'art' && p.ready) {
+    const art = tintedArt(step.resource, p.image, step.tint);
+    const artW = art.width, artH = art.height;
+    if (!step.slice) {
+      ctx.drawImage(art, x, y, w, h);
     } else {
-      // A flat rectangle, a shape with no art, or a picture's stand-in.
-      ctx.fillStyle = css(step.tint);
-      ctx.fillRect(x, y, w, h);
+      const [cut, inset] = step.slice;
+      const d = inset * s;
+      const sx = [0, cut, artW - cut, artW], sy = [0, cut, artH - cut, artH];
+      const dx = [x, Math.round(x + d), Math.round(x + w - d), x + w];
+      const dy = [y, Math.round(y + d), Math.round(y + h - d), y + h];
+      for (let j = 0; j < 3; j++)
+        for (let i = 0; i < 3; i++) {
+          const sw = sx[i + 1] - sx[i], sh = sy[j + 1] - sy[j], dw = dx[i + 1] - dx[i], dh = dy[j + 1] - dy[j];
+          if (sw > 0 && sh > 0 && dw > 0 && dh > 0) ctx.drawImage(art, sx[i], sy[j], sw, sh, dx[i], dy[j], dw, dh);
+        }
     }
+  } else {
+    // A flat rectangle, a shape with no art, or a picture's stand-in.
+    ctx.fillStyle = css(step.tint);
+    ctx.fillRect(x, y, w, h);
   }
-  if (clipped) ctx.restore();
+}
+
+// What is on the canvas: the frame last drawn, each step's text as its key.
+let painted = null; // {width, height, head, keys: Map(key -> {box, count})}
+let lastArea = null; // the part of the canvas the last frame drew, for tests
+
+// The smallest rectangle of drawable pixels that holds every step of the
+// frame on the canvas that the new frame does not have, and every step of the
+// new frame that it does not: only there can the two frames differ. Null when
+// they are the same, 'all' when the whole canvas is to be drawn.
+function changed(frame, keys, boxes, head) {
+  if (!painted || painted.width !== canvas.width || painted.height !== canvas.height || painted.head !== head) return 'all';
+  let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+  const add = ([x, y, w, h], margin) => {
+    x0 = Math.min(x0, x - margin);
+    y0 = Math.min(y0, y - margin);
+    x1 = Math.max(x1, x + w + margin);
+    y1 = Math.max(y1, y + h + margin);
+  };
+  const count = new Map();
+  for (const [k, v] of painted.keys) count.set(k, v.count);
+  keys.forEach((k, i) => {
+    const n = count.get(k) ?? 0;
+    if (n > 0) count.set(k, n - 1);
+    else add(boxes[i], boxes[i].margin);
+  });
+  for (const [k, n] of count) if (n > 0) add(painted.keys.get(k).box, painted.keys.get(k).box.margin);
+  if (x0 === Infinity) return null;
+  x0 = Math.max(0, Math.floor(x0));
+  y0 = Math.max(0, Math.floor(y0));
+  x1 = Math.min(canvas.width, Math.ceil(x1));
+  y1 = Math.min(canvas.height, Math.ceil(y1));
+  if (x1 <= x0 || y1 <= y0) return null;
+  // Most of the canvas: drawing it whole costs no more.
+  if ((x1 - x0) * (y1 - y0) > 0.6 * canvas.width * canvas.height) return 'all';
+  return [x0, y0, x1 - x0, y1 - y0];
+}
+
+const overlaps = (a, b) => a[0] < b[0] + b[2] && b[0] < a[0] + a[2] && a[1] < b[1] + b[3] && b[1] < a[1] + a[3];
+
+// Draws the frame where it differs from the one on the canvas: a letter on
+// its way redraws the few steps around it, not the whole screen.
+function drawFrame(frame) {
+  const [vx, vy, vw, vh] = frame.viewport;
+  const s = vw / 1080;
+  const head = JSON.stringify([frame.viewport, frame.bars]);
+  const keys = frame.steps.map((st) => JSON.stringify(st));
+  const boxes = frame.steps.map((st) => {
+    const b = pixelBox(st, vx, vy, s);
+    // Letters may reach a little past their box.
+    b.margin = st.kind === 'text' ? Math.ceil(st.px / 2) : 1;
+    return b;
+  });
+  const area = changed(frame, keys, boxes, head);
+  if (area !== null) {
+    const whole = area === 'all' ? [0, 0, canvas.width, canvas.height] : area;
+    ctx.save();
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.globalAlpha = 1;
+    if (area !== 'all') {
+      ctx.beginPath();
+      ctx.rect(...whole);
+      ctx.clip();
+    }
+    ctx.fillStyle = css(frame.bars);
+    ctx.fillRect(...whole);
+    // Backgrounds reach the whole screen (step.bleeds); everything else is
+    // clipped to the canvas.
+    let clipped = false;
+    frame.steps.forEach((step, i) => {
+      if (area !== 'all' && !overlaps(boxes[i], [whole[0] - boxes[i].margin, whole[1] - boxes[i].margin, whole[2] + 2 * boxes[i].margin, whole[3] + 2 * boxes[i].margin])) return;
+      if (!step.bleeds !== clipped) {
+        if (clipped) ctx.restore();
+        clipped = !step.bleeds;
+        if (clipped) {
+          ctx.save();
+          ctx.beginPath();
+          ctx.rect(vx, vy, vw, vh);
+          ctx.clip();
+        }
+      }
+      drawStep(step, vx, vy, s);
+    });
+    if (clipped) ctx.restore();
+    ctx.restore();
+    const painting = new Map();
+    keys.forEach((k, i) => {
+      const e = painting.get(k);
+      if (e) e.count += 1;
+      else painting.set(k, { box: boxes[i], count: 1 });
+    });
+    painted = { width: canvas.width, height: canvas.height, head, keys: painting };
+    lastArea = area;
+  }
   framesDrawn += 1;
   if (framesDrawn === 1) {
     firstPictures = [...new Set(frame.steps.filter((st) => pictures.has(st.resource)).map((st) => st.resource))];
@@ -287,6 +363,13 @@ function drawFrame(frame) {
   }
 }
 
+// The canvas's pixels may go (a context lost in the background): drawn whole next time.
+function drawWhole() {
+  painted = null;
+  game._surati_repaint();
+  wake();
+}
+canvas.addEventListener('contextrestored', drawWhole);
 // A frame is drawn once the pictures it shows have arrived, so nothing
 // flashes in as a flat rectangle; the next level's picture is fetched ahead.
 function draw(json) {
@@ -311,10 +394,11 @@ function draw(json) {
 
 // ---- Sound ----------------------------------------------------------------------------------
 
-// Browsers start sound only from a touch, so the first one makes the audio
-// context, and does nothing more: the clips are synthesised after the first
-// frame, one per idle moment. Between sounds the context is suspended, since
-// a running one keeps the browser's audio service busy.
+// Browsers start sound only from a touch. The audio context is made after the
+// first frame, in an idle moment (making it starts the browser's audio
+// service, which takes tens of milliseconds), and the clips are synthesised
+// one per idle moment after it; a touch only resumes the context. Between
+// sounds it is suspended, since a running one keeps the audio service busy.
 const CLIP_RATE = 48000;
 const QUIET_MS = 1500; // silence before the context is suspended
 let audio = null;
@@ -337,6 +421,7 @@ function synthesiseLater() {
   const names = game.UTF8ToString(game._surati_clips()).split('\n').filter(Boolean);
   const idle = window.requestIdleCallback ?? ((f) => setTimeout(f, 50));
   const next = () => {
+    if (!audio) makeAudio();
     const name = names.find((n) => !clips.has(n));
     if (name === undefined) return;
     synthesise(name);
@@ -345,14 +430,26 @@ function synthesiseLater() {
   idle(next, { timeout: 2000 });
 }
 
-function startAudio() {
-  if (!window.AudioContext) return;
-  if (!audio) {
+let noAudio = !window.AudioContext;
+function makeAudio() {
+  if (noAudio) return;
+  try {
     audio = new AudioContext();
-    rest();
-  } else if (audio.state === 'suspended') {
-    // Inside the touch, where every browser lets it start again; rest()
-    // suspends it again if the touch makes no sound.
+  } catch (e) {
+    // Refused (too many contexts, no device): play on in silence.
+    console.warn('surati: no sound:', e);
+    noAudio = true;
+    return;
+  }
+  // Some browsers let it run before any touch.
+  if (audio.state === 'running') rest();
+}
+
+function startAudio() {
+  if (!audio) makeAudio();
+  if (audio?.state === 'suspended') {
+    // Inside the touch, where every browser lets it start; rest() suspends
+    // it again if the touch makes no sound.
     audio.resume();
     rest();
   }
@@ -597,6 +694,10 @@ window.surati = {
   framesDrawn: () => framesDrawn,
   firstPictures: () => firstPictures.slice(),
   heldPictures: () => [...pictures.keys()],
+  // The part of the canvas the last frame drew ('all', or x, y, w, h), and a
+  // way to have the next one drawn whole.
+  drawnArea: () => lastArea,
+  drawWhole,
   tickTimes: () => tickTimes.slice(),
   played: () => played.slice(),
   audioState: () => audio?.state ?? 'none',
