@@ -141,6 +141,7 @@ function releaseLevelPictures(frame) {
     if (!resource.startsWith(LEVEL) || kept.has(resource) || !(p.ready || p.failed)) continue;
     p.image?.close?.();
     pictures.delete(resource);
+    forgetSized(resource);
   }
 }
 
@@ -167,6 +168,44 @@ function tintedArt(resource, image, tint) {
   if (tinted.size > 256) tinted.clear();
   tinted.set(key, c);
   return c;
+}
+
+// A picture or art at the pixel size it is drawn at, made once: copying it
+// unscaled costs a fraction of scaling it on every frame, which matters most
+// while the whole screen moves. Kept by last use, up to a budget of pixels.
+const sized = new Map(); // resource | tint | w x h -> canvas
+const SIZED_PIXELS = 24e6;
+let sizedPixels = 0;
+function atSize(key, image, w, h) {
+  // Not for the first frame, which is drawn once and soonest as it stands.
+  if (!framesDrawn || (image.width === w && image.height === h) || w < 1 || h < 1 || w * h > 4e6) return image;
+  const k = `${key}|${w}x${h}`;
+  let c = sized.get(k);
+  if (c) {
+    sized.delete(k);
+    sized.set(k, c);
+    return c;
+  }
+  c = document.createElement('canvas');
+  c.width = w;
+  c.height = h;
+  c.getContext('2d').drawImage(image, 0, 0, w, h);
+  sized.set(k, c);
+  sizedPixels += w * h;
+  for (const [old, o] of sized) {
+    if (sizedPixels <= SIZED_PIXELS) break;
+    sized.delete(old);
+    sizedPixels -= o.width * o.height;
+  }
+  return c;
+}
+
+function forgetSized(resource) {
+  for (const [k, c] of sized)
+    if (k.startsWith(`${resource}|`)) {
+      sized.delete(k);
+      sizedPixels -= c.width * c.height;
+    }
 }
 
 // ---- Fonts, as the module measures them ----------------------------------------------------
@@ -234,12 +273,12 @@ function drawStep(step, vx, vy, s) {
     ctx.drawImage(p.image, fx * iw, fy * ih, Math.max(1, fw * iw), Math.max(1, fh * ih), 0, 0, w, h);
     ctx.restore();
   } else if (step.kind === 'picture' && p.ready) {
-    ctx.drawImage(p.image, x, y, w, h);
+    ctx.drawImage(atSize(step.resource, p.image, w, h), x, y, w, h);
   } else if (step.kind === 'art' && p.ready) {
     const art = tintedArt(step.resource, p.image, step.tint);
     const artW = art.width, artH = art.height;
     if (!step.slice) {
-      ctx.drawImage(art, x, y, w, h);
+      ctx.drawImage(atSize(`${step.resource}|${step.tint}`, art, w, h), x, y, w, h);
     } else {
       const [cut, inset] = step.slice;
       const d = inset * s;
