@@ -134,6 +134,7 @@ nlohmann::json frameJson(const platform::FrameList& frame, const platform::Viewp
         if (s.kind == platform::StepKind::Picture && s.resource.starts_with(kLevelPictures)) {
             int level = std::atoi(s.resource.c_str() + kLevelPictures.size());
             ahead.push_back(std::string(kLevelPictures) + std::to_string(level + 1));
+            j["level"] = true;  // the page keeps only this one and the next
         }
         steps.push_back(std::move(j));
     }

@@ -131,14 +131,14 @@ function picture(resource) {
 
 // Level pictures neither on screen nor next are let go, as the window keeps
 // one level picture at a time: a session of hundreds of levels stays flat.
-const LEVEL = 'Sprites/Teams/';
 function releaseLevelPictures(frame) {
   const kept = new Set(frame.ahead);
-  for (const st of frame.steps) if (st.resource?.startsWith(LEVEL)) kept.add(st.resource);
+  for (const st of frame.steps) if (st.level) kept.add(st.resource);
   // A frame without one (the menu over the board) keeps what the board showed.
   if (!kept.size) return;
+  for (const r of kept) picture(r).level = true;
   for (const [resource, p] of pictures) {
-    if (!resource.startsWith(LEVEL) || kept.has(resource) || !(p.ready || p.failed)) continue;
+    if (!p.level || kept.has(resource) || !(p.ready || p.failed)) continue;
     p.image?.close?.();
     pictures.delete(resource);
     forgetSized(resource);
@@ -548,6 +548,16 @@ let inAnimationFrame = false;
 
 function tick(now, fromAnimationFrame = true) {
   scheduled = false;
+  // Until the first frame is on the canvas, the next one waits for its
+  // pictures: the main thread stays free to take them from the decoder.
+  if (!framesDrawn && drawing) {
+    scheduled = true;
+    drawing.then(() => {
+      scheduled = false;
+      wake();
+    });
+    return;
+  }
   inAnimationFrame = fromAnimationFrame;
   const seconds = last ? (now - last) / 1000 : 1 / 60;
   const began = performance.now();
