@@ -470,10 +470,12 @@ function synthesiseLater() {
 }
 
 let noAudio = !window.AudioContext;
+let audioRan = false;
 function makeAudio() {
   if (noAudio) return;
   try {
     audio = new AudioContext();
+  audio.addEventListener('statechange', () => (audioRan ||= audio.state === 'running'));
   } catch (e) {
     // Refused (too many contexts, no device): play on in silence.
     console.warn('surati: no sound:', e);
@@ -591,7 +593,9 @@ function resize() {
 function pointer(down, e) {
   if (!e.isPrimary || (e.pointerType === 'mouse' && e.button !== 0)) return;
   e.preventDefault();
-  if (down) startAudio();
+  // Some browsers let sound start only at a touch's end: until it has run
+  // once, the release asks too.
+  if (down || !audioRan) startAudio();
   const r = canvas.getBoundingClientRect();
   const px = ((e.clientX - r.left) * canvas.width) / r.width;
   const py = ((e.clientY - r.top) * canvas.height) / r.height;
