@@ -31,10 +31,8 @@ function notice(text) {
   document.body.append(el);
 }
 
-const NOTICE_NO_STORAGE =
-  'ამ ბრაუზერში პროგრესი ვერ ინახება: თამაში გრძელდება, მაგრამ გვერდის დახურვისას დაიკარგება.';
-const NOTICE_OTHER_TAB =
-  'თამაში სხვა ჩანართშიც არის გახსნილი: აქ თამაში გრძელდება, მაგრამ პროგრესი არ შეინახება.';
+const NOTICE_NO_STORAGE = 'ამ ბრაუზერში პროგრესი ვერ ინახება: თამაში გრძელდება, მაგრამ გვერდის დახურვისას დაიკარგება.';
+const NOTICE_OTHER_TAB = 'თამაში სხვა ჩანართშიც არის გახსნილი: აქ თამაში გრძელდება, მაგრამ პროგრესი არ შეინახება.';
 
 // ---- Progress in browser storage ------------------------------------------------------------
 
@@ -44,6 +42,7 @@ const NOTICE_OTHER_TAB =
 const store = {
   writable: true,
   revision: 0,
+  raw: '', // the stored text, as read
   locked: null, // true: ours; false: another tab's; null: no locks here
 
   read() {
@@ -55,6 +54,7 @@ const store = {
       return '';
     }
     if (raw === null) return '';
+    this.raw = raw;
     try {
       const v = JSON.parse(raw);
       if (v && typeof v === 'object' && v.prefs && typeof v.prefs === 'object' && !Array.isArray(v.prefs)) {
@@ -62,12 +62,16 @@ const store = {
         return JSON.stringify(v.prefs);
       }
     } catch {}
-    // Damaged: kept aside, never overwritten unread; the game starts afresh.
+    this.keepAside();
+    return '';
+  },
+
+  // Damaged: kept aside, never overwritten unread; the game starts afresh.
+  keepAside() {
     console.warn('surati: the stored progress could not be read; it is kept as', DAMAGED);
     try {
-      localStorage.setItem(DAMAGED, raw);
+      localStorage.setItem(DAMAGED, this.raw);
     } catch {}
-    return '';
   },
 
   storedRevision() {
@@ -129,20 +133,21 @@ function picture(resource) {
   return p;
 }
 
-// Level pictures neither on screen nor next are let go, as the window keeps
-// one level picture at a time: a session of hundreds of levels stays flat.
-function releaseLevelPictures(frame) {
-  const kept = new Set(frame.ahead);
-  for (const st of frame.steps) if (st.level) kept.add(st.resource);
-  // A frame without one (the menu over the board) keeps what the board showed.
-  if (!kept.size) return;
-  for (const r of kept) picture(r).level = true;
-  for (const [resource, p] of pictures) {
-    if (!p.level || kept.has(resource) || !(p.ready || p.failed)) continue;
-    p.image?.close?.();
-    pictures.delete(resource);
-    forgetSized(resource);
+// One level's picture is kept, with the next level's fetched ahead, as the
+// window keeps one: a player who goes through every level would otherwise
+// hold them all. The module names the level's picture in each frame.
+const levelPictures = new Set();
+function evictLevelPictures(frame) {
+  if (!frame.level) return;
+  const keep = new Set([frame.level, ...frame.ahead]);
+  for (const r of levelPictures) {
+    if (keep.has(r)) continue;
+    pictures.get(r)?.image?.close?.();
+    pictures.delete(r);
+    levelPictures.delete(r);
+    forgetSized(r);
   }
+  for (const r of keep) levelPictures.add(r);
 }
 
 function css(rgb) {
@@ -178,7 +183,7 @@ const SIZED_PIXELS = 24e6;
 let sizedPixels = 0;
 function atSize(key, image, w, h) {
   // Not for the first frame, which is drawn once and soonest as it stands.
-  if (!framesDrawn || (image.width === w && image.height === h) || w < 1 || h < 1 || w * h > 4e6) return image;
+  if (!measured.framesDrawn || (image.width === w && image.height === h) || w < 1 || h < 1 || w * h > 4e6) return image;
   const k = `${key}|${w}x${h}`;
   let c = sized.get(k);
   if (c) {
@@ -238,33 +243,57 @@ const metrics = {
   },
 };
 
+// ---- Measuring: the page's marks and figures, for tests and profiles ---------------------
+
+const measured = {
+  framesDrawn: 0,
+  firstPictures: [], // the first frame's
+  tickTimes: [], // milliseconds each of the last frames took
+  played: [], // the clips started
+  inAnimationFrame: false, // a frame is being drawn inside an animation frame
+
+  mark(name) {
+    performance.mark(`surati-${name}`);
+  },
+
+  frameDrawn(frame) {
+    this.framesDrawn += 1;
+    if (this.framesDrawn !== 1) return;
+    this.firstPictures = [...new Set(frame.steps.filter((st) => pictures.has(st.resource)).map((st) => st.resource))];
+    this.mark('first-frame');
+    window.surati.firstFrame = performance.now();
+    // On the screen: the task after the animation frame that carries it there.
+    const shown = () => setTimeout(() => (window.surati.firstShown = performance.now()));
+    if (this.inAnimationFrame) shown();
+    else requestAnimationFrame(shown);
+  },
+
+  ticked(ms) {
+    this.tickTimes.push(ms);
+    if (this.tickTimes.length > 1000) this.tickTimes.shift();
+  },
+};
+
 // ---- Drawing the frame list ----------------------------------------------------------------
 
 let latest = null; // the newest frame the game handed over
 let drawing = null; // a promise while its pictures load
-let framesDrawn = 0;
-let firstPictures = []; // the first frame's, for tests
 
-// Where a step draws, in whole drawable pixels, as drawStep rounds it.
-function pixelBox(step, vx, vy, s) {
-  const [bx, by, bw, bh] = step.box;
-  const x = Math.round(vx + bx * s), y = Math.round(vy + by * s);
-  return [x, y, Math.round(vx + (bx + bw) * s) - x, Math.round(vy + (by + bh) * s) - y];
-}
-
-function drawStep(step, vx, vy, s) {
+// Every box comes in whole drawable pixels, as the module placed it.
+function drawStep(step) {
   ctx.globalAlpha = step.alpha;
-  const [x, y, w, h] = pixelBox(step, vx, vy, s);
+  const [x, y, w, h] = step.box;
   const p = step.resource && (step.kind === 'picture' || step.kind === 'art') ? picture(step.resource) : null;
   if (step.kind === 'text') {
     ctx.font = face(step.px, step.bold);
     ctx.fillStyle = css(step.tint);
     ctx.textBaseline = 'alphabetic';
     ctx.textAlign = 'left';
-    for (const [text, lx, baseline] of step.lines) ctx.fillText(text, Math.round(vx + lx * s), Math.round(vy + baseline * s));
+    for (const [text, lx, baseline] of step.lines) ctx.fillText(text, lx, baseline);
   } else if (step.kind === 'picture' && p.ready && step.source) {
     // A part of the picture, mirrored about the box's middle.
-    const iw = p.image.naturalWidth ?? p.image.width, ih = p.image.naturalHeight ?? p.image.height;
+    const iw = p.image.naturalWidth ?? p.image.width,
+      ih = p.image.naturalHeight ?? p.image.height;
     const [fx, fy, fw, fh] = step.source;
     const [flipX, flipY] = step.flip;
     ctx.save();
@@ -276,18 +305,22 @@ function drawStep(step, vx, vy, s) {
     ctx.drawImage(atSize(step.resource, p.image, w, h), x, y, w, h);
   } else if (step.kind === 'art' && p.ready) {
     const art = tintedArt(step.resource, p.image, step.tint);
-    const artW = art.width, artH = art.height;
+    const artW = art.width,
+      artH = art.height;
     if (!step.slice) {
       ctx.drawImage(atSize(`${step.resource}|${step.tint}`, art, w, h), x, y, w, h);
     } else {
-      const [cut, inset] = step.slice;
-      const d = inset * s;
-      const sx = [0, cut, artW - cut, artW], sy = [0, cut, artH - cut, artH];
+      const [cut, d] = step.slice;
+      const sx = [0, cut, artW - cut, artW],
+        sy = [0, cut, artH - cut, artH];
       const dx = [x, Math.round(x + d), Math.round(x + w - d), x + w];
       const dy = [y, Math.round(y + d), Math.round(y + h - d), y + h];
       for (let j = 0; j < 3; j++)
         for (let i = 0; i < 3; i++) {
-          const sw = sx[i + 1] - sx[i], sh = sy[j + 1] - sy[j], dw = dx[i + 1] - dx[i], dh = dy[j + 1] - dy[j];
+          const sw = sx[i + 1] - sx[i],
+            sh = sy[j + 1] - sy[j],
+            dw = dx[i + 1] - dx[i],
+            dh = dy[j + 1] - dy[j];
           if (sw > 0 && sh > 0 && dw > 0 && dh > 0) ctx.drawImage(art, sx[i], sy[j], sw, sh, dx[i], dy[j], dw, dh);
         }
     }
@@ -302,27 +335,39 @@ function drawStep(step, vx, vy, s) {
 let painted = null; // {width, height, head, keys: Map(key -> {box, count})}
 let lastArea = null; // the part of the canvas the last frame drew, for tests
 
+// Where a step may leave pixels: its box, and for letters a margin, since
+// they may reach a little past it.
+function reach(step) {
+  const m = step.kind === 'text' ? Math.ceil(step.px / 2) : 1;
+  const [x, y, w, h] = step.box;
+  return [x - m, y - m, w + 2 * m, h + 2 * m];
+}
+
 // The smallest rectangle of drawable pixels that holds every step of the
 // frame on the canvas that the new frame does not have, and every step of the
 // new frame that it does not: only there can the two frames differ. Null when
 // they are the same, 'all' when the whole canvas is to be drawn.
-function changed(frame, keys, boxes, head) {
-  if (!painted || painted.width !== canvas.width || painted.height !== canvas.height || painted.head !== head) return 'all';
-  let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
-  const add = ([x, y, w, h], margin) => {
-    x0 = Math.min(x0, x - margin);
-    y0 = Math.min(y0, y - margin);
-    x1 = Math.max(x1, x + w + margin);
-    y1 = Math.max(y1, y + h + margin);
+function changed(keys, boxes, head) {
+  if (!painted || painted.width !== canvas.width || painted.height !== canvas.height || painted.head !== head)
+    return 'all';
+  let x0 = Infinity,
+    y0 = Infinity,
+    x1 = -Infinity,
+    y1 = -Infinity;
+  const add = ([x, y, w, h]) => {
+    x0 = Math.min(x0, x);
+    y0 = Math.min(y0, y);
+    x1 = Math.max(x1, x + w);
+    y1 = Math.max(y1, y + h);
   };
   const count = new Map();
   for (const [k, v] of painted.keys) count.set(k, v.count);
   keys.forEach((k, i) => {
     const n = count.get(k) ?? 0;
     if (n > 0) count.set(k, n - 1);
-    else add(boxes[i], boxes[i].margin);
+    else add(boxes[i]);
   });
-  for (const [k, n] of count) if (n > 0) add(painted.keys.get(k).box, painted.keys.get(k).box.margin);
+  for (const [k, n] of count) if (n > 0) add(painted.keys.get(k).box);
   if (x0 === Infinity) return null;
   x0 = Math.max(0, Math.floor(x0));
   y0 = Math.max(0, Math.floor(y0));
@@ -340,16 +385,10 @@ const overlaps = (a, b) => a[0] < b[0] + b[2] && b[0] < a[0] + a[2] && a[1] < b[
 // its way redraws the few steps around it, not the whole screen.
 function drawFrame(frame) {
   const [vx, vy, vw, vh] = frame.viewport;
-  const s = vw / 1080;
   const head = JSON.stringify([frame.viewport, frame.bars]);
   const keys = frame.steps.map((st) => JSON.stringify(st));
-  const boxes = frame.steps.map((st) => {
-    const b = pixelBox(st, vx, vy, s);
-    // Letters may reach a little past their box.
-    b.margin = st.kind === 'text' ? Math.ceil(st.px / 2) : 1;
-    return b;
-  });
-  const area = changed(frame, keys, boxes, head);
+  const boxes = frame.steps.map(reach);
+  const area = changed(keys, boxes, head);
   if (area !== null) {
     const whole = area === 'all' ? [0, 0, canvas.width, canvas.height] : area;
     ctx.save();
@@ -366,7 +405,7 @@ function drawFrame(frame) {
     // clipped to the canvas.
     let clipped = false;
     frame.steps.forEach((step, i) => {
-      if (area !== 'all' && !overlaps(boxes[i], [whole[0] - boxes[i].margin, whole[1] - boxes[i].margin, whole[2] + 2 * boxes[i].margin, whole[3] + 2 * boxes[i].margin])) return;
+      if (area !== 'all' && !overlaps(boxes[i], whole)) return;
       if (!step.bleeds !== clipped) {
         if (clipped) ctx.restore();
         clipped = !step.bleeds;
@@ -377,7 +416,7 @@ function drawFrame(frame) {
           ctx.clip();
         }
       }
-      drawStep(step, vx, vy, s);
+      drawStep(step);
     });
     if (clipped) ctx.restore();
     ctx.restore();
@@ -390,16 +429,7 @@ function drawFrame(frame) {
     painted = { width: canvas.width, height: canvas.height, head, keys: painting };
     lastArea = area;
   }
-  framesDrawn += 1;
-  if (framesDrawn === 1) {
-    firstPictures = [...new Set(frame.steps.filter((st) => pictures.has(st.resource)).map((st) => st.resource))];
-    performance.mark('surati-first-frame');
-    window.surati.firstFrame = performance.now();
-    // On the screen: the task after the animation frame that carries it there.
-    const shown = () => setTimeout(() => (window.surati.firstShown = performance.now()));
-    if (inAnimationFrame) shown();
-    else requestAnimationFrame(shown);
-  }
+  measured.frameDrawn(frame);
 }
 
 // The canvas's pixels may go (a context lost in the background): drawn whole next time.
@@ -409,12 +439,13 @@ function drawWhole() {
   wake();
 }
 canvas.addEventListener('contextrestored', drawWhole);
+
 // A frame is drawn once the pictures it shows have arrived, so nothing
 // flashes in as a flat rectangle; the next level's picture is fetched ahead.
 function draw(json) {
-  if (!framesDrawn) performance.mark('surati-frame-list'); // for profiles
+  if (!measured.framesDrawn) measured.mark('frame-list');
   latest = JSON.parse(json);
-  releaseLevelPictures(latest);
+  evictLevelPictures(latest);
   for (const r of latest.ahead) picture(r);
   if (drawing) return;
   const waiting = latest.steps
@@ -475,7 +506,7 @@ function makeAudio() {
   if (noAudio) return;
   try {
     audio = new AudioContext();
-  audio.addEventListener('statechange', () => (audioRan ||= audio.state === 'running'));
+    audio.addEventListener('statechange', () => (audioRan ||= audio.state === 'running'));
   } catch (e) {
     // Refused (too many contexts, no device): play on in silence.
     console.warn('surati: no sound:', e);
@@ -504,8 +535,6 @@ function rest() {
   }, QUIET_MS);
 }
 
-const played = []; // the clips started, for tests
-
 function play(name) {
   if (!audio) return;
   let buffer = buffers.get(name);
@@ -517,7 +546,7 @@ function play(name) {
     buffer.copyToChannel(samples, 0);
     buffers.set(name, buffer);
   }
-  played.push(name);
+  measured.played.push(name);
   clearTimeout(quiet);
   if (audio.state === 'suspended') audio.resume();
   const source = audio.createBufferSource();
@@ -544,15 +573,11 @@ function wake() {
   requestAnimationFrame(tick);
 }
 
-const tickTimes = []; // milliseconds each of the last frames took, for measuring
-
-let inAnimationFrame = false;
-
 function tick(now, fromAnimationFrame = true) {
   scheduled = false;
   // Until the first frame is on the canvas, the next one waits for its
   // pictures: the main thread stays free to take them from the decoder.
-  if (!framesDrawn && drawing) {
+  if (!measured.framesDrawn && drawing) {
     scheduled = true;
     drawing.then(() => {
       scheduled = false;
@@ -560,13 +585,12 @@ function tick(now, fromAnimationFrame = true) {
     });
     return;
   }
-  inAnimationFrame = fromAnimationFrame;
+  measured.inAnimationFrame = fromAnimationFrame;
   const seconds = last ? (now - last) / 1000 : 1 / 60;
   const began = performance.now();
   const moving = game._surati_frame(seconds);
-  inAnimationFrame = false;
-  tickTimes.push(performance.now() - began);
-  if (tickTimes.length > 1000) tickTimes.shift();
+  measured.inAnimationFrame = false;
+  measured.ticked(performance.now() - began);
   if (moving && !ended) {
     last = now;
     wake();
@@ -604,12 +628,11 @@ function pointer(down, e) {
   wake();
 }
 
-// The back key: held for one frame, as the game reads it.
-function back() {
-  game._surati_back(1);
-  game._surati_frame(0);
-  game._surati_back(0);
+// A key by its name; true when the game took it.
+function key(name, repeat = false) {
+  const taken = game.ccall('surati_key', 'number', ['string', 'number'], [name, repeat ? 1 : 0]);
   wake();
+  return taken !== 0;
 }
 
 // The browser's back (button or gesture) lands on our own history entry and
@@ -644,7 +667,11 @@ function quit() {
 
 // ---- Start ----------------------------------------------------------------------------------
 
-async function start() {
+const NOTICE_NO_START = 'თამაში ამ ბრაუზერში ვერ ჩაირთო. სცადეთ გვერდის განახლება ან სხვა ბრაუზერი.';
+
+// The module, compiled by index.html as it arrived, started with the stored
+// progress once the fonts it measures with and the list of pictures are here.
+async function startModule() {
   const early = window.suratiEarly;
   const fonts = Promise.all([
     document.fonts.load(`400 32px ${FACE}`, 'ქართული Lv. 0123'),
@@ -656,7 +683,10 @@ async function start() {
     instantiateWasm(imports, receive) {
       early.module
         .then((m) => WebAssembly.instantiate(m, imports).then((instance) => receive(instance, m)))
-        .catch((e) => console.error('surati: the module could not start:', e));
+        .catch((e) => {
+          console.error('surati: the module could not start:', e);
+          notice(NOTICE_NO_START);
+        });
       return {};
     },
     hooks: {
@@ -672,7 +702,7 @@ async function start() {
   });
   const [list] = await Promise.all([early.assets, fonts, claimed]);
   game = await module;
-  performance.mark('surati-module');
+  measured.mark('module');
   const config = {
     progress: store.read(),
     pictures: list.pictures,
@@ -684,9 +714,13 @@ async function start() {
     const v = params.get(`${service}-ads`);
     if (v === 'fill' || v === 'nofill') config[`${service}Ads`] = v === 'fill';
   }
-  game.ccall('surati_start', 'number', ['string'], [JSON.stringify(config)]);
-  performance.mark('surati-started');
+  // The module reads the document itself too, and may find it unreadable.
+  if (game.ccall('surati_start', 'number', ['string'], [JSON.stringify(config)]) === 1) store.keepAside();
+  measured.mark('started');
+}
 
+// The canvas's size, and the player's input; a script's page takes none.
+function listen() {
   new ResizeObserver(resize).observe(canvas);
   resize();
   if (scripted) {
@@ -696,23 +730,14 @@ async function start() {
     canvas.addEventListener('pointerup', (e) => pointer(false, e));
     canvas.addEventListener('contextmenu', (e) => e.preventDefault());
     window.addEventListener('keydown', (e) => {
-      if (e.key === 'Escape' || e.key === 'GoBack' || e.key === 'BrowserBack') {
-        e.preventDefault();
-        if (!e.repeat) back();
-        return;
-      }
-      // Typing: a character, Backspace or Enter, as the window takes them.
+      // A shortcut or a key being composed is the browser's, not typing.
       if (e.ctrlKey || e.metaKey || e.altKey || e.isComposing) return;
-      const code = e.key === 'Backspace' ? 1 : e.key === 'Enter' ? 2 : [...e.key].length === 1 ? 0 : -1;
-      if (code < 0) return;
-      e.preventDefault();
-      game.ccall('surati_key', null, ['number', 'string'], [code, code === 0 ? e.key : '']);
-      wake();
+      if (key(e.key, e.repeat)) e.preventDefault();
     });
     window.addEventListener('popstate', () => {
       guards = Math.max(0, guards - 1);
       guardBack();
-      back();
+      key('BrowserBack');
     });
     guardBack();
   }
@@ -723,15 +748,30 @@ async function start() {
   window.addEventListener('online', network);
   window.addEventListener('offline', network);
   document.addEventListener('visibilitychange', wake);
+}
+
+// The offline copy (?sw=off: none, for tests that change the files served).
+function keepOffline() {
+  if ('serviceWorker' in navigator && params.get('sw') !== 'off') {
+    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('surati: no offline copy:', e));
+  }
+}
+
+async function start() {
+  try {
+    await startModule();
+  } catch (e) {
+    console.error('surati: the module could not start:', e);
+    notice(NOTICE_NO_START);
+    throw e;
+  }
+  listen();
   // The first frame at once, not an animation frame later; the sounds after it.
   if (!scripted) {
     tick(performance.now(), false);
     synthesiseLater();
   }
-
-  if ('serviceWorker' in navigator && params.get('sw') !== 'off') {
-    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('surati: no offline copy:', e));
-  }
+  keepOffline();
 }
 
 // The page's handle for scripts and tests.
@@ -744,15 +784,15 @@ window.surati = {
     if (r.status !== 0) throw new Error(r.err.trim() || `runner status ${r.status}`);
     return r.out;
   },
-  framesDrawn: () => framesDrawn,
-  firstPictures: () => firstPictures.slice(),
-  heldPictures: () => [...pictures.keys()],
+  framesDrawn: () => measured.framesDrawn,
+  firstPictures: () => measured.firstPictures.slice(),
+  picturesHeld: () => [...pictures.keys()],
   // The part of the canvas the last frame drew ('all', or x, y, w, h), and a
   // way to have the next one drawn whole.
   drawnArea: () => lastArea,
   drawWhole,
-  tickTimes: () => tickTimes.slice(),
-  played: () => played.slice(),
+  tickTimes: () => measured.tickTimes.slice(),
+  played: () => measured.played.slice(),
   audioState: () => audio?.state ?? 'none',
   // Nothing moves and every picture on screen is drawn.
   resting: () => !scheduled && !drawing,
