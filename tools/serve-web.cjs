@@ -6,9 +6,9 @@ const path = require('node:path');
 const [dir, host, port, shown] = process.argv.slice(2);
 const httpServer = require(path.join(__dirname, '../build/npm-web/node_modules/http-server'));
 
-// Compressed copies when the browser takes them; no cache headers, so a
-// rebuilt page is fetched (the service worker keeps the offline copy).
-const server = httpServer.createServer({ root: dir, cache: -1, gzip: true });
+// Compressed copies (brotli, else gzip) when the browser takes them; no cache
+// headers, so a rebuilt page is fetched (the service worker keeps the offline copy).
+const server = httpServer.createServer({ root: dir, cache: -1, brotli: true, gzip: true });
 server.server.on('error', (err) => {
   const why = {
     EADDRINUSE: `port ${port} on ${shown} is in use; stop what holds it, or choose another port with --port P`,
