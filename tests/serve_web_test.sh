@@ -38,8 +38,15 @@ for _ in $(seq 100); do grep -q 'the game is at' "$tmp/err" && break; sleep 0.1;
 problems=""
 [[ $(cat "$tmp/err") == "serve-web: the game is at http://127.0.0.1:$port/ (Ctrl-C stops)" ]] ||
   problems="said: $(cat "$tmp/err")"$'\n'
-python3 -c 'import sys, urllib.request; print(urllib.request.urlopen(sys.argv[1], timeout=10).read().decode())' \
-  "http://127.0.0.1:$port/" 2>&1 | grep -q '<title>t</title>' || problems+="nothing served at the address"
+page=$(python3 -c '
+import sys, time, urllib.request
+for attempt in range(5):
+    try:
+        print(urllib.request.urlopen(sys.argv[1], timeout=10).read().decode()); break
+    except OSError as e:
+        print("fetch failed:", e); time.sleep(0.5)
+' "http://127.0.0.1:$port/" 2>&1)
+grep -q '<title>t</title>' <<<"$page" || problems+="nothing served at the address: $page"
 check "a free port: the address, once, where the page answers" "$problems"
 
 echo "$passed passed, $failed failed"
