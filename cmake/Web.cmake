@@ -14,7 +14,7 @@ endif()
 file(GLOB SURATI_WEB_SOURCES CONFIGURE_DEPENDS
     src/platform/*.cpp src/game/*.cpp src/answer/*.cpp src/cover/*.cpp
     src/screens/*.cpp src/ads/*.cpp src/app/*.cpp src/app/web/*.cpp)
-list(FILTER SURATI_WEB_SOURCES EXCLUDE REGEX "src/app/main\\.cpp$|SqlitePrefs\\.cpp$|SystemNetwork\\.cpp$|CommandLine\\.cpp$")
+list(FILTER SURATI_WEB_SOURCES EXCLUDE REGEX "src/app/main\\.cpp$|SqlitePrefs(Recovery)?\\.cpp$|SystemNetwork\\.cpp$|CommandLine\\.cpp$")
 # The parts of the window front end that know nothing of SDL: the advert
 # card, when a frame is due, and the synthesiser.
 list(APPEND SURATI_WEB_SOURCES src/app/window/AdOverlay.cpp src/app/window/FrameState.cpp
