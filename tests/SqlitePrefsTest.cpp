@@ -232,6 +232,39 @@ void withoutRoot(const fs::path& dir, const std::function<void()>& body) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "see the child's failures above";
 }
 
+// Forks a child that opens the store in `dir` and calls `writeOne` for i = 1,
+// 2, ..., reporting each i once it has returned; kills it with SIGKILL once
+// `wanted` were reported and `delay` has passed, and sets `last` to the last
+// i reported. The kill lands anywhere: between writes or inside one.
+void killWhileWriting(const TempDir& dir, int wanted, std::chrono::microseconds delay,
+                      const std::function<void(SqlitePrefs&, int)>& writeOne, int& last) {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        std::ostringstream log;
+        auto store = SqlitePrefs::open(dir.path, log);
+        if (!store->durable()) ::_exit(2);
+        for (int i = 1;; ++i) {
+            writeOne(*store, i);
+            if (::write(pipeFds[1], &i, sizeof i) != sizeof i) ::_exit(3);
+        }
+    }
+    ::close(pipeFds[1]);
+    last = 0;
+    for (int got; last < wanted && ::read(pipeFds[0], &got, sizeof got) == sizeof got;) last = got;
+    std::this_thread::sleep_for(delay);
+    ::kill(pid, SIGKILL);
+    for (int got; ::read(pipeFds[0], &got, sizeof got) == sizeof got;) last = got;
+    ::close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    ASSERT_GE(last, wanted);
+}
+
 std::unique_ptr<SqlitePrefs> reopen(const TempDir& dir) {
     std::ostringstream log;
     auto store = SqlitePrefs::open(dir.path, log);
@@ -394,32 +427,15 @@ TEST(SqlitePrefsDisk, UnchangedWriteTouchesNoFileAndChangedWriteSyncs) {
 
 TEST(SqlitePrefsDisk, WriteSurvivesSigkillRightAfterItReturns) {
     TempDir dir;
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(pipeFds[0]);
-        std::ostringstream log;
-        auto store = SqlitePrefs::open(dir.path, log);
-        if (!store->durable()) ::_exit(2);
-        // Report each change only once its setter has returned.
-        for (int i = 1;; ++i) {
-            store->setInt("openings", i);
-            store->setString("word", std::to_string(i));
-            if (::write(pipeFds[1], &i, sizeof i) != sizeof i) ::_exit(3);
-        }
-    }
-    ::close(pipeFds[1]);
     int last = 0;
-    for (int got; last < 100 && ::read(pipeFds[0], &got, sizeof got) == sizeof got;) last = got;
-    ::kill(pid, SIGKILL);
-    for (int got; ::read(pipeFds[0], &got, sizeof got) == sizeof got;) last = got;
-    ::close(pipeFds[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
-    ASSERT_GE(last, 100);
+    killWhileWriting(
+        dir, 100, {},
+        [](SqlitePrefs& store, int i) {
+            store.setInt("openings", i);
+            store.setString("word", std::to_string(i));
+        },
+        last);
+    if (HasFatalFailure()) return;
 
     // The kill may land between a setter returning and the report, never
     // before a returned change is on disk.
@@ -479,36 +495,17 @@ TEST(SqlitePrefsSteps, StepSurvivesSigkillWholeOrNotAtAll) {
     for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE(round);
         TempDir dir;
-        int pipeFds[2];
-        ASSERT_EQ(::pipe(pipeFds), 0);
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(pipeFds[0]);
-            std::ostringstream log;
-            auto store = SqlitePrefs::open(dir.path, log);
-            if (!store->durable()) ::_exit(2);
-            for (int i = 1;; ++i) {
-                {
-                    platform::PrefsStep step(*store);
-                    store->setInt("openings", i);
-                    store->setString("word", std::to_string(i));
-                }
-                if (::write(pipeFds[1], &i, sizeof i) != sizeof i) ::_exit(3);
-            }
-        }
-        ::close(pipeFds[1]);
         const int wanted = 5 + static_cast<int>(rng() % 40);
         int last = 0;
-        for (int got; last < wanted && ::read(pipeFds[0], &got, sizeof got) == sizeof got;)
-            last = got;
-        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 3000));
-        ::kill(pid, SIGKILL);
-        for (int got; ::read(pipeFds[0], &got, sizeof got) == sizeof got;) last = got;
-        ::close(pipeFds[0]);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+        killWhileWriting(
+            dir, wanted, std::chrono::microseconds(rng() % 3000),
+            [](SqlitePrefs& store, int i) {
+                platform::PrefsStep step(store);
+                store.setInt("openings", i);
+                store.setString("word", std::to_string(i));
+            },
+            last);
+        if (HasFatalFailure()) return;
         auto store = reopen(dir);
         const int openings = store->getInt("openings");
         EXPECT_EQ(store->getString("word"), std::to_string(openings)) << "half a step stored";
