@@ -31,6 +31,7 @@ class StepLog final : public platform::Prefs {
     void remove(std::string_view key) override;
     void setAside(std::string_view key) override;
     void checkpoint() override { inner_->checkpoint(); }
+    std::size_t pendingChanges() const override { return inner_->pendingChanges(); }
     void beginStep() override;
     void endStep() override;
 

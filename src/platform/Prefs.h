@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
@@ -45,6 +46,10 @@ class Prefs {
     // the current step has landed, so that a copy of that file alone is
     // recent; the game asks at each level advance.
     virtual void checkpoint() {}
+    // Changes a durable store holds in memory only, because the disk refused
+    // them (full, locked by another program, a failed sync); they go out with
+    // the next change.
+    virtual std::size_t pendingChanges() const { return 0; }
 };
 
 // Opens a step for the guard's lifetime; guards nest. A null store opens none.

@@ -68,8 +68,7 @@ class SqlitePrefs final : public CachedPrefs {
     // Another copy of the game held the folder's lock past the wait: this
     // store holds nothing and saves nothing.
     bool inUseElsewhere() const { return inUseElsewhere_; }
-    // Changes held in memory that a failed write has not yet saved.
-    std::size_t pendingChanges() const { return pending_.size(); }
+    std::size_t pendingChanges() const override { return pending_.size(); }
 
     // For tests: asked before each commit; returning true fails it as a full
     // disk would.
