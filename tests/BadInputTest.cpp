@@ -473,6 +473,10 @@ TEST(BadInput, MalformedScriptLinesStopCleanlyAndKeepWhatCameBefore) {
         {"tap NoSuchThing", "no object named 'NoSuchThing'"},
         {"tap \x1b]0;owned\x07\x1b[2J", "no object named '\\x1b]0;owned\\x07\\x1b[2J'"},
         {"tap ბროწეული's", "no object named 'ბროწეული\\'s'"},
+        // The 8-bit CSI (U+009B), another C1 control, and bytes that are no UTF-8.
+        {"tap \xc2\x9b" "2J\xc2\x85", "no object named '\\u009b2J\\u0085'"},
+        {"tap a\xff" "b\xc3(\xe1\x83", "no object named 'a\\xffb\\xc3(\\xe1\\x83'"},
+        {"tap \xed\xa0\x80\xc0\xaf", "no object named '\\xed\\xa0\\x80\\xc0\\xaf'"},
         {"click NoSuchOperation", "no shown button is bound to 'NoSuchOperation'"},
         {"back now", "back takes nothing"},
         {"dump", "dump takes a file or -"},

@@ -14,7 +14,8 @@ std::vector<std::string> splitLetters(std::string_view utf8);
 std::string toUpper(std::string_view utf8);
 
 // Outside input quoted in a one-line message: at most `limit` bytes of it,
-// control bytes and quotes escaped (\x1b, \'), "..." when cut.
+// control bytes and quotes escaped (\x1b, \'), C1 controls as \u009b and bytes
+// that are no UTF-8 as \xff, "..." when cut.
 std::string excerpt(std::string_view text, std::size_t limit = 40);
 
 }  // namespace platform
