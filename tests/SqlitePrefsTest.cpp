@@ -340,6 +340,9 @@ TEST(SqlitePrefsValues, AbsentKeysAndOtherTypesReadAsEmpty) {
                 [](sqlite3_stmt* s) { sqlite3_bind_blob(s, 2, "\x01\x02", 2, SQLITE_STATIC); });
         raw.put("null", [](sqlite3_stmt* s) { sqlite3_bind_null(s, 2); });
         raw.put("huge", [](sqlite3_stmt* s) { sqlite3_bind_int64(s, 2, 1LL << 40); });
+        raw.put("mangled",
+                [](sqlite3_stmt* s) { sqlite3_bind_text(s, 2, "\xc3(", 2, SQLITE_STATIC); });
+        raw.put("\xff", [](sqlite3_stmt* s) { sqlite3_bind_text(s, 2, "x", 1, SQLITE_STATIC); });
     }
     const struct {
         const char* key;
@@ -347,9 +350,9 @@ TEST(SqlitePrefsValues, AbsentKeysAndOtherTypesReadAsEmpty) {
         const char* asString;
         bool present;
     } cases[] = {
-        {"int", 12, "", true},  {"text", 0, "12", true}, {"real", 0, "", false},
-        {"blob", 0, "", false}, {"null", 0, "", false},  {"huge", 0, "", false},
-        {"none", 0, "", false},
+        {"int", 12, "", true},  {"text", 0, "12", true},   {"real", 0, "", false},
+        {"blob", 0, "", false}, {"null", 0, "", false},    {"huge", 0, "", false},
+        {"none", 0, "", false}, {"mangled", 0, "", false}, {"\xff", 0, "", false},
     };
     {
         auto store = reopen(dir);
@@ -360,6 +363,8 @@ TEST(SqlitePrefsValues, AbsentKeysAndOtherTypesReadAsEmpty) {
             EXPECT_EQ(store->has(c.key), c.present);
         }
         EXPECT_EQ(store->all().size(), 2u);
+        EXPECT_EQ(store->damaged("mangled"), "text that is no UTF-8 '\\xc3('");
+        EXPECT_EQ(store->damaged("\xff"), "a key that is no UTF-8");
         store->setInt("real", 3);  // the game's write replaces a foreign row
     }
     EXPECT_EQ(reopen(dir)->getInt("real"), 3);

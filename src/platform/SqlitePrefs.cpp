@@ -41,8 +41,9 @@ std::string describeValue(sqlite3_stmt* stmt, int column) {
             return "null";
         default: {
             const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-            return "text '" +
-                   excerpt({t, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))}, 20) +
+            const std::string_view text(
+                t, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
+            return (validUtf8(text) ? "text '" : "text that is no UTF-8 '") + excerpt(text, 20) +
                    "'";
         }
     }
@@ -64,6 +65,12 @@ SqlitePrefs::Attempt SqlitePrefs::load() {
         const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
         if (!k) continue;
         std::string key(k, static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
+        // Text that is no UTF-8 cannot be shown or written out as JSON: such
+        // a key or value reads as absent and stays in the file untouched.
+        if (!validUtf8(key)) {
+            damaged_[std::move(key)] = "a key that is no UTF-8";
+            continue;
+        }
         switch (sqlite3_column_type(stmt, 1)) {
             case SQLITE_INTEGER: {
                 const sqlite3_int64 v = sqlite3_column_int64(stmt, 1);
@@ -84,8 +91,9 @@ SqlitePrefs::Attempt SqlitePrefs::load() {
             }
             case SQLITE_TEXT: {
                 const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
-                values_[std::move(key)] =
-                    std::string(t, static_cast<std::size_t>(sqlite3_column_bytes(stmt, 1)));
+                std::string text(t, static_cast<std::size_t>(sqlite3_column_bytes(stmt, 1)));
+                if (!validUtf8(text)) break;
+                values_[std::move(key)] = std::move(text);
                 continue;
             }
             default:

@@ -59,6 +59,20 @@ std::size_t sequenceAt(std::string_view s, char32_t& cp) {
 
 }  // namespace
 
+bool validUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        const std::size_t len = sequenceAt(text.substr(i), cp);
+        if (len == 0) return false;
+        i += len;
+    }
+    return true;
+}
+
 std::string excerpt(std::string_view text, std::size_t limit) {
     static const char* hex = "0123456789abcdef";
     std::string out;
