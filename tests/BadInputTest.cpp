@@ -151,6 +151,19 @@ TEST(BadInput, StoredValuesOutOfRangeOrOfTheWrongType) {
          "108",
          5,
          "NumberQ"},
+        // The level it falls back to starts clean: no cell open, 5 openings.
+        {"level as text, with cells open",
+         {text("NumberQ", "7"), num("Almaz", 500), num("ClickVandak", 3), num("Kletka2", 0),
+          num("Kletka9", 0)},
+         {{"NumberQ", absent},
+          {"Almaz", 500},
+          {"ClickVandak", 5},
+          {"Kletka2", absent},
+          {"Kletka9", absent}},
+         "Lv. 1",
+         "500",
+         5,
+         "NumberQ"},
         {"level as a real 4.5",
          {real("NumberQ", 4.5), num("Almaz", 108)},
          {{"NumberQ", absent}, {"Almaz", 108}},
@@ -336,6 +349,15 @@ TEST(BadInput, StoredValuesOutOfRangeOrOfTheWrongType) {
             EXPECT_EQ((*cell)["image"]["alpha"], 0) << key << " is open: transparent";
             EXPECT_FALSE((*cell)["hit"]["enabled"]) << key << " is open: untappable";
         }
+        // What this start made of the store holds on the next: a damaged level
+        // index is never a first run, on any start.
+        ScriptRun again = runScript("frames 3\ndump -\n", data.path);
+        ASSERT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(again.err, "") << "said once, on the first start";
+        ASSERT_EQ(again.snapshots.size(), 1u);
+        EXPECT_EQ(again.snapshots[0]["prefs"], prefs) << "the second start changed the store";
+        EXPECT_EQ(textOf(again.snapshots[0], "NumberQ"), c.level);
+        EXPECT_EQ(textOf(again.snapshots[0], "ScoreText"), c.balance);
     }
 }
 
@@ -496,8 +518,12 @@ TEST(BadInput, MalformedScriptLinesStopCleanlyAndKeepWhatCameBefore) {
         {"tap \x1b]0;owned\x07\x1b[2J", "no object named '\\x1b]0;owned\\x07\\x1b[2J'"},
         {"tap ბროწეული's", "no object named 'ბროწეული\\'s'"},
         // The 8-bit CSI (U+009B), another C1 control, and bytes that are no UTF-8.
-        {"tap \xc2\x9b" "2J\xc2\x85", "no object named '\\u009b2J\\u0085'"},
-        {"tap a\xff" "b\xc3(\xe1\x83", "no object named 'a\\xffb\\xc3(\\xe1\\x83'"},
+        {"tap \xc2\x9b"
+         "2J\xc2\x85",
+         "no object named '\\u009b2J\\u0085'"},
+        {"tap a\xff"
+         "b\xc3(\xe1\x83",
+         "no object named 'a\\xffb\\xc3(\\xe1\\x83'"},
         {"tap \xed\xa0\x80\xc0\xaf", "no object named '\\xed\\xa0\\x80\\xc0\\xaf'"},
         {"click NoSuchOperation", "no shown button is bound to 'NoSuchOperation'"},
         {"back now", "back takes nothing"},

@@ -108,7 +108,22 @@ SqlitePrefs::Attempt SqlitePrefs::load() {
         damaged_.clear();
     }
     sqlite3_finalize(stmt);
+    if (a.verdict == Verdict::Ok) loadSetAsideKeys();
     return a;
+}
+
+// A store that never set anything aside has no such table.
+void SqlitePrefs::loadSetAsideKeys() {
+    setAsideKeys_.clear();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT DISTINCT key FROM set_aside", -1, &stmt, nullptr) ==
+        SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            if (const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)))
+                setAsideKeys_.emplace(k, static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
+        }
+    }
+    sqlite3_finalize(stmt);
 }
 
 SqlitePrefs::Attempt SqlitePrefs::prepareWrites() {
@@ -227,6 +242,7 @@ void SqlitePrefs::setAside(std::string_view key) {
     }
     if (what.empty()) return;
     const std::string name = excerpt(key);
+    setAsideKeys_.emplace(key);
     if (db_) {
         asidePending_.emplace_back(key);
         say("prefs: " + name + " held a value the game cannot use (" + what +

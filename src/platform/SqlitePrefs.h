@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,7 @@ class SqlitePrefs final : public CachedPrefs {
 
     // Described as "real 1e+30", "blob of 4 bytes" and so on.
     std::string damaged(std::string_view key) const override;
+    bool wasSetAside(std::string_view key) const override { return setAsideKeys_.contains(key); }
 
     // False when progress is kept in memory only for this session.
     bool durable() const { return db_ != nullptr; }
@@ -90,6 +92,7 @@ class SqlitePrefs final : public CachedPrefs {
     bool lockFolder(const std::filesystem::path& dir);
     Attempt attach(const std::filesystem::path& file);
     Attempt load();
+    void loadSetAsideKeys();
     void readWithoutWriting(const std::filesystem::path& file);
     Attempt prepareWrites();
     void detach();
@@ -117,6 +120,8 @@ class SqlitePrefs final : public CachedPrefs {
     // Keys whose stored row is copied to the set_aside table before the
     // pending changes land.
     std::vector<std::string> asidePending_;
+    // Keys with a row in the set_aside table, or on their way there.
+    std::set<std::string, std::less<>> setAsideKeys_;
     int depth_ = 0;
     bool stepChanged_ = false;
     bool checkpointWanted_ = false;
