@@ -412,6 +412,14 @@ TEST(BadInput, LargestBalanceStaysPutThroughAPaidLevel) {
     EXPECT_EQ(game.finish(), 0);
 }
 
+// An SQLite file made by another program, with these statements.
+void foreignStore(const Folder& data, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(data.store().c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
 TEST(BadInput, DamagedStoreFileIsSetAsideWholeAndANewGameStarts) {
     std::mt19937 rng(7);
     std::string noise(4096, '\0');
@@ -440,6 +448,33 @@ TEST(BadInput, DamagedStoreFileIsSetAsideWholeAndANewGameStarts) {
              sqlite3_close(db);
          },
          true},
+        // Not this game's store, however like it: never taken over.
+        {"another program's database",
+         [](const Folder& d) {
+             foreignStore(d, "CREATE TABLE notes (x); INSERT INTO notes VALUES (1)");
+         },
+         true, "is not this game's store"},
+        {"another program's table named prefs, of our columns",
+         [](const Folder& d) {
+             foreignStore(d,
+                          "CREATE TABLE prefs (key TEXT PRIMARY KEY, value);"
+                          "INSERT INTO prefs VALUES ('NumberQ', 5), ('Almaz', 7)");
+         },
+         true, "is not this game's store"},
+        {"a table prefs keyed by an integer",
+         [](const Folder& d) {
+             foreignStore(d,
+                          "CREATE TABLE prefs (key INTEGER PRIMARY KEY, value);"
+                          "PRAGMA user_version = 1");
+         },
+         true, "is not this game's store"},
+        {"our table beside another program's",
+         [](const Folder& d) {
+             foreignStore(d,
+                          "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;"
+                          "CREATE TABLE theirs (x); PRAGMA user_version = 1");
+         },
+         true, "is not this game's store"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -463,6 +498,7 @@ TEST(BadInput, DamagedStoreFileIsSetAsideWholeAndANewGameStarts) {
         if (c.setAside) {
             EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
             EXPECT_NE(run.err.find("moved it to"), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
             ASSERT_EQ(aside.size(), 1u);
             if (!before.empty()) {
                 std::stringstream s;
@@ -474,8 +510,12 @@ TEST(BadInput, DamagedStoreFileIsSetAsideWholeAndANewGameStarts) {
             EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
             EXPECT_TRUE(aside.empty());
         }
-        // The new store is whole and keeps what the new game saved.
-        EXPECT_EQ(runScript("dump -\n", data.path).snapshots.at(0)["prefs"]["Almaz"], 100);
+        // The new store is whole, keeps what the new game saved and nothing else.
+        const ScriptRun again = runScript("dump -\n", data.path);
+        EXPECT_EQ(again.err, "");
+        const json stored = again.snapshots.at(0)["prefs"];
+        EXPECT_EQ(stored["Almaz"], 100);
+        EXPECT_FALSE(stored.contains("NumberQ")) << stored;
     }
 }
 

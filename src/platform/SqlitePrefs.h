@@ -91,6 +91,7 @@ class SqlitePrefs final : public CachedPrefs {
     static Attempt describe(sqlite3* db, int rc);
     bool lockFolder(const std::filesystem::path& dir);
     Attempt attach(const std::filesystem::path& file);
+    Attempt checkShape(int schema);
     Attempt load();
     void loadSetAsideKeys();
     void readWithoutWriting(const std::filesystem::path& file);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <ostream>
 #include <system_error>
 #include <thread>
@@ -20,6 +21,7 @@
 
 #include "platform/SqliteCodes.h"
 #include "platform/SqlitePrefs.h"
+#include "platform/Strings.h"
 
 namespace platform {
 
@@ -426,6 +428,10 @@ SqlitePrefs::Attempt SqlitePrefs::attach(const fs::path& file) {
         detach();
         return {Verdict::Damaged, "is damaged (" + firstFinding(*check) + ")"};
     }
+    if (Attempt a = checkShape(schema); a.verdict != Verdict::Ok) {
+        detach();
+        return a;
+    }
 
     if (schema == kSchemaVersion) {
         if (Attempt a = load(); a.verdict != Verdict::Ok) {
@@ -462,6 +468,66 @@ SqlitePrefs::Attempt SqlitePrefs::attach(const fs::path& file) {
     return {Verdict::Ok, {}};
 }
 
+// Only a file this game made is taken up: another program's, even with a
+// table named prefs, would mix its rows with the player's progress, and a
+// table of another shape would refuse every save. At schema 0 the file must
+// hold nothing yet.
+SqlitePrefs::Attempt SqlitePrefs::checkShape(int schema) {
+    // Each table the game makes, with its columns as name, type, not null, key.
+    static const std::map<std::string, std::string, std::less<>> ours = {
+        {"prefs", "key TEXT 1 1, value  0 0"},
+        {"set_aside", "key TEXT 1 0, value  0 0, found TEXT 1 0"},
+    };
+    const auto foreign = [](const std::string& why) {
+        return Attempt{Verdict::Damaged, "is not this game's store (" + why + ")"};
+    };
+    sqlite3_stmt* list = nullptr;
+    sqlite3_stmt* columns = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "SELECT type, name FROM sqlite_schema", -1, &list, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_prepare_v2(
+            db_, "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1) ORDER BY cid", -1,
+            &columns, nullptr);
+    }
+    Attempt verdict{Verdict::Ok, {}};
+    bool hasPrefs = false;
+    while (rc == SQLITE_OK && verdict.verdict == Verdict::Ok &&
+           (rc = sqlite3_step(list)) == SQLITE_ROW) {
+        const auto text = [](sqlite3_stmt* s, int column) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+            return std::string(t ? t : "");
+        };
+        const std::string type = text(list, 0), name = text(list, 1);
+        auto it = ours.find(name);
+        if (schema == 0 || type != "table" || it == ours.end()) {
+            verdict = foreign("it holds the " + type + " " + excerpt(name, 20));
+            break;
+        }
+        std::string shape;
+        sqlite3_bind_text(columns, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        while ((rc = sqlite3_step(columns)) == SQLITE_ROW) {
+            if (!shape.empty()) shape += ", ";
+            shape += text(columns, 0) + " " + text(columns, 1) + " " + text(columns, 2) + " " +
+                     text(columns, 3);
+        }
+        sqlite3_reset(columns);
+        if (rc != SQLITE_DONE) break;
+        rc = SQLITE_OK;
+        if (shape != it->second) verdict = foreign("its table " + name + " has another shape");
+        hasPrefs = hasPrefs || name == "prefs";
+    }
+    if (verdict.verdict == Verdict::Ok) {
+        if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+            verdict = describe(db_, rc);
+        } else if (schema == kSchemaVersion && !hasPrefs) {
+            verdict = foreign("it has no table prefs");
+        }
+    }
+    sqlite3_finalize(columns);
+    sqlite3_finalize(list);
+    return verdict;
+}
+
 // A store that may not be written (a read-only folder) can still be read, so
 // play goes on in memory from the saved progress. A write-ahead log holding
 // changes needs its index, which SQLite may be unable to make here; without
@@ -495,6 +561,7 @@ void SqlitePrefs::readWithoutWriting(const fs::path& file) {
             int rc = SQLITE_OK;
             const std::optional<std::string> version = queryText(db_, "PRAGMA user_version", rc);
             if (version && std::atoi(version->c_str()) == kSchemaVersion &&
+                checkShape(kSchemaVersion).verdict == Verdict::Ok &&
                 load().verdict == Verdict::Ok) {
                 detach();
                 return;
