@@ -733,6 +733,27 @@ TEST(SqlitePrefsRecovery, FileOutOfReachIsNeverSetAsideAndPlayGoesOnFromMemory) 
          "", false, "memory"},
         {"folder is a file", [](const TempDir& d) { writeBytes(d.path / "plain", "x"); }, "plain",
          false, "memory"},
+        // A kill left the last changes in the log, and its index cannot be
+        // made here: the file alone is read.
+        {"read-only folder whose log holds the last changes, with no index",
+         [](const TempDir& d) {
+             makeFilledStore(d);
+             {
+                 RawDb raw(d.file());
+                 sqlite3_db_config(raw.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+                 raw.exec("INSERT INTO prefs VALUES ('late', 1)");
+             }
+             ASSERT_GT(fs::file_size(d.path / "prefs.sqlite3-wal"), 0u);
+             fs::remove(d.path / "prefs.sqlite3-shm");
+             fs::permissions(d.path, fs::perms::owner_read | fs::perms::owner_exec);
+         },
+         "", true, "the last changes, in its log, could not be read"},
+        {"a folder in the log's place",
+         [](const TempDir& d) {
+             makeFilledStore(d);
+             fs::create_directory(d.path / "prefs.sqlite3-wal");
+         },
+         "", true, "the last changes, in its log, could not be read"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -94,7 +94,7 @@ class SqlitePrefs final : public CachedPrefs {
     Attempt checkShape(int schema);
     Attempt load();
     void loadSetAsideKeys();
-    void readWithoutWriting(const std::filesystem::path& file);
+    bool readWithoutWriting(const std::filesystem::path& file);
     Attempt prepareWrites();
     void detach();
     void record(std::string_view key, std::optional<PrefValue> value);

@@ -288,7 +288,7 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const fs::path& dataDir, std::ost
             return store;
         }
         if (first.verdict == Verdict::Unusable) {
-            if (store->values_.empty()) store->readWithoutWriting(store->file_);
+            const bool logRead = !store->values_.empty() || store->readWithoutWriting(store->file_);
             // Taking the file up once the lock is gone would write this
             // session's progress over whatever the other program left there.
             const std::string why =
@@ -301,6 +301,7 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const fs::path& dataDir, std::ost
                 store->say("prefs: cannot write " + file + " (" + first.what +
                            "); playing on from the saved progress, but changes made this session "
                            "will not be kept" +
+                           (logRead ? "" : "; the last changes, in its log, could not be read") +
                            why);
             }
             return store;
@@ -531,10 +532,11 @@ SqlitePrefs::Attempt SqlitePrefs::checkShape(int schema) {
 // A store that may not be written (a read-only folder) can still be read, so
 // play goes on in memory from the saved progress. A write-ahead log holding
 // changes needs its index, which SQLite may be unable to make here; without
-// one, the file alone is the whole store and is read as it is.
-void SqlitePrefs::readWithoutWriting(const fs::path& file) {
+// one, the file alone is the whole store and is read as it is. Returns false
+// when the log held changes that could not be read (the file alone was).
+bool SqlitePrefs::readWithoutWriting(const fs::path& file) {
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) return;
+    if (!fs::is_regular_file(file, ec)) return true;
     std::string path;
     for (char c : file.string()) {
         if (c == '%' || c == '?' || c == '#') {
@@ -547,12 +549,23 @@ void SqlitePrefs::readWithoutWriting(const fs::path& file) {
         }
     }
     const fs::path wal = withSuffix(file, "-wal");
-    const bool walHoldsChanges = fs::exists(wal, ec) && fs::file_size(wal, ec) > 0;
+    // Anything but an empty file or none in the log's place may hold changes
+    // (a folder or a socket there makes SQLite fail, like a missing index).
+    const fs::file_status walStatus = fs::symlink_status(wal, ec);
+    const bool walHoldsChanges =
+        walStatus.type() != fs::file_type::not_found &&
+        !(fs::is_regular_file(walStatus) && fs::file_size(wal, ec) == 0 && !ec);
     // Without changes in a log, the file is read as it stands, which makes no
-    // -wal or -shm beside it; with them SQLite needs its index.
+    // -wal or -shm beside it; with them SQLite needs its index, and failing
+    // that the file alone is better than nothing.
+    const std::string immutable = "file:" + path + "?immutable=1";
+    const std::string readOnly = "file:" + path + "?mode=ro";
     std::vector<std::string> uris;
-    if (!walHoldsChanges) uris.push_back("file:" + path + "?immutable=1");
-    uris.push_back("file:" + path + "?mode=ro");
+    if (walHoldsChanges) {
+        uris = {readOnly, immutable};
+    } else {
+        uris = {immutable, readOnly};
+    }
     for (const std::string& uri : uris) {
         if (sqlite3_open_v2(
                 uri.c_str(), &db_,
@@ -564,13 +577,14 @@ void SqlitePrefs::readWithoutWriting(const fs::path& file) {
                 checkShape(kSchemaVersion).verdict == Verdict::Ok &&
                 load().verdict == Verdict::Ok) {
                 detach();
-                return;
+                return !walHoldsChanges || uri == readOnly;
             }
         }
         values_.clear();
         damaged_.clear();
         detach();
     }
+    return true;
 }
 
 }  // namespace platform
