@@ -815,39 +815,47 @@ TEST(SqlitePrefsRecovery, ImmutableFileIsPlayedFromAndNeverSetAside) {
 
 // A kill while a damaged store is set aside: the file and its log stay
 // together wherever the kill leaves them, and the next start completes the
-// move. The states are the ones a kill leaves between the steps of the move.
+// move and says where the old store is. The states are the ones a kill leaves
+// between the steps of the move, each with the record the game writes first.
 TEST(SqlitePrefsRecovery, SettingAsideInterruptedByAKillKeepsTheFileWithItsLog) {
     const std::string mainBytes(5000, 'm'), walBytes(3000, 'w');
     const auto damagedStore = [&](const TempDir& d) {
         writeBytes(d.file(), mainBytes);
         writeBytes(d.path / "prefs.sqlite3-wal", walBytes);
+        writeBytes(d.path / "prefs.sqlite3.setting-aside",
+                   "prefs.sqlite3.broken-20260101-000000\nis not a database (file is not a "
+                   "database)\n");
     };
     const auto link = [](const fs::path& from, const fs::path& to) {
         ASSERT_EQ(::link(from.c_str(), to.c_str()), 0) << std::strerror(errno);
+    };
+    const auto named = [&](const TempDir& d) {
+        const fs::path aside = d.path / "prefs.sqlite3.broken-20260101-000000";
+        fs::create_directory(aside);
+        link(d.file(), aside / "prefs.sqlite3");
+        link(d.path / "prefs.sqlite3-wal", aside / "prefs.sqlite3-wal");
     };
     const struct {
         const char* name;
         std::function<void(const TempDir&)> leave;  // after the damaged store is made
     } cases[] = {
+        {"killed once the move was recorded", [](const TempDir&) {}},
         {"killed while linking into the new folder",
          [&](const TempDir& d) {
              fs::create_directory(d.path / "prefs.sqlite3.broken-20260101-000000.partial");
              link(d.file(), d.path / "prefs.sqlite3.broken-20260101-000000.partial/prefs.sqlite3");
          }},
-        {"killed once the folder had its name",
-         [&](const TempDir& d) {
-             const fs::path aside = d.path / "prefs.sqlite3.broken-20260101-000000";
-             fs::create_directory(aside);
-             link(d.file(), aside / "prefs.sqlite3");
-             link(d.path / "prefs.sqlite3-wal", aside / "prefs.sqlite3-wal");
-         }},
+        {"killed once the folder had its name", named},
         {"killed after the log had gone",
          [&](const TempDir& d) {
-             const fs::path aside = d.path / "prefs.sqlite3.broken-20260101-000000";
-             fs::create_directory(aside);
-             link(d.file(), aside / "prefs.sqlite3");
-             link(d.path / "prefs.sqlite3-wal", aside / "prefs.sqlite3-wal");
+             named(d);
              fs::remove(d.path / "prefs.sqlite3-wal");
+         }},
+        {"killed after the move, before its line",
+         [&](const TempDir& d) {
+             named(d);
+             fs::remove(d.path / "prefs.sqlite3-wal");
+             fs::remove(d.file());
          }},
     };
     for (const auto& c : cases) {
@@ -864,10 +872,75 @@ TEST(SqlitePrefsRecovery, SettingAsideInterruptedByAKillKeepsTheFileWithItsLog) 
         ASSERT_EQ(aside.size(), 1u) << "one set, set aside once";
         EXPECT_EQ(readBytes(aside[0] / "prefs.sqlite3"), mainBytes);
         EXPECT_EQ(readBytes(aside[0] / "prefs.sqlite3-wal"), walBytes) << "the log with its file";
+        ASSERT_EQ(lines(log).size(), 1u) << log.str();
+        EXPECT_NE(log.str().find("is not a database"), std::string::npos) << log.str();
+        EXPECT_NE(log.str().find("moved it to " + aside[0].string()), std::string::npos)
+            << log.str();
         for (const auto& e : fs::directory_iterator(dir.path)) {
-            EXPECT_FALSE(e.path().filename().string().ends_with(".partial")) << e.path();
+            const std::string name = e.path().filename().string();
+            EXPECT_FALSE(name.ends_with(".partial") || name.ends_with(".setting-aside")) << name;
         }
         EXPECT_EQ(reopen(dir)->getInt("openings"), 2) << "the new store is the one in use";
+    }
+}
+
+// Only a move this program recorded is finished, and only in a folder it
+// made, holding files linked nowhere else: anything else is left as it is.
+TEST(SqlitePrefsRecovery, SetAsideFoldersNotOurOwnAreLeftAlone) {
+    const std::string folder = "prefs.sqlite3.broken-20260101-000000";
+    const auto record = [&](const TempDir& d) {
+        writeBytes(d.path / "prefs.sqlite3.setting-aside", folder + "\nis damaged\n");
+    };
+    const auto linkAside = [&](const TempDir& d, const fs::path& at) {
+        fs::create_directory(at);
+        ASSERT_EQ(::link(d.file().c_str(), (at / "prefs.sqlite3").c_str()), 0);
+    };
+    const struct {
+        const char* name;
+        std::function<void(const TempDir&)> setUp;  // after a healthy store is made
+        const char* said;                           // "" for nothing
+        bool asRoot = false;                        // needs root to give a folder away
+    } cases[] = {
+        {"a folder named like a set aside, no record",
+         [&](const TempDir& d) { linkAside(d, d.path / folder); }, ""},
+        {"a folder named like a set aside with any suffix, no record",
+         [&](const TempDir& d) { linkAside(d, d.path / "prefs.sqlite3.broken-anything"); }, ""},
+        {"a record naming a folder of another user",
+         [&](const TempDir& d) {
+             record(d);
+             linkAside(d, d.path / folder);
+             ASSERT_EQ(::chown((d.path / folder).c_str(), 65534, 65534), 0);
+         },
+         "is not a folder this game made", true},
+        {"a record naming a folder whose file is linked elsewhere too",
+         [&](const TempDir& d) {
+             record(d);
+             linkAside(d, d.path / folder);
+             ASSERT_EQ(::link(d.file().c_str(), (d.path / "third").c_str()), 0);
+         },
+         "left in place"},
+        {"a record of something else",
+         [&](const TempDir& d) { writeBytes(d.path / "prefs.sqlite3.setting-aside", "../../x\n"); },
+         "is not a record this game made"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.asRoot && ::geteuid() != 0) continue;
+        TempDir dir;
+        makeFilledStore(dir);
+        c.setUp(dir);
+        std::ostringstream log;
+        auto store = SqlitePrefs::open(dir.path, log);
+        EXPECT_TRUE(store->durable()) << log.str();
+        EXPECT_TRUE(store->has("word3")) << "the live store is the one in use: " << log.str();
+        if (*c.said) {
+            ASSERT_EQ(lines(log).size(), 1u) << log.str();
+            EXPECT_NE(log.str().find(c.said), std::string::npos) << log.str();
+        } else {
+            EXPECT_EQ(log.str(), "");
+        }
+        store.reset();
+        EXPECT_TRUE(fs::exists(dir.file())) << "the live store is never deleted";
     }
 }
 

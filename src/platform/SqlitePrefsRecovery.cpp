@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <map>
 #include <ostream>
 #include <system_error>
@@ -117,15 +118,49 @@ std::vector<std::string> setNames(const fs::path& file) {
     return names;
 }
 
+// Where a setting aside is recorded while it is under way: the folder the set
+// goes to and why, on two lines. Written and synced before anything moves and
+// removed once the move has been told, so that only a move this program began
+// is ever finished.
+fs::path markerOf(const fs::path& file) {
+    return withSuffix(file, ".setting-aside");
+}
+
+bool writeMarker(const fs::path& file, const fs::path& target, const std::string& why,
+                 std::string& error) {
+    const fs::path marker = markerOf(file);
+    const int fd =
+        ::open(marker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const std::string text = target.filename().string() + "\n" + why + "\n";
+    const bool written =
+        fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+        ::fsync(fd) == 0;
+    if (!written)
+        error = "cannot record the move in " + marker.string() + ": " + std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    if (!written) {
+        ::unlink(marker.c_str());
+        return false;
+    }
+    syncFolder(file.parent_path());
+    return true;
+}
+
+void dropMarker(const fs::path& file) {
+    if (::unlink(markerOf(file).c_str()) == 0) syncFolder(file.parent_path());
+}
+
 // Sets the file and its sidecars aside together, keeping their names, in a
-// new folder <name>.broken-<time>. Each is linked into a folder that is not
-// yet named so, that folder is renamed into place (the moment the set is
-// aside), and only then are the originals unlinked, sidecars first: a kill
-// at any point leaves the whole set where it was or in the folder, and
-// finishSettingAside() completes an interrupted unlinking. Where the file
-// system has no hard links the files are renamed instead. Returns the folder,
-// or sets `error`.
-std::optional<fs::path> moveAside(const fs::path& file, std::string& error) {
+// new folder <name>.broken-<time>. The move is recorded first (markerOf).
+// Each file is linked into a folder that is not yet named so, that folder is
+// renamed into place (the moment the set is aside), and only then are the
+// originals unlinked, sidecars first: a kill at any point leaves the whole set
+// where it was or in the folder, and finishSettingAside() completes an
+// interrupted move. Where the file system has no hard links the files are
+// renamed instead. Returns the folder, or sets `error`; the caller drops the
+// record once it has told the move.
+std::optional<fs::path> moveAside(const fs::path& file, const std::string& why,
+                                  std::string& error) {
     const fs::path dir = file.parent_path();
     const std::string base = file.string() + ".broken-" + timestamp();
     fs::path target = base;
@@ -136,6 +171,7 @@ std::optional<fs::path> moveAside(const fs::path& file, std::string& error) {
          ++n) {
         target = base + "-" + std::to_string(n);
     }
+    if (!writeMarker(file, target, why, error)) return std::nullopt;
     const fs::path partial = withSuffix(target, ".partial");
     if (::mkdir(partial.c_str(), 0700) != 0) {
         error = std::string("cannot make ") + partial.string() + ": " + std::strerror(errno);
@@ -167,27 +203,73 @@ std::optional<fs::path> moveAside(const fs::path& file, std::string& error) {
     return target;
 }
 
-// Completes a setting aside that a kill interrupted: a store file that is
-// also in a set-aside folder (the same file, hard-linked) is already safe
-// there, and a folder that never got its name holds only links to files
-// still in place.
-void finishSettingAside(const fs::path& file) {
+// A folder this program made: a real folder, ours.
+bool ownFolder(const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+// Completes a setting aside that a kill interrupted, if its record says this
+// program began it: a folder that never got its name holds only links to
+// files still in place and goes (the store is then looked at afresh); in a
+// folder that did, the set is safe, and each original still linked there,
+// and nowhere else, is unlinked. Anything not as the game left it is left
+// alone. Returns the line that tells what was found, or "".
+std::string finishSettingAside(const fs::path& file) {
     const fs::path dir = file.parent_path();
-    const std::string prefix = file.filename().string() + ".broken-";
-    std::error_code ec;
-    for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
-        const std::string name = e.path().filename().string();
-        if (!name.starts_with(prefix) || !e.is_directory(ec) || e.is_symlink(ec)) continue;
-        const bool partial = name.ends_with(".partial");
-        if (!partial && !sameFile(file, e.path() / file.filename())) continue;
-        const std::vector<std::string> names = setNames(file);
-        for (auto it = names.rbegin(); it != names.rend(); ++it) {
-            if (!sameFile(dir / *it, e.path() / *it)) continue;
-            ::unlink((partial ? e.path() / *it : dir / *it).c_str());
-        }
-        if (partial) ::rmdir(e.path().c_str());
-        syncFolder(dir);
+    const fs::path marker = markerOf(file);
+    struct stat ms {};
+    if (::lstat(marker.c_str(), &ms) != 0) return {};
+    std::string target, why;
+    if (S_ISREG(ms.st_mode) && ms.st_uid == ::geteuid() && ms.st_size < 4096) {
+        std::ifstream in(marker);
+        std::getline(in, target);
+        std::getline(in, why);
     }
+    const std::string prefix = file.filename().string() + ".broken-";
+    if (!target.starts_with(prefix) || target.size() == prefix.size() ||
+        target.find_first_not_of("0123456789-", prefix.size()) != std::string::npos) {
+        return "prefs: " + marker.string() +
+               " is not a record this game made; left it and the store as they are";
+    }
+    const fs::path folder = dir / target;
+    const fs::path partial = withSuffix(folder, ".partial");
+    const std::vector<std::string> names = setNames(file);
+    std::string line;
+    if (ownFolder(partial)) {
+        for (const std::string& name : names) {
+            if (sameFile(dir / name, partial / name)) ::unlink((partial / name).c_str());
+        }
+        ::rmdir(partial.c_str());
+        syncFolder(dir);
+    } else if (ownFolder(folder)) {
+        bool leftAlone = false;
+        for (auto it = names.rbegin(); it != names.rend(); ++it) {
+            const fs::path live = dir / *it, kept = folder / *it;
+            struct stat sl {
+            }, sk{};
+            if (::lstat(live.c_str(), &sl) != 0 || ::lstat(kept.c_str(), &sk) != 0 ||
+                sl.st_dev != sk.st_dev || sl.st_ino != sk.st_ino) {
+                continue;  // not moved, or a new store made after the move
+            }
+            // A third name means another program holds the file too.
+            if (sk.st_nlink != 2 || sk.st_uid != ::geteuid() || !S_ISREG(sk.st_mode)) {
+                leftAlone = true;
+                continue;
+            }
+            ::unlink(live.c_str());
+        }
+        syncFolder(dir);
+        line = "prefs: " + file.string() + " " + why + "; moved it to " + folder.string() +
+               " (the game had been stopped while moving it)";
+        if (leftAlone) line += "; files linked elsewhere as well were left in place";
+    } else if (fs::exists(fs::symlink_status(folder)) || fs::exists(fs::symlink_status(partial))) {
+        line = "prefs: " + folder.string() +
+               " was to hold the store set aside but is not a folder this game made; left it "
+               "and the store as they are";
+    }
+    dropMarker(file);
+    return line;
 }
 
 // Creates the folder owner-only if it is missing.
@@ -266,7 +348,8 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const fs::path& dataDir, std::ost
                        "; only one copy at a time can keep progress there");
             return store;
         }
-        finishSettingAside(store->file_);
+        if (const std::string found = finishSettingAside(store->file_); !found.empty())
+            store->say(found);
         // The folder may be a link; the files in it must not be, or a write
         // would land in whatever they point at.
         std::error_code ec;
@@ -309,7 +392,7 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const fs::path& dataDir, std::ost
 
         store->values_.clear();
         store->damaged_.clear();
-        const std::optional<fs::path> moved = moveAside(store->file_, error);
+        const std::optional<fs::path> moved = moveAside(store->file_, first.what, error);
         if (!moved) {
             store->say("prefs: " + file + " " + first.what + " and could not be moved aside (" +
                        error + ")" + memoryOnly);
@@ -325,6 +408,7 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const fs::path& dataDir, std::ost
             store->say(found + " but could not start a new store (" + fresh.what + ")" +
                        memoryOnly);
         }
+        dropMarker(store->file_);
     } catch (const std::exception& e) {
         store->detach();
         store->say(std::string("prefs: cannot open the store (") + e.what() + ")" + memoryOnly);
