@@ -18,6 +18,15 @@ class AdsEndToEnd : public ::testing::Test {
         std::filesystem::remove_all(dir / "data");
         return runScript(script, dir / "data", args);
     }
+    // The taps that spell level 1's answer, as this seed deals it.
+    std::string spellTheAnswer() {
+        ScriptRun deal = run("frames 1\ndump -\n");
+        std::string spell;
+        if (deal.snapshots.size() != 1u) return spell;
+        for (int t : deal.snapshots[0]["game"]["tar"])
+            spell += "tap SymbolObj" + std::to_string(t) + "\n";
+        return spell;
+    }
     std::filesystem::path dir;
 };
 
@@ -115,11 +124,8 @@ TEST_F(AdsEndToEnd, WithoutAVideoTheNoticeSaysWhy) {
 
 // A solved level: the double prize from the second service, then the advance pays 20.
 TEST_F(AdsEndToEnd, TheDoublePrizeRaisesTheLevelsPaymentToTwenty) {
-    ScriptRun deal = run("frames 1\ndump -\n");
-    ASSERT_EQ(deal.snapshots.size(), 1u) << deal.err;
-    std::string spell;
-    for (int t : deal.snapshots[0]["game"]["tar"])
-        spell += "tap SymbolObj" + std::to_string(t) + "\n";
+    const std::string spell = spellTheAnswer();
+    ASSERT_FALSE(spell.empty());
 
     ScriptRun r = run("ads second fill\nframes 1\nclick Play\nwait 1.5\n" + spell +
                       "wait 1\ndump -\n"
@@ -152,11 +158,8 @@ TEST_F(AdsEndToEnd, TheDoublePrizeRaisesTheLevelsPaymentToTwenty) {
 // banner still in, and the advance button stays whole above it, for a tap at
 // its centre as for `click NextTeam`.
 TEST_F(AdsEndToEnd, TheBottomBannerLeavesTheAdvanceButtonWhole) {
-    ScriptRun deal = run("frames 1\ndump -\n");
-    ASSERT_EQ(deal.snapshots.size(), 1u) << deal.err;
-    std::string spell;
-    for (int t : deal.snapshots[0]["game"]["tar"])
-        spell += "tap SymbolObj" + std::to_string(t) + "\n";
+    const std::string spell = spellTheAnswer();
+    ASSERT_FALSE(spell.empty());
     const std::string solvedAndBack = "network on\nframes 1\nclick Play\nwait 1.5\n" + spell +
                                       "wait 1\nclick BackToMenu\nwait 1\n";
 
