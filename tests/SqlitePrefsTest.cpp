@@ -1081,6 +1081,19 @@ TEST(SqlitePrefsFaults, StoreLockedByAnotherProcessDoesNotFreezePlay) {
         EXPECT_EQ(store->pendingChanges(), 2u);
         ASSERT_EQ(lines(log).size(), 1u) << log.str();
         EXPECT_NE(lines(log)[0].find("locked"), std::string::npos) << log.str();
+        // A checkpoint asked for while changes wait (a level advance) is no
+        // reason for every later step to knock on the locked store again.
+        {
+            platform::PrefsStep advance(*store);
+            store->checkpoint();
+        }
+        const auto idle = std::chrono::steady_clock::now();
+        for (int frame = 0; frame < 20; ++frame) {
+            platform::PrefsStep step(*store);
+            store->setString("word", "ცა");
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - idle, std::chrono::milliseconds(500))
+            << "steps that change nothing retried the locked store";
         other.exec("ROLLBACK");
     }
     store->setInt("openings", 3);

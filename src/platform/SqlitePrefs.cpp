@@ -226,7 +226,9 @@ void SqlitePrefs::record(std::string_view key, std::optional<PrefValue> value) {
 void SqlitePrefs::endStep() {
     if (depth_ == 0) return;  // an endStep() without its beginStep()
     if (--depth_ > 0) return;
-    if (stepChanged_ || checkpointWanted_) flush();
+    // A checkpoint alone does not retry changes a refused write left pending:
+    // they go, and the fold after them, with the next change.
+    if (stepChanged_ || (checkpointWanted_ && pending_.empty())) flush();
     stepChanged_ = false;
 }
 
