@@ -59,7 +59,9 @@ TEST(DocumentPrefs, DamagedValuesAreToldKeptAndSetAside) {
     EXPECT_EQ(s.last()["Almaz"], json(1e30));
     EXPECT_TRUE(s.last()["ClickVandak"].is_null());
 
+    EXPECT_FALSE(p.wasSetAside("Almaz"));
     p.setAside("Almaz");
+    EXPECT_TRUE(p.wasSetAside("Almaz"));
     EXPECT_EQ(p.damaged("Almaz"), "");
     EXPECT_FALSE(s.last().contains("Almaz"));
     EXPECT_EQ(s.last()[std::string(DocumentPrefs::kSetAside)]["Almaz"], json(1e30));
@@ -71,6 +73,9 @@ TEST(DocumentPrefs, DamagedValuesAreToldKeptAndSetAside) {
     DocumentPrefs again(s.writes.back(), s.writer());
     EXPECT_FALSE(again.has(std::string(DocumentPrefs::kSetAside)));
     EXPECT_EQ(again.getInt("NumberQ"), 8);
+    EXPECT_TRUE(again.wasSetAside("Almaz"))
+        << "the game's rules on a damaged value hold on every start";
+    EXPECT_FALSE(again.wasSetAside("NumberQ"));
     again.setInt("NumberQ", 9);
     EXPECT_EQ(s.last()[std::string(DocumentPrefs::kSetAside)]["Almaz"], json(1e30));
 }

@@ -39,6 +39,9 @@ class DocumentPrefs final : public MemoryPrefs {
     std::string damaged(std::string_view key) const override;
     // Kept in the document apart from the progress, under kSetAside.
     void setAside(std::string_view key) override;
+    bool wasSetAside(std::string_view key) const override {
+        return setAside_.contains(std::string(key));
+    }
 
     // The stored document could not be read.
     bool unreadable() const { return unreadable_; }
