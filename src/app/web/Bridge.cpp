@@ -304,6 +304,12 @@ EMSCRIPTEN_KEEPALIVE void surati_key(int key, const char* character) {
     }
 }
 
+// A write the page took was refused later (browser storage answers after
+// the step): the next step writes everything again.
+EMSCRIPTEN_KEEPALIVE void surati_unsaved() {
+    if (page) page->prefs->unsaved();
+}
+
 EMSCRIPTEN_KEEPALIVE void surati_network(int online) {
     if (page) page->program->device().setNetwork(online != 0);
 }
