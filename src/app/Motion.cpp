@@ -129,7 +129,7 @@ void Motion::watchAdvance(double now) {
     if (stored == storedLevel_ + 1 && gc->win && stored < static_cast<int>(gc->questions.size())) {
         advanceStart_ = now;
         arriveStart_ = -1;
-        nextLabel_ = "Lv. " + std::to_string(stored + 1);
+        nextLabel_ = levelLabel(stored);
     }
     storedLevel_ = stored;
     if (advanceStart_ >= 0 && !gc->win) {
