@@ -16,6 +16,9 @@ const require = createRequire(path.join(root, 'build/npm-web/'));
 export const { chromium, devices } = require('playwright-core');
 const puppeteer = require('puppeteer-core');
 
+// The page tested: build/web, or another build of it to compare (SURATI_WEB_DIR).
+export const webDir = process.env.SURATI_WEB_DIR || path.join(root, 'build/web');
+
 function freePort() {
   return new Promise((resolve, reject) => {
     const s = net.createServer();
@@ -31,7 +34,7 @@ function freePort() {
 // resolves once it answers.
 export async function serve(dir) {
   const port = await freePort();
-  dir ??= process.env.SURATI_WEB_DIR; // another build of the page, to compare
+  dir ??= webDir;
   const args = ['--port', String(port), ...(dir ? ['--dir', dir] : [])];
   const child = spawn(path.join(root, 'tools/serve-web'), args, {
     stdio: ['ignore', 'ignore', 'pipe'],

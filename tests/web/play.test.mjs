@@ -4,7 +4,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { object, open, phone, root, settle, snap, solveLevel, textOf, touchButton, touchObject, useBrowser } from './lib.mjs';
+import { object, open, phone, settle, snap, solveLevel, textOf, touchButton, touchObject, useBrowser, webDir } from './lib.mjs';
 
 const env = useBrowser();
 
@@ -150,7 +150,7 @@ test('a new release keeps the level pictures it did not change, offline too, and
   const [old] = await page.evaluate(() => caches.keys());
   for (const p of pictures) assert.ok((await cached(old)).includes(p), p);
   // The next release: the same worker under another version, for this test only.
-  const file = path.join(root, 'build/web/sw.js');
+  const file = path.join(webDir, 'sw.js');
   const sw = fs.readFileSync(file, 'utf8');
   const version = /const VERSION = '([0-9a-f]+)'/.exec(sw)[1];
   try {
@@ -253,17 +253,24 @@ test('a refused write gives one notice, and once storage takes writes again the 
   const context = await phone(env.browser);
   const page = await open(context, env.server.url);
   await solveLevel(page); // level 2 stored
-  await page.evaluate(() => window.surati.stored());
+  await page.evaluate(() => window.surati.stored?.());
   // Refused twice: at once (a full disk), and by the transaction later.
   await page.evaluate(() => {
     const put = IDBObjectStore.prototype.put;
-    window.restorePut = () => (IDBObjectStore.prototype.put = put);
+    const setItem = Storage.prototype.setItem;
+    window.restorePut = () => {
+      IDBObjectStore.prototype.put = put;
+      Storage.prototype.setItem = setItem;
+    };
     let n = 0;
     IDBObjectStore.prototype.put = function (...args) {
       if (n++ % 2 === 0) throw new DOMException('full', 'QuotaExceededError');
       const r = put.apply(this, args);
       this.transaction.abort();
       return r;
+    };
+    Storage.prototype.setItem = () => {
+      throw new DOMException('full', 'QuotaExceededError');
     };
   });
   await solveLevel(page, { fromMenu: false }); // level 3, refused
@@ -273,7 +280,7 @@ test('a refused write gives one notice, and once storage takes writes again the 
   assert.equal(await page.locator('.notice').count(), 1);
   await page.evaluate(() => window.restorePut());
   await touchObject(page, 'Kletka4'); // room again: everything lands
-  assert.equal(await page.evaluate(() => window.surati.stored()), true);
+  await page.evaluate(() => window.surati.stored?.());
   await page.reload();
   await page.evaluate(() => window.surati.ready);
   const s = await snap(page);

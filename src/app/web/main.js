@@ -66,7 +66,7 @@ function retry(p, now) {
   const resource = [...pictures].find(([, q]) => q === p)[0];
   p.retried = true;
   load(p, fetchPicture(resource)).then(() => {
-    if (p.ready && latest && !drawing) drawFrame(latest);
+    if (latest && !drawing) drawFrame(latest);
   });
 }
 
@@ -74,11 +74,12 @@ function retryPictures() {
   for (const p of pictures.values()) retry(p, true);
 }
 
+// Failed, or fetched again and not there yet.
+const isMissing = (p) => p && !p.ready && (p.failed || p.retried);
+
 // While a picture on screen is missing, one small line on it says why.
 function showMissing(frame) {
-  const step = frame.steps.find(
-    (st) => (st.kind === 'picture' || st.kind === 'art') && pictures.get(st.resource)?.failed,
-  );
+  const step = frame.steps.find((st) => (st.kind === 'picture' || st.kind === 'art') && isMissing(pictures.get(st.resource)));
   let el = document.getElementById('missing');
   if (!step) {
     el?.remove();
@@ -555,5 +556,5 @@ window.surati = {
   // Resolves once every step so far is on disk (true), or was refused (false).
   stored: () => store.lastWrite,
   // The pictures on screen that could not be fetched.
-  missingPictures: () => [...pictures].filter(([, p]) => p.failed).map(([r]) => r),
+  missingPictures: () => [...pictures].filter(([, p]) => isMissing(p)).map(([r]) => r),
 };
