@@ -90,7 +90,7 @@ function showMissing(frame) {
     el.id = 'missing';
     el.className = 'missing';
     el.setAttribute('role', 'status');
-    el.textContent = 'სურათი ჯერ არ ჩამოიტვირთა: საჭიროა ინტერნეტი.';
+    el.textContent = 'სურათს ინტერნეტი სჭირდება';
     document.body.append(el);
   }
   const [vx, vy, vw] = frame.viewport;
