@@ -50,6 +50,21 @@ for (const kind of ['chromium', 'firefox']) {
         assert.deepEqual(b.errors, []);
       }
       for (const g of gaps) assert.ok(g >= 95 && g < 120, `the kill came ${g} ms after the step`);
+
+      // A kill inside a step (a tap, then frames that run for a second or
+      // more): the progress is as before it or as after it, never torn.
+      const before = (await snapOf(b.page)).prefs;
+      b.prepare();
+      const running = b.page.evaluate(() => window.surati.run('click Play\nwait 1.5\ntap Kletka8\nframes 200000\n')).catch(() => {});
+      await new Promise((r) => setTimeout(r, 150));
+      await b.kill();
+      await running;
+      b = await killable(kind, profile, url);
+      const got = (await snapOf(b.page)).prefs;
+      const after = { ...before, Kletka8: 0, ClickVandak: before.ClickVandak - 1 };
+      assert.ok([before, after].some((want) => JSON.stringify(got) === JSON.stringify(Object.fromEntries(Object.entries(want).sort()))),
+        `killed inside a step: ${JSON.stringify(got)}`);
+      assert.equal(await b.page.evaluate(() => window.surati.noticeShown()), false);
     } finally {
       await b?.close();
       fs.rmSync(profile, { recursive: true, force: true });

@@ -150,10 +150,14 @@ test('a new release keeps the level pictures it did not change, offline too, and
   const [old] = await page.evaluate(() => caches.keys());
   for (const p of pictures) assert.ok((await cached(old)).includes(p), p);
   // The next release: the same worker under another version, for this test only.
+  // The level pictures are off the server meanwhile, so only what the worker
+  // carried over can be in its cache.
   const file = path.join(webDir, 'sw.js');
   const sw = fs.readFileSync(file, 'utf8');
   const version = /const VERSION = '([0-9a-f]+)'/.exec(sw)[1];
+  const levels = path.join(webDir, 'pictures/Sprites/Teams');
   try {
+    fs.renameSync(levels, `${levels}.away`);
     fs.writeFileSync(file, sw.replace(version, 'f'.repeat(16)));
     await page.evaluate(async () => {
       const registration = await navigator.serviceWorker.getRegistration();
@@ -162,8 +166,10 @@ test('a new release keeps the level pictures it did not change, offline too, and
       if (worker && worker.state !== 'activated')
         await new Promise((r) => worker.addEventListener('statechange', () => worker.state === 'activated' && r()));
     });
+    await page.waitForTimeout(300); // the page's own fetches through the new worker, which fail
   } finally {
     fs.writeFileSync(file, sw);
+    fs.renameSync(`${levels}.away`, levels);
   }
   const name = `surati-${'f'.repeat(16)} ${scope}`;
   assert.deepEqual(await page.evaluate(() => caches.keys()), [name]);
@@ -481,5 +487,17 @@ test('without Web Locks a lone tab at revision 2^53 - 1 goes on storing, and a s
   s = await snap(page);
   assert.equal(s.prefs.Kletka3, 0);
   assert.equal(s.prefs.Kletka9, undefined);
+  await context.close();
+});
+
+test('the page asks the browser to keep its storage', async () => {
+  const context = await phone(env.browser);
+  await context.addInitScript(() => {
+    window.asked = 0;
+    navigator.storage.persisted = () => Promise.resolve(false);
+    navigator.storage.persist = () => Promise.resolve(++window.asked > 0);
+  });
+  const page = await open(context, env.server.url);
+  await page.waitForFunction(() => window.asked === 1);
   await context.close();
 });
