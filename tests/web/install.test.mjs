@@ -7,7 +7,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { open, phone, serve, touchButton, useBrowser, webDir } from './lib.mjs';
+import { controlled, open, phone, serve, touchButton, useBrowser, webDir } from './lib.mjs';
 
 const env = useBrowser();
 
@@ -69,12 +69,6 @@ test('two copies under two paths of one host keep their own offline copies', asy
     const server = await serve(top);
     try {
       const context = await phone(env.browser);
-      const controlled = (page) =>
-        page.evaluate(async () => {
-          await navigator.serviceWorker.ready;
-          if (!navigator.serviceWorker.controller)
-            await new Promise((r) => navigator.serviceWorker.addEventListener('controllerchange', r, { once: true }));
-        });
       const first = await open(context, `${server.url}games/surati/`);
       await controlled(first);
       await touchButton(first, 'Play');

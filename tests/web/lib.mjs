@@ -102,6 +102,15 @@ export async function open(context, url) {
   return page;
 }
 
+// Resolves once the service worker controls the page (Playwright's or Puppeteer's).
+export function controlled(page) {
+  return page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    if (!navigator.serviceWorker.controller)
+      await new Promise((r) => navigator.serviceWorker.addEventListener('controllerchange', r, { once: true }));
+  });
+}
+
 export async function snap(page) {
   return JSON.parse(await page.evaluate(() => window.surati.run('dump -')));
 }

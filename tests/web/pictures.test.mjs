@@ -7,7 +7,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { killable, open, phone, touchButton, touchObject, useBrowser } from './lib.mjs';
+import { controlled, killable, open, phone, touchButton, touchObject, useBrowser } from './lib.mjs';
 
 const env = useBrowser();
 
@@ -55,11 +55,7 @@ test('firefox: the first visit keeps the level pictures it shows for offline pla
   let b;
   try {
     b = await killable('firefox', profile, `${env.server.url}?runner&seed=2`);
-    await b.page.evaluate(async () => {
-      await navigator.serviceWorker.ready;
-      if (!navigator.serviceWorker.controller)
-        await new Promise((r) => navigator.serviceWorker.addEventListener('controllerchange', r, { once: true }));
-    });
+    await controlled(b.page);
     await b.page.evaluate(() => window.surati.run('frames 1\nclick Play\nwait 1.5\n'));
     const want = ['pictures/Sprites/Teams/0.webp', 'pictures/Sprites/Teams/1.webp'];
     const cached = async () =>

@@ -4,7 +4,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { object, open, phone, settle, snap, solveLevel, textOf, touchButton, touchObject, useBrowser, webDir } from './lib.mjs';
+import { controlled, object, open, phone, settle, snap, solveLevel, textOf, touchButton, touchObject, useBrowser, webDir } from './lib.mjs';
 
 const env = useBrowser();
 
@@ -113,11 +113,7 @@ test('the pictures fetched ahead are those of the first frame', async () => {
 test('a reload with the network cut plays on', async () => {
   const context = await phone(env.browser);
   const page = await open(context, env.server.url);
-  await page.evaluate(async () => {
-    await navigator.serviceWorker.ready;
-    if (!navigator.serviceWorker.controller)
-      await new Promise((r) => navigator.serviceWorker.addEventListener('controllerchange', r, { once: true }));
-  });
+  await controlled(page);
   // Level 1's picture is used once online, so the offline copy has it.
   await touchButton(page, 'Play');
   await touchButton(page, 'BackToMenu');
@@ -137,11 +133,7 @@ test('a reload with the network cut plays on', async () => {
 test('a new release keeps the level pictures it did not change, offline too, and the progress stays', async () => {
   const context = await phone(env.browser);
   const page = await open(context, env.server.url);
-  await page.evaluate(async () => {
-    await navigator.serviceWorker.ready;
-    if (!navigator.serviceWorker.controller)
-      await new Promise((r) => navigator.serviceWorker.addEventListener('controllerchange', r, { once: true }));
-  });
+  await controlled(page);
   await solveLevel(page); // level 2 on screen: pictures 0, 1 and 2 (ahead) cached
   const scope = await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).scope);
   const pictures = ['pictures/Sprites/Teams/0.webp', 'pictures/Sprites/Teams/1.webp', 'pictures/Sprites/Teams/2.webp'];
@@ -221,25 +213,20 @@ test('the back gesture closes an open panel and goes to the menu, and never leav
 });
 
 test('blocked storage gives one notice, and play goes on; with IndexedDB alone nothing is lost', async () => {
-  const blockLocal = () =>
+  const block = (all) => {
     Object.defineProperty(window, 'localStorage', {
       get() {
         throw new DOMException('blocked', 'SecurityError');
       },
     });
-  const blockAll = () => {
-    Object.defineProperty(window, 'localStorage', {
-      get() {
+    if (all)
+      IDBFactory.prototype.open = () => {
         throw new DOMException('blocked', 'SecurityError');
-      },
-    });
-    IDBFactory.prototype.open = () => {
-      throw new DOMException('blocked', 'SecurityError');
-    };
+      };
   };
-  for (const [block, notices] of [[blockAll, 1], [blockLocal, 0]]) {
+  for (const [all, notices] of [[true, 1], [false, 0]]) {
     const context = await phone(env.browser);
-    await context.addInitScript(block);
+    await context.addInitScript(block, all);
     const page = await open(context, env.server.url);
     await solveLevel(page);
     const s = await snap(page);
