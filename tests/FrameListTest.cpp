@@ -11,7 +11,7 @@
 namespace platform {
 namespace {
 
-// ---- Where the canvas sits on a screen -------------------------------------------------------
+// ---- Where the canvas sits on a screen ----------------------------------------------------------
 
 TEST(Letterbox, MapsWindowPointsToCanvasPoints) {
     struct Case {
@@ -62,7 +62,7 @@ TEST(Letterbox, FitsTheCanvasAndMapsItsRectanglesBack) {
     EXPECT_NEAR(back.y, 100, 0.01f);
 }
 
-// ---- Fakes of what a front end measures ------------------------------------------------------
+// ---- Fakes of what a front end measures ---------------------------------------------------------
 
 // Every letter (code point) is half the size wide; lines are 1.25 sizes apart,
 // the baseline one size down, the ink from 0.25 to 1.0 of the size. Letters
@@ -98,7 +98,7 @@ struct FakeSizes : PictureSizes {
     }
 };
 
-// ---- Text fitting ----------------------------------------------------------------------------
+// ---- Text fitting -------------------------------------------------------------------------------
 
 TEST(FitText, TheLargestSizeThatFitsWrappedAtSpacesWhenThatIsLarger) {
     FakeFonts fonts;
@@ -161,7 +161,7 @@ TEST(FitText, TheInkOfTheLinesIsMeasuredFromTheFirstLinesTop) {
     EXPECT_TRUE(fitText(fonts, "   ", 40, 400, 200, false).ink.empty());
 }
 
-// ---- The frame -------------------------------------------------------------------------------
+// ---- The frame ----------------------------------------------------------------------------------
 
 struct FrameListTest : testing::EngineFixture {
     FakeFonts fonts;

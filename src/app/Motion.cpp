@@ -43,7 +43,7 @@ void Motion::start() {
     card_.setSize({760.f, 260.f});
     card_.setOrder(3);
     platform::TextElement t;
-    t.fontSize = t.maxSize = 150.f;
+    t.maxSize = 150.f;
     t.color = theme::kGold;
     t.bold = true;
     t.alpha = 0.f;

@@ -64,7 +64,10 @@ test('two copies under two paths of one host keep their own offline copies', asy
     fs.mkdirSync(beta);
     for (const f of fs.readdirSync(webDir)) if (f !== 'sw.js') fs.symlinkSync(path.join(webDir, f), path.join(beta, f));
     const sw = fs.readFileSync(path.join(webDir, 'sw.js'), 'utf8');
-    fs.writeFileSync(path.join(beta, 'sw.js'), sw.replace(/const VERSION = '([0-9a-f]+)'/, `const VERSION = '${'e'.repeat(16)}'`));
+    fs.writeFileSync(
+      path.join(beta, 'sw.js'),
+      sw.replace(/const VERSION = '([0-9a-f]+)'/, `const VERSION = '${'e'.repeat(16)}'`),
+    );
     fs.writeFileSync(path.join(top, 'index.html'), '<!doctype html><title>games</title>');
     const server = await serve(top);
     try {

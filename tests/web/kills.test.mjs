@@ -26,12 +26,22 @@ for (const kind of ['chromium', 'firefox']) {
     try {
       // Each trial: a step, the kill after `delay` ms, a new browser on the same profile.
       const trials = [
-        { delay: 100, step: (s) => `click Play\nwait 1.5\n${s.game.tar.map((t) => `tap SymbolObj${t}`).join('\n')}\nwait 2\nclick NextTeam\nwait 2\n`,
-          want: (s) => s.prefs.NumberQ === 1 && s.prefs.Almaz === 102 },
-        { delay: 100, step: () => 'click Play\nwait 1.5\ntap Kletka7\nwait 0.5\n',
-          want: (s) => s.prefs.Kletka7 === 0 && s.prefs.ClickVandak === 4 },
-        { delay: 100, step: () => 'click Play\nwait 1.5\nclick Advice\nwait 0.5\nclick HelpAddLetter\nwait 1\n',
-          want: (s) => s.prefs.Almaz < 102 && s.prefs.Kletka7 === 0 },
+        {
+          delay: 100,
+          step: (s) =>
+            `click Play\nwait 1.5\n${s.game.tar.map((t) => `tap SymbolObj${t}`).join('\n')}\nwait 2\nclick NextTeam\nwait 2\n`,
+          want: (s) => s.prefs.NumberQ === 1 && s.prefs.Almaz === 102,
+        },
+        {
+          delay: 100,
+          step: () => 'click Play\nwait 1.5\ntap Kletka7\nwait 0.5\n',
+          want: (s) => s.prefs.Kletka7 === 0 && s.prefs.ClickVandak === 4,
+        },
+        {
+          delay: 100,
+          step: () => 'click Play\nwait 1.5\nclick Advice\nwait 0.5\nclick HelpAddLetter\nwait 1\n',
+          want: (s) => s.prefs.Almaz < 102 && s.prefs.Kletka7 === 0,
+        },
       ];
       b = await killable(kind, profile, url);
       const gaps = [];
@@ -46,7 +56,10 @@ for (const kind of ['chromium', 'firefox']) {
         gaps.push(at - returned);
         b = await killable(kind, profile, url);
         const got = await snapOf(b.page);
-        assert.ok(trial.want(got), `after a kill ${Math.round(at - returned)} ms after the step: ${JSON.stringify(got.prefs)}`);
+        assert.ok(
+          trial.want(got),
+          `after a kill ${Math.round(at - returned)} ms after the step: ${JSON.stringify(got.prefs)}`,
+        );
         assert.deepEqual(b.errors, []);
       }
       for (const g of gaps) assert.ok(g >= 95 && g < 120, `the kill came ${g} ms after the step`);
@@ -55,15 +68,21 @@ for (const kind of ['chromium', 'firefox']) {
       // more): the progress is as before it or as after it, never torn.
       const before = (await snapOf(b.page)).prefs;
       b.prepare();
-      const running = b.page.evaluate(() => window.surati.run('click Play\nwait 1.5\ntap Kletka8\nframes 200000\n')).catch(() => {});
+      const running = b.page
+        .evaluate(() => window.surati.run('click Play\nwait 1.5\ntap Kletka8\nframes 200000\n'))
+        .catch(() => {});
       await new Promise((r) => setTimeout(r, 150));
       await b.kill();
       await running;
       b = await killable(kind, profile, url);
       const got = (await snapOf(b.page)).prefs;
       const after = { ...before, Kletka8: 0, ClickVandak: before.ClickVandak - 1 };
-      assert.ok([before, after].some((want) => JSON.stringify(got) === JSON.stringify(Object.fromEntries(Object.entries(want).sort()))),
-        `killed inside a step: ${JSON.stringify(got)}`);
+      assert.ok(
+        [before, after].some(
+          (want) => JSON.stringify(got) === JSON.stringify(Object.fromEntries(Object.entries(want).sort())),
+        ),
+        `killed inside a step: ${JSON.stringify(got)}`,
+      );
       assert.equal(await b.page.evaluate(() => window.surati.noticeShown()), false);
     } finally {
       await b?.close();

@@ -134,7 +134,8 @@ export async function touch(page, cx, cy) {
     return { x: b.left, y: b.top, w: b.width, h: b.height };
   });
   const s = Math.min(r.w / 1080, r.h / 1920);
-  const left = r.x + (r.w - 1080 * s) / 2, top = r.y + (r.h - 1920 * s) / 2;
+  const left = r.x + (r.w - 1080 * s) / 2,
+    top = r.y + (r.h - 1920 * s) / 2;
   await page.touchscreen.tap(left + (cx + 540) * s, top + (960 - cy) * s);
   await settle(page);
 }
@@ -174,7 +175,7 @@ function processesOf(pid, profile) {
       if (fs.readFileSync(`/proc/${name}/cmdline`, 'utf8').includes(profile)) found.add(Number(name));
     } catch {}
   }
-  for (let grew = true; grew; ) {
+  for (let grew = true; grew;) {
     grew = false;
     for (const [child, p] of parent)
       if (found.has(p) && !found.has(child)) {
@@ -200,9 +201,19 @@ const alive = (pid) => {
 export async function killable(kind, profile, url) {
   let pid, page, close;
   if (kind === 'chromium') {
-    const child = spawn('/usr/bin/chromium', ['--headless=new', '--no-sandbox', `--user-data-dir=${profile}`,
-      '--remote-debugging-port=0', '--no-first-run', '--no-default-browser-check', 'about:blank'],
-    { detached: true, stdio: ['ignore', 'ignore', 'pipe'] });
+    const child = spawn(
+      '/usr/bin/chromium',
+      [
+        '--headless=new',
+        '--no-sandbox',
+        `--user-data-dir=${profile}`,
+        '--remote-debugging-port=0',
+        '--no-first-run',
+        '--no-default-browser-check',
+        'about:blank',
+      ],
+      { detached: true, stdio: ['ignore', 'ignore', 'pipe'] },
+    );
     const ws = await new Promise((resolve, reject) => {
       let log = '';
       child.stderr.on('data', (d) => {
@@ -218,8 +229,12 @@ export async function killable(kind, profile, url) {
     pid = child.pid;
     close = null; // a browser connected to is only left by close(): killed instead
   } else {
-    const browser = await puppeteer.launch({ browser: 'firefox', executablePath: '/usr/bin/firefox-esr',
-      headless: true, userDataDir: profile });
+    const browser = await puppeteer.launch({
+      browser: 'firefox',
+      executablePath: '/usr/bin/firefox-esr',
+      headless: true,
+      userDataDir: profile,
+    });
     page = await browser.newPage();
     pid = browser.process().pid;
     close = () => browser.close();

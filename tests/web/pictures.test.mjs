@@ -62,7 +62,8 @@ test('firefox: the first visit keeps the level pictures it shows for offline pla
       b.page.evaluate(async () => {
         const names = await caches.keys();
         const urls = [];
-        for (const n of names) for (const r of await (await caches.open(n)).keys()) urls.push(new URL(r.url).pathname.slice(1));
+        for (const n of names)
+          for (const r of await (await caches.open(n)).keys()) urls.push(new URL(r.url).pathname.slice(1));
         return urls;
       });
     let urls = [];

@@ -4,7 +4,20 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { controlled, object, open, phone, settle, snap, solveLevel, textOf, touchButton, touchObject, useBrowser, webDir } from './lib.mjs';
+import {
+  controlled,
+  object,
+  open,
+  phone,
+  settle,
+  snap,
+  solveLevel,
+  textOf,
+  touchButton,
+  touchObject,
+  useBrowser,
+  webDir,
+} from './lib.mjs';
 
 const env = useBrowser();
 
@@ -36,7 +49,10 @@ test('from the menu, level 1 solved by taps reaches "Lv. 2" with 102; a reload k
   assert.equal(textOf(after, 'ScoreText'), '102');
   assert.equal(after.game.clickVandak, 3);
   assert.deepEqual(
-    after.objects.filter(isOpen).map((o) => o.name).sort(),
+    after.objects
+      .filter(isOpen)
+      .map((o) => o.name)
+      .sort(),
     opened,
   );
   assert.deepEqual(page.errors, []);
@@ -73,7 +89,7 @@ test('a keyboard types the word, Backspace takes a letter back and Enter advance
   await context.close();
 });
 
-test('the canvas has the screen\'s pixels, and a turned screen letterboxes the game with taps still landing', async () => {
+test("the canvas has the screen's pixels, and a turned screen letterboxes the game with taps still landing", async () => {
   const context = await phone(env.browser);
   const page = await open(context, env.server.url);
   const size = () =>
@@ -138,7 +154,10 @@ test('a new release keeps the level pictures it did not change, offline too, and
   const scope = await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).scope);
   const pictures = ['pictures/Sprites/Teams/0.webp', 'pictures/Sprites/Teams/1.webp', 'pictures/Sprites/Teams/2.webp'];
   const cached = (name) =>
-    page.evaluate(async (n) => (await (await caches.open(n)).keys()).map((r) => new URL(r.url).pathname.slice(1)), name);
+    page.evaluate(
+      async (n) => (await (await caches.open(n)).keys()).map((r) => new URL(r.url).pathname.slice(1)),
+      name,
+    );
   const [old] = await page.evaluate(() => caches.keys());
   for (const p of pictures) assert.ok((await cached(old)).includes(p), p);
   // The next release: the same worker under another version, for this test only.
@@ -212,6 +231,19 @@ test('the back gesture closes an open panel and goes to the menu, and never leav
   await context.close();
 });
 
+test('a module that cannot start shows one notice, not a black canvas', async () => {
+  const context = await phone(env.browser);
+  await context.route('**/surati.wasm', (route) =>
+    route.fulfill({ contentType: 'application/wasm', body: 'not a module' }),
+  );
+  const page = await context.newPage();
+  await page.goto(`${env.server.url}?sw=off`);
+  await page.locator('.notice').waitFor();
+  assert.equal(await page.locator('.notice').count(), 1);
+  assert.match(await page.locator('.notice').innerText(), /ვერ ჩაირთო/);
+  await context.close();
+});
+
 test('blocked storage gives one notice, and play goes on; with IndexedDB alone nothing is lost', async () => {
   const block = (all) => {
     Object.defineProperty(window, 'localStorage', {
@@ -224,7 +256,10 @@ test('blocked storage gives one notice, and play goes on; with IndexedDB alone n
         throw new DOMException('blocked', 'SecurityError');
       };
   };
-  for (const [all, notices] of [[true, 1], [false, 0]]) {
+  for (const [all, notices] of [
+    [true, 1],
+    [false, 0],
+  ]) {
     const context = await phone(env.browser);
     await context.addInitScript(block, all);
     const page = await open(context, env.server.url);
@@ -312,16 +347,48 @@ test('damaged and impossible stored values meet the same guards as on the deskto
   const cases = [
     { name: 'not JSON', raw: '{"rev":1,"prefs":', level: 'Lv. 1', almaz: 100 },
     // A damaged level index is set aside and never makes the player new: the balance stays.
-    { name: 'a level beyond int', raw: '{"rev":1,"prefs":{"NumberQ":1099511627776,"Almaz":30}}', level: 'Lv. 1', almaz: 30 },
-    { name: 'a level as a whole real', raw: '{"rev":1,"prefs":{"NumberQ":4.0,"Almaz":108}}', level: 'Lv. 5', almaz: 108 },
+    {
+      name: 'a level beyond int',
+      raw: '{"rev":1,"prefs":{"NumberQ":1099511627776,"Almaz":30}}',
+      level: 'Lv. 1',
+      almaz: 30,
+    },
+    {
+      name: 'a level as a whole real',
+      raw: '{"rev":1,"prefs":{"NumberQ":4.0,"Almaz":108}}',
+      level: 'Lv. 5',
+      almaz: 108,
+    },
     { name: 'a negative balance', raw: '{"rev":1,"prefs":{"NumberQ":5,"Almaz":-5}}', level: 'Lv. 6', almaz: 0 },
     { name: 'a level past the last', raw: '{"rev":1,"prefs":{"NumberQ":415,"Almaz":7}}', level: 'Lv. 415', almaz: 7 },
-    { name: 'a level as text, a fraction', raw: '{"rev":1,"prefs":{"NumberQ":"12","Almaz":2.5}}', level: 'Lv. 1', almaz: 0 },
+    {
+      name: 'a level as text, a fraction',
+      raw: '{"rev":1,"prefs":{"NumberQ":"12","Almaz":2.5}}',
+      level: 'Lv. 1',
+      almaz: 0,
+    },
     // Documents the module cannot take: kept aside with one notice, and afresh.
-    { name: 'an unpaired surrogate', raw: '{"rev":1,"prefs":{"NumberQ":3,"Almaz":9,"Note":"\\ud800"}}', level: 'Lv. 1', almaz: 100, damaged: true },
-    { name: 'a list 5,000 deep', raw: `{"rev":1,"prefs":{"NumberQ":4,"Almaz":50,"Deep":${'['.repeat(5000)}${']'.repeat(5000)}}}`, level: 'Lv. 1', almaz: 100, damaged: true },
+    {
+      name: 'an unpaired surrogate',
+      raw: '{"rev":1,"prefs":{"NumberQ":3,"Almaz":9,"Note":"\\ud800"}}',
+      level: 'Lv. 1',
+      almaz: 100,
+      damaged: true,
+    },
+    {
+      name: 'a list 5,000 deep',
+      raw: `{"rev":1,"prefs":{"NumberQ":4,"Almaz":50,"Deep":${'['.repeat(5000)}${']'.repeat(5000)}}}`,
+      level: 'Lv. 1',
+      almaz: 100,
+      damaged: true,
+    },
     // Long, not damaged: it reaches the module through its heap, not its stack.
-    { name: 'a document of 4 MB', raw: `{"rev":1,"prefs":{"NumberQ":4,"Almaz":50,"Note":"${'ა'.repeat(1_400_000)}"}}`, level: 'Lv. 5', almaz: 50 },
+    {
+      name: 'a document of 4 MB',
+      raw: `{"rev":1,"prefs":{"NumberQ":4,"Almaz":50,"Note":"${'ა'.repeat(1_400_000)}"}}`,
+      level: 'Lv. 5',
+      almaz: 50,
+    },
   ];
   cases[0].damaged = true;
   for (const c of cases) {
@@ -352,6 +419,32 @@ test('damaged and impossible stored values meet the same guards as on the deskto
   }
 });
 
+test('one level picture is kept with the next one fetched ahead, and none after the last', async () => {
+  const held = async (page) =>
+    (await page.evaluate(() => window.surati.picturesHeld())).filter((r) => r.startsWith('Sprites/Teams/')).sort();
+  for (const [level, next] of [
+    [0, 'Sprites/Teams/1'],
+    [414, null],
+  ]) {
+    const context = await phone(env.browser);
+    await context.addInitScript(
+      (raw) => localStorage.setItem('surati.progress', raw),
+      `{"rev":1,"prefs":{"NumberQ":${level}}}`,
+    );
+    const page = await open(context, env.server.url);
+    await touchButton(page, 'Play');
+    assert.deepEqual(await held(page), [`Sprites/Teams/${level}`, ...(next ? [next] : [])].sort(), `level ${level}`);
+    if (level === 0) {
+      // The next level's picture replaces the one played, as in the window.
+      await solveLevel(page, { fromMenu: false });
+      await settle(page);
+      assert.deepEqual(await held(page), ['Sprites/Teams/1', 'Sprites/Teams/2']);
+    }
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  }
+});
+
 test('the simulated adverts work as in the window: a watched video pays its reward', async () => {
   const context = await phone(env.browser);
   const page = await open(context, env.server.url);
@@ -361,7 +454,10 @@ test('the simulated adverts work as in the window: a watched video pays its rewa
   const o = (await snap(page)).objects.find((x) => x.button?.operation === 'AlmazMenuAds' && x.visible);
   const box = await page.evaluate(() => document.getElementById('game').getBoundingClientRect().toJSON());
   const k = Math.min(box.width / 1080, box.height / 1920);
-  await page.touchscreen.tap(box.x + (box.width - 1080 * k) / 2 + (o.cx + 540) * k, box.y + (box.height - 1920 * k) / 2 + (960 - o.cy) * k);
+  await page.touchscreen.tap(
+    box.x + (box.width - 1080 * k) / 2 + (o.cx + 540) * k,
+    box.y + (box.height - 1920 * k) / 2 + (960 - o.cy) * k,
+  );
   await page.waitForTimeout(300);
   assert.equal((await snap(page)).ads.showing, 'second', 'the card covers the screen');
   await settle(page); // the card counts down and ends as watched

@@ -10,8 +10,9 @@ const scripted = params.has('runner');
 const seed = /^\d{1,19}$/.test(params.get('seed') ?? '') ? Number(params.get('seed')) : undefined;
 
 const FACE = '"Noto Sans Georgian"';
-// The progress in browser storage (store.js, begun in the page's head).
+// The progress in browser storage (store.js, begun in the page's head), and its notices.
 const store = window.suratiStore;
+const notice = (text) => store.notice(text);
 
 const canvas = document.getElementById('game');
 // Opaque: the bars are painted, and an opaque canvas composites faster.
@@ -19,7 +20,7 @@ const ctx = canvas.getContext('2d', { alpha: false });
 
 // ---- Pictures -------------------------------------------------------------------------------
 
-const pictures = new Map(); // resource -> {image, ready, failed, promise, tried}
+const pictures = new Map(); // resource -> {image, ready, failed, retried, promise, tried}
 const tinted = new Map(); // resource + tint -> canvas
 const RETRY_MS = 3000; // a missing picture is fetched again at most this often while frames need it
 
@@ -61,9 +62,9 @@ function picture(resource) {
 
 // A picture that failed (offline) is fetched again when a frame needs it and
 // when the network is back; the frame on screen is drawn again once it arrives.
-function retry(p, now) {
-  if (!p.failed || (!now && performance.now() - p.tried < RETRY_MS)) return;
-  const resource = [...pictures].find(([, q]) => q === p)[0];
+function retry(resource, now) {
+  const p = pictures.get(resource);
+  if (!p?.failed || (!now && performance.now() - p.tried < RETRY_MS)) return;
   p.retried = true;
   load(p, fetchPicture(resource)).then(() => {
     if (latest && !drawing) drawFrame(latest);
@@ -71,7 +72,7 @@ function retry(p, now) {
 }
 
 function retryPictures() {
-  for (const p of pictures.values()) retry(p, true);
+  for (const resource of pictures.keys()) retry(resource, true);
 }
 
 // Failed, or fetched again and not there yet.
@@ -79,7 +80,9 @@ const isMissing = (p) => p && !p.ready && (p.failed || p.retried);
 
 // While a picture on screen is missing, one small line on it says why.
 function showMissing(frame) {
-  const step = frame.steps.find((st) => (st.kind === 'picture' || st.kind === 'art') && isMissing(pictures.get(st.resource)));
+  const step = frame.steps.find(
+    (st) => (st.kind === 'picture' || st.kind === 'art') && isMissing(pictures.get(st.resource)),
+  );
   let el = document.getElementById('missing');
   if (!step) {
     el?.remove();
@@ -93,21 +96,35 @@ function showMissing(frame) {
     el.textContent = 'სურათს ინტერნეტი სჭირდება';
     document.body.append(el);
   }
-  const [vx, vy, vw] = frame.viewport;
-  const k = vw / 1080;
   const r = canvas.getBoundingClientRect();
   const dpr = canvas.width / r.width;
-  const [bx, by, bw, bh] = step.box;
-  el.style.left = `${r.left + (vx + (bx + bw / 2) * k) / dpr}px`;
-  el.style.top = `${r.top + (vy + (by + bh / 2) * k) / dpr}px`;
+  const [x, y, w, h] = step.box;
+  el.style.left = `${r.left + (x + w / 2) / dpr}px`;
+  el.style.top = `${r.top + (y + h / 2) / dpr}px`;
 }
 
-// The pictures fetched before the service worker took the page (a first
-// visit) or by the last release's worker: fetched again through the new
-// one, which keeps them for offline play.
+// The level pictures fetched before the service worker took the page (a
+// first visit) or by the last release's worker: fetched again through the
+// new one, which keeps them for offline play.
 function recachePictures() {
   for (const [resource, p] of pictures)
     if (p.ready && resource.startsWith('Sprites/Teams/')) fetchPicture(resource).catch(() => {});
+}
+
+// One level's picture is kept, with the next level's fetched ahead, as the
+// window keeps one: a player who goes through every level would otherwise
+// hold them all. The module names the level's picture in each frame.
+const levelPictures = new Set();
+function evictLevelPictures(frame) {
+  if (!frame.level) return;
+  const keep = new Set([frame.level, ...frame.ahead]);
+  for (const r of levelPictures) {
+    if (keep.has(r)) continue;
+    pictures.get(r)?.image?.close?.();
+    pictures.delete(r);
+    levelPictures.delete(r);
+  }
+  for (const r of keep) levelPictures.add(r);
 }
 
 function css(rgb) {
@@ -165,16 +182,45 @@ const metrics = {
   },
 };
 
+// ---- Measuring: the page's marks and figures, for tests and profiles ---------------------
+
+const measured = {
+  framesDrawn: 0,
+  firstPictures: [], // the first frame's
+  tickTimes: [], // milliseconds each of the last frames took
+  played: [], // the clips started
+  inAnimationFrame: false, // a frame is being drawn inside an animation frame
+
+  mark(name) {
+    performance.mark(`surati-${name}`);
+  },
+
+  frameDrawn(frame) {
+    this.framesDrawn += 1;
+    if (this.framesDrawn !== 1) return;
+    this.firstPictures = [...new Set(frame.steps.filter((st) => pictures.has(st.resource)).map((st) => st.resource))];
+    this.mark('first-frame');
+    window.surati.firstFrame = performance.now();
+    // On the screen: the task after the animation frame that carries it there.
+    const shown = () => setTimeout(() => (window.surati.firstShown = performance.now()));
+    if (this.inAnimationFrame) shown();
+    else requestAnimationFrame(shown);
+  },
+
+  ticked(ms) {
+    this.tickTimes.push(ms);
+    if (this.tickTimes.length > 1000) this.tickTimes.shift();
+  },
+};
+
 // ---- Drawing the frame list ----------------------------------------------------------------
 
 let latest = null; // the newest frame the game handed over
 let drawing = null; // a promise while its pictures load
-let framesDrawn = 0;
-let firstPictures = []; // the first frame's, for tests
 
+// Every box comes in whole drawable pixels, as the module placed it.
 function drawFrame(frame) {
-  const [vx, vy, vw] = frame.viewport;
-  const s = vw / 1080;
+  const [vx, vy, vw, vh] = frame.viewport;
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.globalAlpha = 1;
   ctx.fillStyle = css(frame.bars);
@@ -189,25 +235,23 @@ function drawFrame(frame) {
       if (clipped) {
         ctx.save();
         ctx.beginPath();
-        ctx.rect(vx, vy, vw, frame.viewport[3]);
+        ctx.rect(vx, vy, vw, vh);
         ctx.clip();
       }
     }
     ctx.globalAlpha = step.alpha;
-    const [bx, by, bw, bh] = step.box;
-    // Whole pixels, each edge rounded on its own, so boxes that touch share an edge.
-    const x = Math.round(vx + bx * s), y = Math.round(vy + by * s);
-    const w = Math.round(vx + (bx + bw) * s) - x, h = Math.round(vy + (by + bh) * s) - y;
+    const [x, y, w, h] = step.box;
     const p = step.resource && (step.kind === 'picture' || step.kind === 'art') ? picture(step.resource) : null;
     if (step.kind === 'text') {
       ctx.font = face(step.px, step.bold);
       ctx.fillStyle = css(step.tint);
       ctx.textBaseline = 'alphabetic';
       ctx.textAlign = 'left';
-      for (const [text, lx, baseline] of step.lines) ctx.fillText(text, Math.round(vx + lx * s), Math.round(vy + baseline * s));
+      for (const [text, lx, baseline] of step.lines) ctx.fillText(text, lx, baseline);
     } else if (step.kind === 'picture' && p.ready && step.source) {
       // A part of the picture, mirrored about the box's middle.
-      const iw = p.image.naturalWidth ?? p.image.width, ih = p.image.naturalHeight ?? p.image.height;
+      const iw = p.image.naturalWidth ?? p.image.width,
+        ih = p.image.naturalHeight ?? p.image.height;
       const [fx, fy, fw, fh] = step.source;
       const [flipX, flipY] = step.flip;
       ctx.save();
@@ -219,18 +263,22 @@ function drawFrame(frame) {
       ctx.drawImage(p.image, x, y, w, h);
     } else if (step.kind === 'art' && p.ready) {
       const art = tintedArt(step.resource, p.image, step.tint);
-      const artW = art.width, artH = art.height;
+      const artW = art.width,
+        artH = art.height;
       if (!step.slice) {
         ctx.drawImage(art, x, y, w, h);
       } else {
-        const [cut, inset] = step.slice;
-        const d = inset * s;
-        const sx = [0, cut, artW - cut, artW], sy = [0, cut, artH - cut, artH];
+        const [cut, d] = step.slice;
+        const sx = [0, cut, artW - cut, artW],
+          sy = [0, cut, artH - cut, artH];
         const dx = [x, Math.round(x + d), Math.round(x + w - d), x + w];
         const dy = [y, Math.round(y + d), Math.round(y + h - d), y + h];
         for (let j = 0; j < 3; j++)
           for (let i = 0; i < 3; i++) {
-            const sw = sx[i + 1] - sx[i], sh = sy[j + 1] - sy[j], dw = dx[i + 1] - dx[i], dh = dy[j + 1] - dy[j];
+            const sw = sx[i + 1] - sx[i],
+              sh = sy[j + 1] - sy[j],
+              dw = dx[i + 1] - dx[i],
+              dh = dy[j + 1] - dy[j];
             if (sw > 0 && sh > 0 && dw > 0 && dh > 0) ctx.drawImage(art, sx[i], sy[j], sw, sh, dx[i], dy[j], dw, dh);
           }
       }
@@ -242,31 +290,27 @@ function drawFrame(frame) {
   }
   if (clipped) ctx.restore();
   showMissing(frame);
-  framesDrawn += 1;
-  if (framesDrawn === 1) {
-    firstPictures = [...new Set(frame.steps.filter((st) => pictures.has(st.resource)).map((st) => st.resource))];
-    performance.mark('surati-first-frame');
-    window.surati.firstFrame = performance.now();
-    // On the screen: the task after the animation frame that carries it there.
-    const shown = () => setTimeout(() => (window.surati.firstShown = performance.now()));
-    if (inAnimationFrame) shown();
-    else requestAnimationFrame(shown);
-  }
+  measured.frameDrawn(frame);
 }
 
 // A frame is drawn once the pictures it shows have arrived, so nothing
 // flashes in as a flat rectangle; the next level's picture is fetched ahead.
 function draw(json) {
-  if (!framesDrawn) performance.mark('surati-frame-list'); // for profiles
+  if (!measured.framesDrawn) measured.mark('frame-list');
   latest = JSON.parse(json);
-  for (const r of latest.ahead) retry(picture(r));
+  evictLevelPictures(latest);
+  for (const r of latest.ahead) {
+    picture(r);
+    retry(r);
+  }
   if (drawing) return;
-  const shown = latest.steps
-    .filter((st) => st.resource && (st.kind === 'picture' || st.kind === 'art'))
-    .map((st) => picture(st.resource));
-  for (const p of shown) retry(p);
+  const shown = latest.steps.filter((st) => st.resource && (st.kind === 'picture' || st.kind === 'art'));
+  for (const st of shown) {
+    picture(st.resource);
+    retry(st.resource);
+  }
   // A picture fetched again is not waited for: the frame shows its stand-in.
-  const waiting = shown.filter((p) => !p.ready && !p.failed && !p.retried);
+  const waiting = shown.map((st) => pictures.get(st.resource)).filter((p) => !p.ready && !p.failed && !p.retried);
   if (!waiting.length) {
     drawFrame(latest);
     return;
@@ -298,12 +342,10 @@ function startAudio() {
   game._free(count);
 }
 
-const played = []; // the clips started, for tests
-
 function play(name) {
   const buffer = buffers.get(name);
   if (!audio || !buffer) return;
-  played.push(name);
+  measured.played.push(name);
   if (audio.state === 'suspended') audio.resume();
   const source = audio.createBufferSource();
   source.buffer = buffer;
@@ -324,19 +366,14 @@ function wake() {
   requestAnimationFrame(tick);
 }
 
-const tickTimes = []; // milliseconds each of the last frames took, for measuring
-
-let inAnimationFrame = false;
-
 function tick(now, fromAnimationFrame = true) {
   scheduled = false;
-  inAnimationFrame = fromAnimationFrame;
+  measured.inAnimationFrame = fromAnimationFrame;
   const seconds = last ? (now - last) / 1000 : 1 / 60;
   const began = performance.now();
   const moving = game._surati_frame(seconds);
-  inAnimationFrame = false;
-  tickTimes.push(performance.now() - began);
-  if (tickTimes.length > 1000) tickTimes.shift();
+  measured.inAnimationFrame = false;
+  measured.ticked(performance.now() - began);
   if (moving && !ended) {
     last = now;
     wake();
@@ -372,12 +409,11 @@ function pointer(down, e) {
   wake();
 }
 
-// The back key: held for one frame, as the game reads it.
-function back() {
-  game._surati_back(1);
-  game._surati_frame(0);
-  game._surati_back(0);
+// A key by its name; true when the game took it.
+function key(name, repeat = false) {
+  const taken = game.ccall('surati_key', 'number', ['string', 'number'], [name, repeat ? 1 : 0]);
   wake();
+  return taken !== 0;
 }
 
 // The browser's back (button or gesture) lands on our own history entry and
@@ -412,7 +448,11 @@ function quit() {
 
 // ---- Start ----------------------------------------------------------------------------------
 
-async function start() {
+const NOTICE_NO_START = 'თამაში ამ ბრაუზერში ვერ ჩაირთო. სცადეთ გვერდის განახლება ან სხვა ბრაუზერი.';
+
+// The module, compiled by index.html as it arrived, started with the stored
+// progress once the fonts it measures with and the list of pictures are here.
+async function startModule() {
   const early = window.suratiEarly;
   const fonts = Promise.all([
     document.fonts.load(`400 32px ${FACE}`, 'ქართული Lv. 0123'),
@@ -425,7 +465,10 @@ async function start() {
     instantiateWasm(imports, receive) {
       early.module
         .then((m) => WebAssembly.instantiate(m, imports).then((instance) => receive(instance, m)))
-        .catch((e) => console.error('surati: the module could not start:', e));
+        .catch((e) => {
+          console.error('surati: the module could not start:', e);
+          notice(NOTICE_NO_START);
+        });
       return {};
     },
     hooks: {
@@ -441,7 +484,7 @@ async function start() {
   });
   const [list] = await Promise.all([early.assets, fonts, claimed]);
   game = await module;
-  performance.mark('surati-module');
+  measured.mark('module');
   const config = {
     progress: await store.read(),
     pictures: list.pictures,
@@ -453,8 +496,9 @@ async function start() {
     const v = params.get(`${service}-ads`);
     if (v === 'fill' || v === 'nofill') config[`${service}Ads`] = v === 'fill';
   }
-  // A document the module cannot take (text it refuses, or one that runs
-  // it out of stack) is kept aside, and the game starts afresh.
+  // The module reads the document itself too: one it cannot take (text it
+  // refuses, nesting that would run it out of stack) is kept aside, and the
+  // game starts afresh.
   let refused;
   try {
     refused = withText(JSON.stringify(config), (at) => game._surati_start(at)) !== 0;
@@ -466,8 +510,11 @@ async function start() {
   }
   if (refused) await store.refused();
   store.persist();
-  performance.mark('surati-started');
+  measured.mark('started');
+}
 
+// The canvas's size, and the player's input; a script's page takes none.
+function listen() {
   new ResizeObserver(resize).observe(canvas);
   resize();
   if (scripted) {
@@ -477,23 +524,14 @@ async function start() {
     canvas.addEventListener('pointerup', (e) => pointer(false, e));
     canvas.addEventListener('contextmenu', (e) => e.preventDefault());
     window.addEventListener('keydown', (e) => {
-      if (e.key === 'Escape' || e.key === 'GoBack' || e.key === 'BrowserBack') {
-        e.preventDefault();
-        if (!e.repeat) back();
-        return;
-      }
-      // Typing: a character, Backspace or Enter, as the window takes them.
+      // A shortcut or a key being composed is the browser's, not typing.
       if (e.ctrlKey || e.metaKey || e.altKey || e.isComposing) return;
-      const code = e.key === 'Backspace' ? 1 : e.key === 'Enter' ? 2 : [...e.key].length === 1 ? 0 : -1;
-      if (code < 0) return;
-      e.preventDefault();
-      game.ccall('surati_key', null, ['number', 'string'], [code, code === 0 ? e.key : '']);
-      wake();
+      if (key(e.key, e.repeat)) e.preventDefault();
     });
     window.addEventListener('popstate', () => {
       guards = Math.max(0, guards - 1);
       guardBack();
-      back();
+      key('BrowserBack');
     });
     guardBack();
   }
@@ -505,13 +543,28 @@ async function start() {
   window.addEventListener('online', network);
   window.addEventListener('offline', network);
   document.addEventListener('visibilitychange', wake);
-  // The first frame at once, not an animation frame later.
-  if (!scripted) tick(performance.now(), false);
+}
 
+// The offline copy (?sw=off: none, for tests that change the files served).
+function keepOffline() {
   if ('serviceWorker' in navigator && params.get('sw') !== 'off') {
     navigator.serviceWorker.addEventListener('controllerchange', recachePictures);
     navigator.serviceWorker.register('sw.js').catch((e) => console.warn('surati: no offline copy:', e));
   }
+}
+
+async function start() {
+  try {
+    await startModule();
+  } catch (e) {
+    console.error('surati: the module could not start:', e);
+    notice(NOTICE_NO_START);
+    throw e;
+  }
+  listen();
+  // The first frame at once, not an animation frame later.
+  if (!scripted) tick(performance.now(), false);
+  keepOffline();
 }
 
 // A text handed to the module through its heap: the glue's own string
@@ -545,10 +598,11 @@ window.surati = {
     if (r.status !== 0) throw new Error(r.err.trim() || `runner status ${r.status}`);
     return r.out;
   },
-  framesDrawn: () => framesDrawn,
-  firstPictures: () => firstPictures.slice(),
-  tickTimes: () => tickTimes.slice(),
-  played: () => played.slice(),
+  framesDrawn: () => measured.framesDrawn,
+  firstPictures: () => measured.firstPictures.slice(),
+  picturesHeld: () => [...pictures.keys()],
+  tickTimes: () => measured.tickTimes.slice(),
+  played: () => measured.played.slice(),
   audioState: () => audio?.state ?? 'none',
   // Nothing moves and every picture on screen is drawn.
   resting: () => !scheduled && !drawing,

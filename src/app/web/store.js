@@ -20,12 +20,9 @@ window.suratiStore = (() => {
   const TABLE = 'progress';
   const tab = Math.random().toString(36).slice(2, 10);
 
-  const NO_STORAGE =
-    'ამ ბრაუზერში პროგრესი ვერ ინახება: თამაში გრძელდება, მაგრამ გვერდის დახურვისას დაიკარგება.';
-  const OTHER_TAB =
-    'თამაში სხვა ჩანართშიც არის გახსნილი: აქ თამაში გრძელდება, მაგრამ პროგრესი არ შეინახება.';
-  const DAMAGED_NOTICE =
-    'შენახული პროგრესი დაზიანებული იყო: ის ცალკე ინახება, თამაში კი თავიდან იწყება.';
+  const NO_STORAGE = 'ამ ბრაუზერში პროგრესი ვერ ინახება: თამაში გრძელდება, მაგრამ გვერდის დახურვისას დაიკარგება.';
+  const OTHER_TAB = 'თამაში სხვა ჩანართშიც არის გახსნილი: აქ თამაში გრძელდება, მაგრამ პროგრესი არ შეინახება.';
+  const DAMAGED_NOTICE = 'შენახული პროგრესი დაზიანებული იყო: ის ცალკე ინახება, თამაში კი თავიდან იწყება.';
 
   // Each notice once a session.
   const shown = new Set();
@@ -77,7 +74,12 @@ window.suratiStore = (() => {
       if (typeof raw !== 'string') throw new TypeError('not text');
       const v = JSON.parse(raw);
       if (v && typeof v === 'object' && v.prefs && typeof v.prefs === 'object' && !Array.isArray(v.prefs))
-        return { rev: revisionOf(v.rev), tab: typeof v.tab === 'string' ? v.tab : null, prefs: JSON.stringify(v.prefs), raw };
+        return {
+          rev: revisionOf(v.rev),
+          tab: typeof v.tab === 'string' ? v.tab : null,
+          prefs: JSON.stringify(v.prefs),
+          raw,
+        };
     } catch {
       // Deep nesting can run the parser's stack out: damaged too.
     }
@@ -127,7 +129,11 @@ window.suratiStore = (() => {
       const found = await stored;
       if (!this.d && found.localBlocked) this.refuse();
       const readable = [found.idb, found.local].filter((r) => r && !r.damaged);
-      for (const [from, r] of [['idb', found.idb], ['local', found.local]]) if (r?.damaged) await this.setAside(r.raw, from);
+      for (const [from, r] of [
+        ['idb', found.idb],
+        ['local', found.local],
+      ])
+        if (r?.damaged) await this.setAside(r.raw, from);
       if (!readable.length) return '';
       const best = readable.reduce((a, b) => (b.rev > a.rev ? b : a)); // IndexedDB's on a tie
       this.record = best === found.idb ? 'idb' : 'local';
@@ -187,7 +193,8 @@ window.suratiStore = (() => {
           // No locks: the record must still be ours, or the one read at start.
           table.get(PROGRESS).onsuccess = (e) => {
             const now = unpack(e.target.result);
-            const ours = !now || now.damaged || now.tab === tab || (now.rev === this.startRevision && now.tab === this.startTab);
+            const ours =
+              !now || now.damaged || now.tab === tab || (now.rev === this.startRevision && now.tab === this.startTab);
             if (!ours) {
               t.abort();
               this.otherTab();
@@ -223,7 +230,12 @@ window.suratiStore = (() => {
       try {
         if (this.locked === null) {
           const now = unpack(localStorage.getItem(PROGRESS));
-          if (now && !now.damaged && now.tab !== tab && !(now.rev === this.startRevision && now.tab === this.startTab)) {
+          if (
+            now &&
+            !now.damaged &&
+            now.tab !== tab &&
+            !(now.rev === this.startRevision && now.tab === this.startTab)
+          ) {
             this.otherTab();
             return false;
           }
@@ -252,9 +264,13 @@ window.suratiStore = (() => {
     // Asks the browser not to evict the progress under storage pressure.
     persist() {
       if (this.writable && navigator.storage?.persist)
-        navigator.storage.persisted().then((p) => p || navigator.storage.persist()).catch(() => {});
+        navigator.storage
+          .persisted()
+          .then((p) => p || navigator.storage.persist())
+          .catch(() => {});
     },
 
+    notice,
     noticeShown: () => shown.size > 0,
     notices: () => [...shown],
   };
