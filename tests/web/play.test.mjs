@@ -504,6 +504,8 @@ test('at start the stored copy with the higher revision wins; a damaged one is k
     { idb: record(5, 3), local: record(4, 2), level: 3 },
     { idb: record(4, 3), local: record(5, 2), level: 2 },
     { idb: '{"rev":9,"prefs":[', local: record(5, 2), level: 2, aside: true },
+    // Read, but refused by the module: a new game, and the older copy stays behind it.
+    { idb: '{"rev":9,"prefs":{"NumberQ":3,"Note":"\\ud800"}}', local: record(5, 2), almaz: 100, aside: true },
   ];
   for (const c of cases) {
     const context = await phone(env.browser);
@@ -519,7 +521,7 @@ test('at start the stored copy with the higher revision wins; a damaged one is k
     await page.evaluate(() => window.surati.ready);
     const s = await snap(page);
     assert.equal(s.prefs.NumberQ, c.level, JSON.stringify(c));
-    assert.equal(s.prefs.Almaz, 40 + c.level);
+    assert.equal(s.prefs.Almaz, c.almaz ?? 40 + c.level);
     const aside = await page.evaluate(async () => {
       const db = await new Promise((r) => (indexedDB.open('surati', 1).onsuccess = (e) => r(e.target.result)));
       const table = db.transaction('progress').objectStore('progress');
@@ -527,6 +529,11 @@ test('at start the stored copy with the higher revision wins; a damaged one is k
     });
     assert.equal(aside, c.aside ? c.idb : null);
     assert.equal(await page.locator('.notice').count(), c.aside ? 1 : 0);
+    await page.evaluate(() => window.surati.stored());
+    await page.reload();
+    await page.evaluate(() => window.surati.ready);
+    assert.equal((await snap(page)).prefs.NumberQ, c.level, 'the same again');
+    assert.equal(await page.locator('.notice').count(), 0);
     await context.close();
   }
 });

@@ -133,7 +133,7 @@ window.suratiStore = (() => {
         ['idb', found.idb],
         ['local', found.local],
       ])
-        if (r?.damaged) await this.setAside(r.raw, from);
+        if (r?.damaged) await this.setAside(r.raw, from, true);
       if (!readable.length) return '';
       const best = readable.reduce((a, b) => (b.rev > a.rev ? b : a)); // IndexedDB's on a tie
       this.record = best === found.idb ? 'idb' : 'local';
@@ -142,23 +142,26 @@ window.suratiStore = (() => {
       return best.prefs;
     },
 
-    // The module could not take the document read(): kept aside, afresh.
+    // The module could not take the document read(): kept aside. The record
+    // stays: the fresh game's first write has already replaced it.
     async refused() {
       const found = await stored;
       const r = this.record === 'idb' ? found.idb : found.local;
       if (r) await this.setAside(r.raw, this.record);
     },
 
-    // Kept under its own name, and the record cleared, so the next start
-    // does not meet it again; where it cannot be kept, the record stays.
-    async setAside(raw, from) {
+    // Kept under its own name, and the record cleared (`clear`) so the next
+    // start does not meet it again; where it cannot be kept, the record stays.
+    async setAside(raw, from, clear = false) {
       console.warn('surati: the stored progress could not be read; it is kept aside');
       notice(DAMAGED_NOTICE);
       if (!this.writable) return;
+      // Beside IndexedDB, localStorage holds no live record to keep.
+      const clearLocal = clear || this.d;
       if (from === 'local') {
         try {
           localStorage.setItem(DAMAGED, raw);
-          localStorage.removeItem(PROGRESS);
+          if (clearLocal) localStorage.removeItem(PROGRESS);
           return;
         } catch {}
       }
@@ -167,12 +170,12 @@ window.suratiStore = (() => {
         const t = transaction(this.d, 'readwrite');
         const table = t.objectStore(TABLE);
         table.put(raw, DAMAGED);
-        if (from === 'idb') table.delete(PROGRESS);
+        if (from === 'idb' && clear) table.delete(PROGRESS);
         await new Promise((resolve, reject) => {
           t.oncomplete = resolve;
           t.onabort = t.onerror = () => reject(t.error);
         });
-        if (from === 'local') localStorage.removeItem(PROGRESS);
+        if (from === 'local' && clearLocal) localStorage.removeItem(PROGRESS);
       } catch {}
     },
 
