@@ -82,7 +82,8 @@ std::variant<CommandLine, int> parseCommandLine(int argc, const char* const* arg
     cli.add_flag("--from-desktop", options.fromDesktop,
                  "As the desktop's menu starts it: a reason to end before the window opens is "
                  "also shown in a message box");
-    cli.add_flag("--ack", line.ack, "With --script: print \"ok N\" once line N has completed");
+    cli.add_flag("--ack", line.ack, "With --script: print \"ok N\" once line N has completed and is stored "
+                   "(\"pending N\" while the disk refuses its changes)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
