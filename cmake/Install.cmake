@@ -1,23 +1,34 @@
 # Installing the game as a desktop game, and its Debian package (cpack).
-# Everything goes under the prefix in its usual place: the binary in bin, the
-# assets in share/surati (found from the binary), the desktop entry, the
-# hicolor icons and the AppStream metainfo.
+# Everything goes under the prefix in its usual place: the binary in games,
+# the assets in share/surati (found from the binary), the desktop entry, the
+# hicolor icons, the AppStream metainfo, the notices and the changelog.
 set(SURATI_APP_ID "${SURATI_STORE_ID}")
 set(SURATI_SUMMARY_EN "Guess the Georgian word for a hidden picture")
 set(SURATI_SUMMARY_KA "გამოიცანი დამალული სურათის ქართული სახელი")
 string(REPLACE "+" " " SURATI_DEVELOPER_NAME "${SURATI_DEVELOPER_ID}")
 
-install(TARGETS surati RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The window and its sound, loaded by the binary when it needs them.
+install(TARGETS surati RUNTIME DESTINATION ${SURATI_INSTALL_BINDIR})
+# The window and its sound, loaded by the binary when it needs them: private
+# modules, in a folder the dynamic linker does not search.
 if(TARGET surati_window_module)
     install(TARGETS surati_window_module surati_sound_module
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/surati)
+        LIBRARY DESTINATION ${SURATI_INSTALL_MODULEDIR})
 endif()
+# A stripped install (cpack's) also drops the compiler's notes, which nothing reads.
+install(CODE [[
+    if(CMAKE_INSTALL_DO_STRIP)
+        foreach(file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+            if(file MATCHES "/surati$|/surati-(window|sound)\\.so$")
+                execute_process(COMMAND objcopy --remove-section=.comment --remove-section=.note "$ENV{DESTDIR}${file}"
+                    COMMAND_ERROR_IS_FATAL ANY)
+            endif()
+        endforeach()
+    endif()
+]])
 
-# The pictures and interface art that tools/setup generates.
-set(SURATI_GENERATED ${CMAKE_CURRENT_SOURCE_DIR}/assets/generated)
-install(DIRECTORY ${SURATI_GENERATED}/Sprites ${SURATI_GENERATED}/ui
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/surati)
+# The pictures and interface art the build renders (cmake/Pictures.cmake).
+install(DIRECTORY ${SURATI_ASSETS_DIR}/Sprites ${SURATI_ASSETS_DIR}/ui
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/surati PATTERN ".*" EXCLUDE)
 
 # Icons: our own drawing, rendered at the hicolor sizes, and the drawing itself.
 set(SURATI_ICON ${CMAKE_CURRENT_SOURCE_DIR}/assets/art/icon.svg)
@@ -44,27 +55,48 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/dist/${SURATI_APP_ID}.desktop
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/dist/${SURATI_APP_ID}.metainfo.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-# The manual page, compressed as Debian ships them.
+# The manual page and the changelog, compressed as Debian ships them.
 find_program(GZIP gzip REQUIRED)
-configure_file(dist/surati.6.in ${CMAKE_CURRENT_BINARY_DIR}/dist/surati.6 @ONLY)
-add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/dist/surati.6.gz
-    COMMAND ${GZIP} -9n -c ${CMAKE_CURRENT_BINARY_DIR}/dist/surati.6 > ${CMAKE_CURRENT_BINARY_DIR}/dist/surati.6.gz
-    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/dist/surati.6)
-add_custom_target(surati_manual ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/dist/surati.6.gz)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/dist/surati.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+set(SURATI_DIST ${CMAKE_CURRENT_BINARY_DIR}/dist)
+configure_file(dist/surati.6.in ${SURATI_DIST}/surati.6 @ONLY)
+foreach(pair "surati.6;${SURATI_DIST}/surati.6" "changelog;${CMAKE_CURRENT_SOURCE_DIR}/dist/changelog")
+    list(GET pair 0 name)
+    list(GET pair 1 from)
+    add_custom_command(OUTPUT ${SURATI_DIST}/${name}.gz
+        COMMAND ${GZIP} -9n -c ${from} > ${SURATI_DIST}/${name}.gz
+        DEPENDS ${from})
+endforeach()
+# The notices of everything the package ships, machine-readable.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_custom_command(OUTPUT ${SURATI_DIST}/copyright
+    COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/tools/make-licenses deb ${SURATI_DIST}/copyright ${SURATI_HOMEPAGE}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/make-licenses ${CMAKE_CURRENT_SOURCE_DIR}/assets/pictures.tsv
+        ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/dist/licenses/OFL-1.1
+    VERBATIM)
+add_custom_target(surati_dist ALL DEPENDS ${SURATI_DIST}/surati.6.gz ${SURATI_DIST}/changelog.gz
+    ${SURATI_DIST}/copyright)
+install(FILES ${SURATI_DIST}/surati.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
-# What a packager ships beside the game: how to play, and the pictures'
-# sets with their licences and credits.
-install(FILES README.md assets/PICTURES.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# What a packager ships beside the game: the notices, the changelog, how to
+# play and how to script it, and the pictures' sets with their credits.
+install(FILES ${SURATI_DIST}/copyright ${SURATI_DIST}/changelog.gz README.md docs/automation.md
+    assets/PICTURES.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The Debian package: `cpack` in a build folder makes surati_VERSION_ARCH.deb.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME surati)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${SURATI_SUMMARY_EN}")
-set(CPACK_PACKAGE_DESCRIPTION
-    "A picture-word puzzle in Georgian: open a few cover cells to peek at the hidden picture, then spell its Georgian word with the letter tiles. 415 levels.")
-set(CPACK_PACKAGE_CONTACT "${SURATI_DEVELOPER_NAME} <surati@surati.example>")
+# Shown by software centres and apt under the summary: short lines.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Surati is a picture-word puzzle in Georgian. Each level hides a picture
+under a grid of cover cells: open up to five of them to peek, then spell
+the Georgian word for the picture with the letter tiles, by mouse, touch
+or keyboard.
+
+There are 415 levels, from everyday things to Georgian dishes and
+instruments. Diamonds, earned by solving levels, buy four kinds of hint,
+and progress is kept across restarts.")
+set(CPACK_PACKAGE_CONTACT "${SURATI_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -73,5 +105,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window's fonts (Georgian and Latin); links open through xdg-open.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-core, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SURATI_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${SURATI_HOMEPAGE}")
 include(CPack)

@@ -8,6 +8,7 @@ set(SURATI_AD_UNIT_BANNER "placeholder-banner" CACHE STRING "Banner ad-unit iden
 set(SURATI_AD_UNIT_INTERSTITIAL "placeholder-interstitial" CACHE STRING "Interstitial ad-unit identifier")
 set(SURATI_AD_UNIT_REWARDED "placeholder-rewarded" CACHE STRING "Rewarded-video ad-unit identifier")
 set(SURATI_HOMEPAGE "https://surati.example" CACHE STRING "The game's web page, for the desktop's software centre (its screenshots lie below it)")
+set(SURATI_MAINTAINER "Surati Developers <surati@surati.example>" CACHE STRING "Who answers for the package: a name and an e-mail address")
 set(SURATI_PLACEMENT "rewardedVideo" CACHE STRING "Placement name of the second ad service")
 # The simulated ad network's defaults; --ads-latency, --first-ads and --second-ads override them.
 set(SURATI_ADS_LATENCY "1" CACHE STRING "Seconds of game time an advert takes to load")
@@ -27,6 +28,7 @@ surati_check_setting(SURATI_DEVELOPER_ID "^[A-Za-z0-9_.~-]+(\\+[A-Za-z0-9_.~-]+)
 surati_check_setting(SURATI_STORE_HOST "^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)+$")
 # Written into the AppStream metainfo: a plain https address, nothing XML could read as markup.
 surati_check_setting(SURATI_HOMEPAGE "^https://[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?(/[A-Za-z0-9._~/-]*)?$")
+surati_check_setting(SURATI_MAINTAINER "^[A-Za-z0-9 .'_-]+ <[A-Za-z0-9._+-]+@[A-Za-z0-9.-]+>$")
 surati_check_setting(SURATI_AD_UNIT_BANNER "^[A-Za-z0-9~/_-]+$")
 surati_check_setting(SURATI_AD_UNIT_INTERSTITIAL "^[A-Za-z0-9~/_-]+$")
 surati_check_setting(SURATI_AD_UNIT_REWARDED "^[A-Za-z0-9~/_-]+$")
@@ -42,14 +44,80 @@ foreach(service FIRST SECOND)
     endif()
 endforeach()
 
+set(SURATI_PLACEHOLDERS)
+foreach(name SURATI_HOMEPAGE SURATI_MAINTAINER)
+    if("${${name}}" MATCHES "surati\\.example")
+        list(APPEND SURATI_PLACEHOLDERS ${name})
+    endif()
+endforeach()
+# One warning for every placeholder a release must replace, once per build folder.
+if(SURATI_PLACEHOLDERS AND NOT EMSCRIPTEN AND NOT SURATI_PLACEHOLDERS STREQUAL SURATI_PLACEHOLDERS_TOLD)
+    list(JOIN SURATI_PLACEHOLDERS " and " names)
+    message(WARNING "${names} still hold placeholders (surati.example): "
+        "set them with -DNAME=VALUE before shipping a package")
+endif()
+set(SURATI_PLACEHOLDERS_TOLD "${SURATI_PLACEHOLDERS}" CACHE INTERNAL "")
+
+# The release, its version and day, from the changelog: the package, the
+# metainfo and the manual page all say the same.
+file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/dist/changelog SURATI_CHANGELOG_TOP LIMIT_COUNT 1)
+file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/dist/changelog SURATI_CHANGELOG_SIGNED REGEX "^ -- ")
+list(GET SURATI_CHANGELOG_SIGNED 0 SURATI_CHANGELOG_SIGNED)
+if(NOT SURATI_CHANGELOG_TOP MATCHES "^surati \\(([^)]+)\\) "
+        OR NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+    message(FATAL_ERROR "dist/changelog must begin with the release ${PROJECT_VERSION}: ${SURATI_CHANGELOG_TOP}")
+endif()
+string(REGEX REPLACE "^ -- .*>  " "" SURATI_RELEASE_STAMP "${SURATI_CHANGELOG_SIGNED}")
+foreach(part "DATE;+%Y-%m-%d" "MONTH;+%B %Y" "EPOCH;+%s")
+    list(GET part 0 name)
+    list(GET part 1 format)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C date -u -d "${SURATI_RELEASE_STAMP}" "${format}"
+        OUTPUT_VARIABLE SURATI_RELEASE_${name} OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "dist/changelog: no date in its first entry's last line: ${SURATI_CHANGELOG_SIGNED}")
+    endif()
+endforeach()
+
+# A distribution's build: its hardening flags (fortify, stack protector,
+# relro, bind now), and no path of this machine in what is built, so two
+# builds from different folders give the same binary.
+if(NOT EMSCRIPTEN)
+    add_compile_options(-ffile-prefix-map=${CMAKE_CURRENT_BINARY_DIR}=.
+        -ffile-prefix-map=${CMAKE_CURRENT_SOURCE_DIR}=.)
+    find_program(DPKG_BUILDFLAGS dpkg-buildflags)
+    if(DPKG_BUILDFLAGS AND NOT SURATI_SANITIZE)
+        set(options "$ENV{DEB_BUILD_MAINT_OPTIONS}")
+        if(options STREQUAL "")
+            set(options "hardening=+all")
+        endif()
+        foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
+            execute_process(COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=${options}
+                ${DPKG_BUILDFLAGS} --get ${kind} OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE)
+            separate_arguments(flags UNIX_COMMAND "${flags}")
+            # The build type chooses optimisation and debug information; the paths are mapped above.
+            list(FILTER flags EXCLUDE REGEX "^-g$|^-O|^-ffile-prefix-map=|^-fdebug-prefix-map=")
+            if(kind STREQUAL LDFLAGS)
+                add_link_options(${flags})
+            else()
+                add_compile_options(${flags})
+            endif()
+        endforeach()
+    endif()
+endif()
+
 # Where an installed binary finds its assets, from its own folder, so the
 # installed tree can be moved (or unpacked anywhere) as a whole.
 include(GNUInstallDirs)
-file(RELATIVE_PATH SURATI_ASSETS_FROM_BINARY "${CMAKE_INSTALL_FULL_BINDIR}"
+# Debian puts games in /usr/games; -DSURATI_INSTALL_BINDIR=bin for a prefix
+# whose games folder is not on the PATH (~/.local).
+set(SURATI_INSTALL_BINDIR games CACHE PATH "Where the program is installed, under the prefix")
+file(RELATIVE_PATH SURATI_ASSETS_FROM_BINARY "${CMAKE_INSTALL_PREFIX}/${SURATI_INSTALL_BINDIR}"
     "${CMAKE_INSTALL_FULL_DATADIR}/surati")
-# The same for the modules the binary loads when it needs them (the window, its sound).
-file(RELATIVE_PATH SURATI_MODULES_FROM_BINARY "${CMAKE_INSTALL_FULL_BINDIR}"
-    "${CMAKE_INSTALL_FULL_LIBDIR}/surati")
+# The same for the modules the binary loads when it needs them (the window,
+# its sound): a games folder, which the dynamic linker does not search.
+set(SURATI_INSTALL_MODULEDIR ${CMAKE_INSTALL_LIBDIR}/games/surati)
+file(RELATIVE_PATH SURATI_MODULES_FROM_BINARY "${CMAKE_INSTALL_PREFIX}/${SURATI_INSTALL_BINDIR}"
+    "${CMAKE_INSTALL_PREFIX}/${SURATI_INSTALL_MODULEDIR}")
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildSettings.h.in
     ${CMAKE_CURRENT_BINARY_DIR}/generated/BuildSettings.h @ONLY)

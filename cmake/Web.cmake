@@ -19,8 +19,7 @@ target_include_directories(surati_web PRIVATE src src/app/web/compat
 target_include_directories(surati_web SYSTEM PRIVATE ${SURATI_WEB_JSON})
 # SURATI_BROWSER: no SQLite store and no asking the machine for its network
 # (the page keeps progress in browser storage and tells the network itself).
-target_compile_definitions(surati_web PRIVATE SURATI_NO_THREADS=1 SURATI_BROWSER=1
-    SURATI_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+target_compile_definitions(surati_web PRIVATE SURATI_NO_THREADS=1 SURATI_BROWSER=1)
 # The experimental coroutines warn that they are deprecated: expected here.
 target_compile_options(surati_web PRIVATE -Wno-deprecated-experimental-coroutine)
 target_link_options(surati_web PRIVATE
@@ -34,12 +33,18 @@ set_property(TARGET surati_web PROPERTY RULE_LAUNCH_LINK
     "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
 
 # The static folder: the page, the module, the font, the pictures as WebP,
-# the icons, the manifest and the service worker with its versioned cache.
+# the icons, the manifest, the notices and the service worker with its
+# versioned cache. Assembled again only when one of its parts changed.
 set(SURATI_WEB_OUT ${CMAKE_CURRENT_SOURCE_DIR}/build/web)
 file(GLOB SURATI_PAGE_FILES CONFIGURE_DEPENDS src/app/web/*.js src/app/web/*.html
     src/app/web/*.webmanifest src/app/web/*.css assets/art/icon.svg docs/screenshots/board.png)
-add_custom_target(web_page ALL
+add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/web_page.made
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tools/make-web $<TARGET_FILE_DIR:surati_web> ${SURATI_WEB_OUT}
-    DEPENDS surati_web ${SURATI_PAGE_FILES} ${CMAKE_CURRENT_SOURCE_DIR}/tools/make-web
+        ${SURATI_ASSETS_DIR}
+    COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_CURRENT_BINARY_DIR}/web_page.made
+    DEPENDS surati_web $<TARGET_FILE:surati_web> ${SURATI_PAGE_FILES} ${SURATI_ASSETS_DIR}/.made
+        ${CMAKE_CURRENT_SOURCE_DIR}/tools/make-web ${CMAKE_CURRENT_SOURCE_DIR}/tools/make-licenses
+        ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/dist/licenses/OFL-1.1
     COMMENT "Assembling the page in build/web"
     VERBATIM)
+add_custom_target(web_page ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/web_page.made)

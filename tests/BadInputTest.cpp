@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -667,6 +668,36 @@ TEST(BadInput, FailuresOfOptionsScriptsAndOutputEndWithOneLineAndStatusTwo) {
         EXPECT_TRUE(r.snapshots.empty())
             << "left behind: " << r.snapshots.front().get<std::string>();
     }
+}
+
+// A standard output whose reader has gone (`dump - | true`) is a failed
+// write like any other: one line and status 2, not a silent SIGPIPE. The
+// reader is closed before the program starts, so the write always meets it.
+TEST(BadInput, AStandardOutputWhoseReaderHasGoneEndsWithOneLineAndStatusTwo) {
+    Folder data;
+    const fs::path script = data.path / "script", err = data.path / "stderr";
+    std::ofstream(script) << "frames 1\ndump -\n";
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::dup2(fds[1], STDOUT_FILENO);
+        if (!std::freopen(err.c_str(), "w", stderr)) ::_exit(99);
+        const std::string dir = (data.path / "store").string();
+        ::execl(SURATI_BINARY, SURATI_BINARY, "--headless", "--script", script.c_str(),
+                "--data-dir", dir.c_str(), static_cast<char*>(nullptr));
+        ::_exit(98);
+    }
+    ::close(fds[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    std::stringstream said;
+    said << std::ifstream(err).rdbuf();
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(said.str(), "script line 2: cannot write the snapshot to standard output\n");
 }
 
 // An error line quotes a short, escaped excerpt of what it refuses.

@@ -98,7 +98,7 @@ TEST_F(SessionTest, KeysAreTakenByName) {
     for (const Case& c :
          {Case{"Escape", true}, Case{"GoBack", true}, Case{"BrowserBack", true},
           Case{"Backspace", true}, Case{"Enter", true}, Case{"ა", true}, Case{"q", true},
-          Case{"Tab", false}, Case{"Shift", false}, Case{"ArrowLeft", false}, Case{"", false}}) {
+          Case{"Tab", true}, Case{"Shift", false}, Case{"ArrowLeft", false}, Case{"", false}}) {
         EXPECT_EQ(session->key(c.name), c.taken) << c.name;
     }
 }

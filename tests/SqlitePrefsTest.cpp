@@ -217,9 +217,10 @@ void withoutRoot(const fs::path& dir, const std::function<void()>& body) {
     if (pid == 0) {
         if (::geteuid() == 0) {
             std::error_code ec;
-            ::chown(dir.c_str(), 65534, 65534);
+            if (::chown(dir.c_str(), 65534, 65534) != 0) {  // then the run meets root's folder
+            }
             for (const auto& e : fs::recursive_directory_iterator(dir, ec)) {
-                ::lchown(e.path().c_str(), 65534, 65534);
+                if (::lchown(e.path().c_str(), 65534, 65534) != 0) continue;
             }
             if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
         }

@@ -261,7 +261,7 @@ TEST(TypingEndToEnd, ScriptsTypeAndPressKeys) {
     EXPECT_EQ((*object(run.snapshots[1], "BgGame"))["x"], 0);
     EXPECT_EQ((*object(run.snapshots[2], "BgMenu"))["x"], 0);
 
-    for (const std::string bad : {"type\n", "type a b\n", "key\n", "key Tab\n", "key enter\n"}) {
+    for (const std::string bad : {"type\n", "type a b\n", "key\n", "key F1\n", "key enter\n"}) {
         ScriptRun r = runScript(bad, data);
         EXPECT_EQ(r.status, 2) << bad;
         EXPECT_NE(r.err.find("script line 1:"), std::string::npos) << bad << r.err;

@@ -6,14 +6,16 @@
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-gen=$root/assets/generated
+# The build's own art (beside its program), else the tool's default folder.
+gen=${SURATI:+$(dirname "$SURATI")/assets}
+gen=${gen:-$root/assets/generated}
 
 # shellcheck source=lib/check.sh
 source "$root/tests/lib/check.sh"
 
 log=$(mktemp)
 trap 'rm -f "$log" "$log.out"' EXIT
-if "$root/tools/make-art" >"$log.out" 2>"$log"; then
+if "$root/tools/make-art" --out "$gen" >"$log.out" 2>"$log"; then
   problems=$([[ -s $log.out ]] && echo "make-art wrote to stdout: $(head -c 200 "$log.out")")
 else
   problems="make-art failed: $(tail -n 5 "$log")"
@@ -112,14 +114,14 @@ PY
 check "every picture is a PNG of its size and looks as it should" "$problems"
 
 problems=$(
-  "$root/tools/make-art" 2>"$log" || echo "second run failed"
+  "$root/tools/make-art" --out "$gen" 2>"$log" || echo "second run failed"
   [[ -s $log ]] && echo "second run did work: $(head -c 200 "$log")"
 )
 check "a second make-art run does nothing" "$problems"
 
 problems=$(
   touch "$root/assets/art/tile.svg"
-  "$root/tools/make-art" 2>"$log" || echo "run after a change failed"
+  "$root/tools/make-art" --out "$gen" 2>"$log" || echo "run after a change failed"
   grep -q 'rendering 1 drawings' "$log" || echo "after touching tile.svg: $(head -c 200 "$log")"
   [[ $gen/ui/tile.png -nt $root/assets/art/tile.svg ]] || echo "tile.png was not redone"
 )

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# The game as a distribution ships it: cpack makes a .deb; unpacked into a
-# temporary folder it holds the binary, the assets, the desktop entry, the
-# hicolor icons, the metainfo and the manual page, which Debian's tools
-# accept; and the unpacked game plays level 1 to level 2 headless, touching
-# no file of the source tree (checked with strace). Exits non-zero on a failure.
+# The game as a distribution ships it: cpack makes a .deb that lintian
+# passes with no error or warning; unpacked into a temporary folder it holds
+# the binary, the assets, the desktop entry, the hicolor icons, the
+# metainfo, the manual page, the notices and the changelog, which Debian's
+# tools accept, and no path of the machine that built it; the unpacked game
+# plays level 1 to level 2 headless, touching no file of the source tree
+# (checked with strace), and without its assets it says so in one line.
+# Exits non-zero on a failure.
 set -uo pipefail
 bin=${SURATI:?the program to test}
 src=$(cd "${SURATI_SOURCE_DIR:?the source tree}" && pwd)
@@ -26,19 +29,54 @@ version=$(dpkg-deb -f "${debs[0]}" Version)
 entries=("$root"/usr/share/applications/*.desktop)
 id=$(basename "${entries[0]}" .desktop)
 problems=""
-for f in usr/bin/surati usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
+for f in usr/games/surati usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
   usr/share/surati/Sprites/Teams/0.png usr/share/surati/Sprites/Teams/414.png \
   usr/share/surati/Sprites/mainfon.png usr/share/surati/ui/tile.png \
   usr/share/icons/hicolor/scalable/apps/$id.svg usr/share/doc/surati/PICTURES.md \
+  usr/share/doc/surati/copyright usr/share/doc/surati/changelog.gz usr/share/doc/surati/automation.md \
   usr/share/man/man6/surati.6.gz; do
   [[ -s $root/$f ]] || problems+="missing $f"$'\n'
 done
-[[ -x $root/usr/bin/surati ]] || problems+="the binary is not executable"$'\n'
+[[ -x $root/usr/games/surati ]] || problems+="the binary is not executable"$'\n'
+[[ -e $root/usr/bin ]] && problems+="usr/bin in a games package"$'\n'
 for module in surati-window.so surati-sound.so; do
-  [[ -n $(find "$root/usr/lib" -name "$module" -path '*/surati/*') ]] ||
-    problems+="missing the module $module under usr/lib"$'\n'
+  [[ -n $(find "$root/usr/lib" -name "$module" -path '*/games/surati/*') ]] ||
+    problems+="missing the module $module under usr/lib/games/surati"$'\n'
 done
+[[ -n $(find "$root" -name '.*' -type f) ]] && problems+="hidden files: $(find "$root" -name '.*' -type f | head -n 3)"
 check "the package holds the game in its usual places" "$problems"
+
+# ---- Debian policy --------------------------------------------------------------------
+# Every error and warning fails; lintian's informational notes are shown only.
+# It warns that it runs as root, which is no finding.
+lintian --pedantic -I --tag-display-limit 0 "${debs[0]}" >"$tmp/lintian" 2>&1
+rc=$?
+grep -v '^running with root privileges' "$tmp/lintian" >&2
+problems=$(grep -E '^[EW]: ' "$tmp/lintian")
+((rc == 0 || rc == 2)) || [[ -n $problems ]] || problems="lintian failed (status $rc): $(tail -n 3 "$tmp/lintian")"
+check "lintian reports no error and no warning" "$problems"
+# What a distribution build gives; a sanitizer build is none (its checks
+# keep the file names they report, and it takes no hardening flags).
+if grep -q '^SURATI_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
+  echo "skip binaries hardened and without build paths: a sanitizer build"
+else
+  problems=$(grep -E '^I: .*(hardening-no-(relro|bindnow)|binary-has-unneeded-section|unstripped)' "$tmp/lintian")
+  check "binaries are stripped and built with relro and bind-now" "$problems"
+  problems=$(grep -rlaF -e "$src" -e "$build" "$root" | head -n 5)
+  check "no path of the build machine in the package" "$problems"
+fi
+problems=$(python3 - "$root/usr/share/doc/surati/copyright" <<'PY'
+import sys
+text = open(sys.argv[1], encoding="utf-8").read()
+if not text.startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"):
+    print("not a machine-readable copyright file")
+for name in ("MIT", "OFL-1.1"):
+    if f"\nLicense: {name}\n" not in text: print("no licence text for", name)
+for needle in ("Microsoft Corporation", "The Noto Project Authors", "Sprites/Teams/2.png"):
+    if needle not in text: print("not credited:", needle)
+PY
+)
+check "the copyright file credits the picture set and the font with their licences" "$problems"
 
 # Each hicolor size holds a square PNG of that size.
 problems=$(python3 - "$root/usr/share/icons/hicolor" "$id" <<'PY'
@@ -83,7 +121,7 @@ PY
 check "the metainfo has a Georgian and an English summary and a screenshot" "$problems"
 
 # ---- The unpacked game ----------------------------------------------------------------
-out=$("$root/usr/bin/surati" --version 2>&1)
+out=$("$root/usr/games/surati" --version 2>&1)
 check "--version prints the package's version" "$([[ $out == "surati $version" ]] || echo "printed: $out")"
 
 cat >"$tmp/script" <<'SCRIPT'
@@ -101,7 +139,7 @@ mkdir "$tmp/data" "$tmp/run"
 # Leak checking cannot run under ptrace; the rest of the sanitizers still do.
 (cd "$tmp/run" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
   strace -f -qq -e trace=%file -o "$tmp/files" \
-  "$root/usr/bin/surati" --headless --script "$tmp/script" --data-dir "$tmp/data" \
+  "$root/usr/games/surati" --headless --script "$tmp/script" --data-dir "$tmp/data" \
   >"$tmp/out" 2>"$tmp/err")
 status=$?
 problems=$(python3 - "$tmp/out" <<'PY'
@@ -125,9 +163,20 @@ grep -qF "$root/usr/share/surati/Sprites/Teams/1.png" "$tmp/files" ||
 check "the unpacked game reads its assets from the package, nothing from the source tree" "$problems"
 problems=""
 [[ -s $tmp/run/shot.png ]] || problems="no screenshot written"$'\n'
-grep -qE "$root/usr/lib/(.*/)?surati/surati-window.so" "$tmp/files" ||
+grep -qE "$root/usr/lib/(.*/)?games/surati/surati-window.so" "$tmp/files" ||
   problems+="the window module was not loaded from the package"
 check "the unpacked game takes a screenshot with the window module it ships" "$problems"
+
+# Without its assets the installed game reads nothing else in their place.
+mv "$root/usr/share/surati" "$root/usr/share/surati.away"
+out=$(cd "$tmp/run" && printf 'frames 1\n' | "$root/usr/games/surati" --headless --script - --data-dir "$tmp/data" 2>&1)
+status=$?
+mv "$root/usr/share/surati.away" "$root/usr/share/surati"
+problems=""
+[[ $status -eq 1 ]] || problems="exit status $status"$'\n'
+[[ $(wc -l <<<"$out") -eq 1 && $out == "surati: no pictures found in $root/usr/share/surati"* ]] ||
+  problems+="printed: $out"
+check "the installed game without its assets fails with one line" "$problems"
 
 echo "$passed passed, $failed failed"
 ((failed == 0))

@@ -6,7 +6,10 @@ set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 mapping=$root/assets/pictures.tsv
 words=$root/assets/words.txt
-teams=$root/assets/generated/Sprites/Teams
+# The build's own pictures (beside its program), else the tools' default folder.
+out=${SURATI:+$(dirname "$SURATI")/assets}
+out=${out:-$root/assets/generated}
+teams=$out/Sprites/Teams
 levels=415
 
 # shellcheck source=lib/check.sh
@@ -114,7 +117,7 @@ check "the crossword spells no answer" "$problems"
 
 build_log=$(mktemp)
 trap 'rm -f "$build_log"' EXIT
-if "$root/tools/make-pictures" >"$build_log.out" 2>"$build_log"; then
+if "$root/tools/make-pictures" --out "$out" >"$build_log.out" 2>"$build_log"; then
   problems=$([[ -s $build_log.out ]] && echo "make-pictures wrote to stdout: $(head -c 200 "$build_log.out")")
 else
   problems="make-pictures failed: $(tail -n 5 "$build_log")"
@@ -157,13 +160,13 @@ problems=$(python3 "$root/tests/lib/picture_contrast.py" "$root" "$teams" $level
 check "every silhouette stands out 3:1 from what lies behind it" "$problems"
 
 problems=$(
-  f=$root/assets/generated/Sprites/helpletter.png
+  f=$out/Sprites/helpletter.png
   if [[ -f $f ]]; then expect_png "$f" 128; else echo "missing helpletter.png"; fi
 )
 check "helpletter.png" "$problems"
 
 problems=$(
-  "$root/tools/make-pictures" 2>"$build_log" || echo "second run failed"
+  "$root/tools/make-pictures" --out "$out" 2>"$build_log" || echo "second run failed"
   grep -i 'convert\|install' "$build_log" | sed 's/^/second run did work: /'
 )
 check "a second make-pictures run does nothing" "$problems"

@@ -21,6 +21,7 @@ bad=(
     "-DSURATI_PLACEMENT=reward#ed"
     "-DSURATI_HOMEPAGE=https://game.example/<b>"
     "-DSURATI_HOMEPAGE=javascript:alert(1)"
+    "-DSURATI_MAINTAINER=Someone <a@b.example>, Other <c@d.example>"
 )
 for i in "${!bad[@]}"; do
     if configure "bad$i" "${bad[$i]}"; then
@@ -40,4 +41,25 @@ for unit in Banner:placeholder-banner Interstitial:placeholder-interstitial Rewa
     grep -q "kAdUnit${unit%%:*} = \"${unit#*:}\";" "$tmp/good/generated/BuildSettings.h" ||
         { echo "FAIL: the default ${unit%%:*} ad unit is not ${unit#*:}"; status=1; }
 done
+# The placeholders a release must replace: one warning naming them, in the
+# first configure of a build folder only.
+warnings=$(grep -c '^CMake Warning' "$tmp/good.log")
+tr -s ' \n' '  ' <"$tmp/good.log" | grep -q 'SURATI_HOMEPAGE and SURATI_MAINTAINER still hold placeholders' &&
+    [[ $warnings -eq 1 ]] || { echo "FAIL: not one warning for the placeholders:"; cat "$tmp/good.log"; status=1; }
+cmake "$tmp/good" >"$tmp/again.log" 2>&1
+grep -q 'CMake Warning' "$tmp/again.log" && { echo "FAIL: warned again:"; cat "$tmp/again.log"; status=1; }
+if configure real -DSURATI_HOMEPAGE=https://games.example.org/surati "-DSURATI_MAINTAINER=Ana Beridze <ana@example.org>"; then
+    grep -q 'CMake Warning' "$tmp/real.log" && { echo "FAIL: warned with real settings:"; cat "$tmp/real.log"; status=1; }
+else
+    echo "FAIL: real settings refused:"; cat "$tmp/real.log"; status=1
+fi
+# No picture set: configure stops, and says so in one message.
+if configure noset -DSURATI_PICTURE_SET="$tmp/nowhere"; then
+    echo "FAIL: configured without a picture set"; status=1
+else
+    errors=$(grep -c '^CMake Error' "$tmp/noset.log")
+    tr -s ' \n' '  ' <"$tmp/noset.log" |
+        grep -q "No picture set in SURATI_PICTURE_SET=$tmp/nowhere: give the folder of the npm package" &&
+        [[ $errors -eq 1 ]] || { echo "FAIL: no one reason for the missing set:"; cat "$tmp/noset.log"; status=1; }
+fi
 exit $status

@@ -1,6 +1,8 @@
 #include "answer/Typing.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "answer/AllSymbolsScr.h"
@@ -98,14 +100,24 @@ std::optional<platform::Vec2> tapForBackspace(platform::Engine& engine, GameCont
     return std::nullopt;
 }
 
-std::optional<platform::Vec2> tapForEnter(platform::Engine& engine, GameController& gc) {
-    if (!gc.win) return std::nullopt;
+std::optional<platform::Vec2> tapForButton(platform::Engine& engine, std::string_view operation) {
     for (const Node& n : engine.scene().drawOrder()) {
         const platform::ButtonElement* b = n.button();
-        if (b && b->operation == "NextTeam" && n.visible()) return tapOn(engine, n);
+        if (b && b->operation == operation && n.visible()) return tapOn(engine, n);
     }
     return std::nullopt;
 }
+
+std::optional<platform::Vec2> tapForEnter(platform::Engine& engine, GameController& gc) {
+    if (gc.win) return tapForButton(engine, "NextTeam");
+    return tapForButton(engine, "Play");
+}
+
+bool contains(const std::vector<Node>& nodes, const Node& n) {
+    return std::find(nodes.begin(), nodes.end(), n) != nodes.end();
+}
+
+constexpr float kRingWidth = 10.f;
 
 }  // namespace
 
@@ -120,11 +132,98 @@ std::string_view letterForKey(std::string_view character) {
     return letterOfGeorgian(cp);
 }
 
+std::vector<Node> focusOrder(platform::Engine& engine) {
+    std::vector<Node> order;
+    platform::Ref<GameController> gc = engine.scene().findComponent<GameController>();
+    for (const Node& n : engine.scene().drawOrder()) {
+        if (!n.visible() || !n.hitEnabled()) continue;
+        // A slot is a control while it holds a letter to give back.
+        const bool control =
+            n.button() || (gc && (contains(gc->Klavyaturan, n) || contains(gc->Vandak2, n) ||
+                                  (contains(gc->CurrSymbols, n) && !letterOf(n).empty())));
+        if (control && tapOn(engine, n)) order.push_back(n);
+    }
+    // Rows first (y up), a few units apart counting as one row.
+    std::stable_sort(order.begin(), order.end(), [](const Node& a, const Node& b) {
+        const platform::Vec2 p = a.worldRect().center(), q = b.worldRect().center();
+        if (std::abs(p.y - q.y) > 20.f) return p.y > q.y;
+        return p.x < q.x;
+    });
+    return order;
+}
+
+std::string labelOf(const Node& control) {
+    if (const std::string own = control.getText(); !own.empty()) return own;
+    for (const Node& child : control.children())
+        if (const std::string text = child.getText(); !text.empty()) return text;
+    return {};
+}
+
+KeyFocus::KeyFocus() {
+    ring_ = scene_.create("KeyFocus", scene_.root());
+    for (const char* name : {"Top", "Bottom", "Left", "Right"}) {
+        Node side = scene_.create(name, ring_);
+        side.addImage({{}, platform::Color::bytes(255, 214, 92), 1.f});
+        sides_.push_back(side);
+    }
+    ring_.hide();
+}
+
+bool KeyFocus::move(platform::Engine& engine, int step) {
+    const std::vector<Node> order = focusOrder(engine);
+    const auto at = std::find(order.begin(), order.end(), node_);
+    long next = 0;
+    if (at == order.end()) {
+        next = step > 0 ? 0 : static_cast<long>(order.size()) - 1;
+    } else {
+        next = (at - order.begin()) + step;
+    }
+    if (next < 0 || next >= static_cast<long>(order.size())) {
+        node_ = {};
+        update(engine);
+        return false;
+    }
+    node_ = order[static_cast<std::size_t>(next)];
+    update(engine);
+    return true;
+}
+
+std::optional<Node> KeyFocus::focused(platform::Engine& engine) const {
+    if (!node_ || !node_.visible() || !node_.hitEnabled() || !tapOn(engine, node_))
+        return std::nullopt;
+    return node_;
+}
+
+void KeyFocus::update(platform::Engine& engine) {
+    std::optional<Node> n = focused(engine);
+    if (!n) {
+        ring_.hide();
+        return;
+    }
+    const platform::Rect r = n->worldRect();
+    const float w = r.width + 2 * kRingWidth, h = r.height + 2 * kRingWidth;
+    ring_.setLocalPosition(r.center());
+    const platform::Vec2 at[] = {{0.f, (h - kRingWidth) / 2},
+                                 {0.f, -(h - kRingWidth) / 2},
+                                 {-(w - kRingWidth) / 2, 0.f},
+                                 {(w - kRingWidth) / 2, 0.f}};
+    const platform::Vec2 size[] = {
+        {w, kRingWidth}, {w, kRingWidth}, {kRingWidth, h}, {kRingWidth, h}};
+    for (std::size_t i = 0; i < sides_.size(); ++i) {
+        sides_[i].setLocalPosition(at[i]);
+        sides_[i].setSize(size[i]);
+    }
+    ring_.show();
+}
+
 std::optional<platform::Vec2> tapForKey(platform::Engine& engine, Key key,
-                                        std::string_view character) {
+                                        std::string_view character, KeyFocus* focus) {
     if (engine.paused()) return std::nullopt;
     platform::Ref<GameController> gc = engine.scene().findComponent<GameController>();
     if (!gc) return std::nullopt;
+    if (focus && (key == Key::Enter || key == Key::Press)) {
+        if (std::optional<Node> n = focus->focused(engine)) return n->worldRect().center();
+    }
     switch (key) {
         case Key::Letter:
             return tapForLetter(engine, *gc, letterForKey(character));
@@ -132,14 +231,23 @@ std::optional<platform::Vec2> tapForKey(platform::Engine& engine, Key key,
             return tapForBackspace(engine, *gc);
         case Key::Enter:
             return tapForEnter(engine, *gc);
+        case Key::Next:
+        case Key::Previous:
+        case Key::Press:
+            return std::nullopt;
     }
     return std::nullopt;
 }
 
-KeyStep typeKey(platform::Engine& engine, Key key, std::string_view character) {
+KeyStep typeKey(platform::Engine& engine, Key key, std::string_view character, KeyFocus* focus) {
+    if (key == Key::Next || key == Key::Previous) {
+        if (!focus || engine.paused()) return KeyStep::Ignored;
+        return focus->move(engine, key == Key::Next ? 1 : -1) ? KeyStep::Delivered
+                                                              : KeyStep::Ignored;
+    }
     platform::Input& in = engine.input();
     if (in.pressed || in.released) return KeyStep::FrameFirst;
-    std::optional<platform::Vec2> p = tapForKey(engine, key, character);
+    std::optional<platform::Vec2> p = tapForKey(engine, key, character, focus);
     if (!p) return KeyStep::Ignored;
     in.press(*p);
     in.release(*p);

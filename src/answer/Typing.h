@@ -1,9 +1,12 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Engine.h"
+#include "platform/Scene.h"
 
 namespace surati {
 
@@ -21,14 +24,48 @@ std::string_view letterForKey(std::string_view character);
 enum class Key {
     Letter,     // a typed character, with its text
     Backspace,  // gives back the last letter that a slot tap could give back
-    Enter,      // the advance button, while the success banner is up
+    Enter,      // the focused control; else the advance button or the menu's play button
+    Next,       // Tab: the keyboard focus to the next control a tap could reach
+    Previous,   // Shift+Tab: to the one before
+    Press,      // Space: the focused control
 };
+
+// The keyboard focus: one control of the screen (a button, a cover cell, a
+// tile or a slot) that a tap could reach now, in reading order, and the
+// ring drawn around it. A control that can no longer be tapped loses it.
+// Each front end keeps one and draws its scene over the game's.
+class KeyFocus {
+  public:
+    KeyFocus();
+
+    // Moves the focus by one control (+1 Tab, -1 Shift+Tab). False when it
+    // went past the last (or first) control and is now on none, so that a
+    // page can let the browser's own focus move on.
+    bool move(platform::Engine& engine, int step);
+    // The focused control while a tap could still reach it.
+    std::optional<platform::Node> focused(platform::Engine& engine) const;
+    // Places the ring on the focused control, or hides it.
+    void update(platform::Engine& engine);
+    const platform::Scene& scene() const { return scene_; }
+
+  private:
+    platform::Scene scene_;
+    platform::Node ring_;
+    std::vector<platform::Node> sides_;
+    platform::Node node_;  // a handle into the game's scene: empty once that object is gone
+};
+
+// The controls a tap could reach now, in reading order (top to bottom, left
+// to right).
+std::vector<platform::Node> focusOrder(platform::Engine& engine);
+// What a control says: its text, or its first child's with a text.
+std::string labelOf(const platform::Node& control);
 
 // Where the tap a key stands for lands, or nothing when no tap could do what
 // the key asks: no tile on the keyboard carries the letter, nothing to give
 // back, no banner, or something else (a panel, the menu) lies over the spot.
 std::optional<platform::Vec2> tapForKey(platform::Engine& engine, Key key,
-                                        std::string_view character = {});
+                                        std::string_view character = {}, KeyFocus* focus = nullptr);
 
 enum class KeyStep {
     Ignored,     // the key stands for no tap now
@@ -37,6 +74,9 @@ enum class KeyStep {
 };
 // Puts the tap a key stands for into the next frame's input. The spot is
 // chosen on the scene as it is, so a frame's earlier tap must have run first.
-KeyStep typeKey(platform::Engine& engine, Key key, std::string_view character = {});
+// Next and Previous move `focus` (nothing without one) and are Delivered
+// when they did.
+KeyStep typeKey(platform::Engine& engine, Key key, std::string_view character = {},
+                KeyFocus* focus = nullptr);
 
 }  // namespace surati

@@ -50,10 +50,13 @@ std::variant<CommandLine, int> parseCommandLine(int argc, const char* const* arg
     std::string dataDir, seed;
     CLI::App cli{"surati: guess the Georgian word for the hidden picture"};
     cli.set_version_flag("--version", std::string("surati ") + settings::kVersion);
-    cli.add_flag("--headless", options.headless, "Run without a window");
+    auto* headless = cli.add_flag("--headless", options.headless,
+                                  "Run without a window; alone, print the first level and its answer");
+    // The window is played by hand: a script there would be dropped unseen.
     cli.add_option("--script", options.script,
                    "With --headless: run this command script (- for stdin)")
-        ->check(validator(nonEmpty, "FILE"));
+        ->check(validator(nonEmpty, "FILE"))
+        ->needs(headless);
     auto* dataDirOption = cli.add_option("--data-dir", dataDir, "Folder of the saved progress")
                               ->check(validator(nonEmpty, "DIR"));
     auto* seedOption =
@@ -76,6 +79,9 @@ std::variant<CommandLine, int> parseCommandLine(int argc, const char* const* arg
     cli.add_option("--assets", options.assets, "Folder holding the pictures (Sprites/...)");
     cli.add_flag("--quit-after-first-frame", options.quitAfterFirstFrame,
                  "End as soon as the first frame is drawn (for timing the start-up)");
+    cli.add_flag("--from-desktop", options.fromDesktop,
+                 "As the desktop's menu starts it: a reason to end before the window opens is "
+                 "also shown in a message box");
     cli.add_flag("--ack", line.ack, "With --script: print \"ok N\" once line N has completed and is stored "
                    "(\"pending N\" while the disk refuses its changes)");
     try {

@@ -23,6 +23,7 @@ struct Options {
     bool firstAdsFill = settings::kFirstAdsFill;
     bool secondAdsFill = settings::kSecondAdsFill;
     bool quitAfterFirstFrame = false;  // for timing the start-up: end once a frame is shown
+    bool fromDesktop = false;  // started from the desktop's menu: a reason to end is shown too
 };
 
 }  // namespace surati

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <vector>
 
 #include "app/SceneBuilder.h"
 #include "app/front/AdOverlay.h"
@@ -14,29 +15,41 @@
 
 namespace surati {
 
+namespace {
+// Where the pictures may lie, from the binary's own folder: in a build
+// folder they are beside it; installed, where the install put them.
+std::vector<std::filesystem::path> assetPlaces() {
+    std::error_code ec;
+    std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    const std::filesystem::path folder = binary.parent_path();
+    return {folder / "assets", (folder / settings::kAssetsFromBinary).lexically_normal()};
+}
+}  // namespace
+
 std::filesystem::path findAssets() {
     std::error_code ec;
-    // Installed, the assets lie where the install put them, found from the
-    // binary itself: no source tree is needed.
-    std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        std::filesystem::path installed =
-            (binary.parent_path() / settings::kAssetsFromBinary).lexically_normal();
-        if (std::filesystem::is_directory(installed / "Sprites", ec)) return installed;
-    }
-    std::filesystem::path generated =
-        std::filesystem::path(SURATI_SOURCE_DIR) / "assets" / "generated";
-    if (std::filesystem::is_directory(generated, ec)) return generated;
+    for (const std::filesystem::path& place : assetPlaces())
+        if (std::filesystem::is_directory(place / "Sprites", ec)) return place;
     return {};
 }
 
 #if !SURATI_BROWSER
 std::unique_ptr<Program> Program::create(const Options& options, std::ostream& err) {
+    std::filesystem::path assets = options.assets.empty() ? findAssets() : options.assets;
+    if (assets.empty()) {
+        std::vector<std::filesystem::path> places = assetPlaces();
+        err << "surati: no pictures found";
+        if (places.size() == 2) err << " in " << places[1].string() << " or " << places[0].string();
+        err << "; reinstall surati, or give their folder with --assets DIR\n";
+        return nullptr;
+    }
     std::filesystem::path dir = options.dataDir ? *options.dataDir : platform::defaultDataDir();
     std::unique_ptr<platform::SqlitePrefs> store = platform::SqlitePrefs::open(dir, err);
     // A second copy would play on a store it may not write: it ends at once,
     // having said why, rather than play progress that cannot be kept.
     if (store->inUseElsewhere()) return nullptr;
+    const platform::SqlitePrefs* kept = store.get();  // owned by the program, through prefs
     std::unique_ptr<platform::Prefs> prefs = std::move(store);
     if (const char* log = std::getenv("SURATI_STEP_LOG"); log && *log) {
         prefs = StepLog::open(log, std::move(prefs));
@@ -47,7 +60,8 @@ std::unique_ptr<Program> Program::create(const Options& options, std::ostream& e
     }
     std::unique_ptr<Program> p =
         create(options, std::move(prefs), !options.offline,
-               platform::Pictures(options.assets.empty() ? findAssets() : options.assets));
+               platform::Pictures(assets));
+    p->kept_ = [kept] { return kept->durable() && kept->pendingChanges() == 0; };
     // The machine is asked each time the game needs to know, so a connection
     // lost or found during play is seen.
     if (!options.offline)

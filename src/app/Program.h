@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "answer/Typing.h"
 #include "app/Options.h"
 #include "platform/Audio.h"
 #include "platform/Device.h"
@@ -42,6 +44,11 @@ class Program {
     platform::RecordingAudio& recorded() { return recorded_; }
     platform::SimulatedAdNetwork& ads() { return *ads_; }
     const Options& options() const { return options_; }
+    // The keyboard focus every front end and the runner share.
+    KeyFocus& keyFocus() { return keyFocus_; }
+    // False once progress is kept in memory only: the store could not be
+    // opened for writing, or a save failed and has not yet gone through.
+    bool progressKept() const { return !kept_ || kept_(); }
 
     // Null until the game has started (the first frame).
     GameController* game();
@@ -57,6 +64,8 @@ class Program {
     Program() = default;
 
     Options options_;
+    std::function<bool()> kept_;
+    KeyFocus keyFocus_;
     std::unique_ptr<platform::Prefs> prefs_;
     platform::RecordingAudio recorded_;
 #if !SURATI_BROWSER
@@ -68,8 +77,8 @@ class Program {
     std::unique_ptr<platform::Engine> engine_;
 };
 
-// The assets folder: where the install put them beside the binary, else the
-// source tree's generated assets (a build that is not installed).
+// The assets folder, found from the binary: assets/ beside it (a build
+// folder), else where the install put them. Empty when neither holds them.
 std::filesystem::path findAssets();
 
 }  // namespace surati

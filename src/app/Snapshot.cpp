@@ -1,6 +1,7 @@
 #include "app/Snapshot.h"
 
 #include "answer/AllSymbolsScr.h"
+#include "app/Announcement.h"
 #include "app/Program.h"
 #include "game/GameController.h"
 #include "platform/FrameList.h"
@@ -134,6 +135,10 @@ json snapshot(Program& program) {
     snap["sounds"] = program.recorded().take();
     snap["links"] = program.device().takeLinks();
     snap["quit"] = program.device().quitRequested();
+    // What a screen reader is told, and the control the keyboard focus is on.
+    snap["said"] = announcement(program);
+    const std::optional<platform::Node> focused = program.keyFocus().focused(engine);
+    snap["focus"] = focused ? json(focused->path()) : json(nullptr);
     return snap;
 }
 

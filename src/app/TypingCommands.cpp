@@ -12,9 +12,11 @@ namespace {
 // One key and the frame that takes its tap, as the runner's `tap` is one
 // frame; every command ends its frames, so no earlier tap is waiting.
 void press(Program& program, Key key, std::string_view character = {}) {
-    typeKey(program.engine(), key, character);
+    typeKey(program.engine(), key, character, &program.keyFocus());
     program.frame();
 }
+
+constexpr const char* kKeys = "key takes Backspace, Enter, Escape, Tab, Shift+Tab or Space";
 
 }  // namespace
 
@@ -29,15 +31,21 @@ void addTypingCommands(Runner& runner, Program& program) {
         return {};
     });
     runner.add("key", [&program, &runner](const std::vector<std::string>& a) -> std::string {
-        if (a.size() != 1) return "key takes Backspace, Enter or Escape";
-        if (a[0] == "Backspace") {
+        if (a.size() != 1) return kKeys;
+        if (a[0] == "Tab") {
+            press(program, Key::Next);
+        } else if (a[0] == "Shift+Tab") {
+            press(program, Key::Previous);
+        } else if (a[0] == "Space") {
+            press(program, Key::Press);
+        } else if (a[0] == "Backspace") {
             press(program, Key::Backspace);
         } else if (a[0] == "Enter") {
             press(program, Key::Enter);
         } else if (a[0] == "Escape") {
             runner.backKey();  // as `back`
         } else {
-            return "key takes Backspace, Enter or Escape";
+            return kKeys;
         }
         return {};
     });

@@ -22,7 +22,7 @@ std::unique_ptr<WindowFrontEnd> loadWindowFrontEnd(std::ostream& err) {
         reinterpret_cast<Make>(moduleEntry("surati-window.so", "surati_window_front_end", why));
     if (!make) {
         err << "surati: no window front end: " << why
-            << "; to play without one: ./play --headless --script FILE\n";
+            << "; to play without one: surati --headless --script FILE\n";
         return nullptr;
     }
     return std::unique_ptr<WindowFrontEnd>(make());
@@ -31,6 +31,11 @@ std::unique_ptr<WindowFrontEnd> loadWindowFrontEnd(std::ostream& err) {
 int playInWindow(Program& program, std::ostream& err) {
     std::unique_ptr<WindowFrontEnd> window = loadWindowFrontEnd(err);
     return window ? window->run(program, err) : 1;
+}
+
+void tellOnDesktop(const std::string& text) {
+    std::ostringstream ignored;  // without the module, standard error has said it all
+    if (std::unique_ptr<WindowFrontEnd> window = loadWindowFrontEnd(ignored)) window->tell(text);
 }
 
 std::function<std::string(const std::string& file)> windowScreenshot(Program& program) {

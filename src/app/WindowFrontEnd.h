@@ -20,6 +20,8 @@ class WindowFrontEnd {
     virtual int run(Program& program, std::ostream& err) = 0;
     // The screen as the window would show it, as a PNG; "" or why not, in one line.
     virtual std::string screenshot(Program& program, const std::string& file) = 0;
+    // Shows `text` in a message box and waits until the player closes it.
+    virtual void tell(const std::string& text) = 0;
 };
 
 // Starts loading the module on another thread, so its libraries load while
@@ -34,6 +36,10 @@ std::unique_ptr<WindowFrontEnd> loadWindowFrontEnd(std::ostream& err);
 // exit status: 0, or 1 when there is no display, no window module or a font is
 // missing (said in one line on `err`).
 int playInWindow(Program& program, std::ostream& err);
+
+// A reason to end, for a player who started the game from the desktop's menu
+// and sees no terminal: a message box, when the window module loads.
+void tellOnDesktop(const std::string& text);
 
 // The runner's `screenshot FILE`, drawn by the window's renderer; the module
 // loads at the first screenshot.

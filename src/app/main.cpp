@@ -1,9 +1,11 @@
 // surati: a picture-word puzzle in Georgian.
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <variant>
 
 #include "app/CommandLine.h"
+#include "app/KeptLines.h"
 #include "app/Program.h"
 #include "app/Runner.h"
 #include "app/ScriptFile.h"
@@ -11,6 +13,9 @@
 #include "app/WindowFrontEnd.h"
 
 int main(int argc, char** argv) {
+    // A reader that has gone is a failed write, said in one line, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
+
     // ---- Command line ---------------------------------------------------------------------------
     auto parsed = surati::parseCommandLine(argc, argv, std::cout, std::cerr);
     if (const int* status = std::get_if<int>(&parsed)) return *status;
@@ -33,8 +38,16 @@ int main(int argc, char** argv) {
     // The window's libraries load while the store opens.
     std::future<void> windowLoading;
     if (!options.headless) windowLoading = surati::preloadWindowFrontEnd();
-    std::unique_ptr<surati::Program> program = surati::Program::create(options, std::cerr);
-    if (!program) return EXIT_FAILURE;
+    // Started from the desktop's menu, nobody reads standard error: what ends
+    // the game before its window opens is shown in a message box as well.
+    surati::KeptLines said(std::cerr);
+    std::ostream startErr(&said);
+    std::unique_ptr<surati::Program> program = surati::Program::create(options, startErr);
+    if (!program) {
+        if (options.fromDesktop && !options.headless)
+            surati::tellOnDesktop("თამაში ვერ დაიწყო. The game cannot start:\n\n" + said.kept());
+        return EXIT_FAILURE;
+    }
 
     // ---- Run ------------------------------------------------------------------------------------
     if (runner) {
@@ -47,7 +60,8 @@ int main(int argc, char** argv) {
         program->frame();
         return EXIT_SUCCESS;
     }
-    // Without a window: play a few seconds and tell what the first screen holds.
+    // Headless without a script: play a few seconds and tell what the first
+    // screen holds, its answer too (a quick check of a build).
     for (int i = 0; i < 180; ++i) program->frame();
     std::cout << surati::describeLevel(*program);
     return EXIT_SUCCESS;

@@ -620,3 +620,46 @@ test('the page asks the browser to keep its storage', async () => {
   await page.waitForFunction(() => window.asked === 1);
   await context.close();
 });
+
+test('a keyboard alone starts the game, opens a cell and solves level 1; the live region says each step', async () => {
+  const context = await phone(env.browser);
+  const page = await open(context, env.server.url);
+  const said = () => page.evaluate(() => window.surati.said());
+  assert.equal(await said(), 'მთავარი მენიუ');
+  assert.equal(await page.getAttribute('#said', 'aria-live'), 'polite');
+  await page.keyboard.press('Enter');
+  await settle(page);
+  assert.equal(await said(), 'Lv. 1');
+  // Back, +, then the first cover cell; Space opens it.
+  for (let i = 0; i < 3; i++) await page.keyboard.press('Tab');
+  await settle(page);
+  assert.equal(await said(), 'Lv. 1. უჯრა 1');
+  await page.keyboard.press('Space');
+  await settle(page);
+  assert.equal((await snap(page)).game.clickVandak, 4);
+  for (const key of 'iroweulb') await page.keyboard.press(key);
+  await settle(page);
+  assert.equal(await said(), 'Lv. 1. არასწორია');
+  for (let i = 0; i < 8; i++) await page.keyboard.press('Backspace');
+  for (const key of 'broweuli') await page.keyboard.press(key);
+  await settle(page);
+  assert.equal(await said(), 'Lv. 1. სწორია!');
+  await page.keyboard.press('Enter');
+  await settle(page);
+  assert.equal((await snap(page)).prefs.NumberQ, 1);
+  assert.match(await said(), /^Lv\. 2/);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test("Tab past the game's last control leaves the focus to the page's licences link", async () => {
+  const context = await phone(env.browser);
+  const page = await open(context, env.server.url);
+  // The menu: the sound button and four buttons, then the link.
+  for (let i = 0; i < 6; i++) await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('href')), 'licenses.txt');
+  const text = await (await page.request.get(new URL('licenses.txt', env.server.url).href)).text();
+  assert.match(text, /^Format: https:\/\/www\.debian\.org\/doc\/packaging-manuals\/copyright-format\/1\.0\//);
+  assert.match(text, /License: OFL-1\.1/);
+  await context.close();
+});

@@ -48,6 +48,10 @@ bool Session::key(std::string_view name, bool repeat) {
         typed(Key::Backspace, {});
     } else if (name == "Enter") {
         typed(Key::Enter, {});
+    } else if (name == "Tab" || name == "Shift+Tab") {
+        return typed(name == "Tab" ? Key::Next : Key::Previous, {}) != KeyStep::Ignored;
+    } else if (name == "Space" || name == " ") {
+        typed(Key::Press, {});
     } else if (platform::splitLetters(name).size() == 1) {
         typed(Key::Letter, name);
     } else {
@@ -58,13 +62,19 @@ bool Session::key(std::string_view name, bool repeat) {
 
 // A key is handed to the game as the tap it stands for; an advert on screen
 // takes no letters.
-void Session::typed(Key k, std::string_view character) {
+KeyStep Session::typed(Key k, std::string_view character) {
     platform::Engine& engine = program_.engine();
-    if (!overlay_.cardUp() && typeKey(engine, k, character) == KeyStep::FrameFirst) {
-        frame(0.0);
-        typeKey(engine, k, character);
+    KeyFocus& focus = program_.keyFocus();
+    KeyStep step = KeyStep::Ignored;
+    if (!overlay_.cardUp()) {
+        step = typeKey(engine, k, character, &focus);
+        if (step == KeyStep::FrameFirst) {
+            frame(0.0);
+            step = typeKey(engine, k, character, &focus);
+        }
     }
     input_ = true;
+    return step;
 }
 
 void Session::back() {
@@ -85,6 +95,10 @@ const platform::FrameList* Session::picture(platform::FrameBuilder& builder, flo
                                             platform::Box screen) {
     platform::FrameList frame = builder.build(program_.engine().scene(), unit, screen);
     builder.append(frame, overlay_.scene());
+    program_.keyFocus().update(program_.engine());
+    builder.append(frame, program_.keyFocus().scene());
+    if (!program_.progressKept()) notice_.show(kProgressNotKept);
+    builder.append(frame, notice_.scene());
     if (shown_ && *shown_ == frame) return nullptr;
     shown_ = std::move(frame);
     return &*shown_;

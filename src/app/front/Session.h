@@ -6,6 +6,7 @@
 
 #include "answer/Typing.h"
 #include "app/front/AdOverlay.h"
+#include "app/front/Notice.h"
 #include "platform/FrameList.h"
 
 namespace surati {
@@ -44,9 +45,12 @@ class Session {
     // The primary pointer went down or up at a canvas point.
     void pointer(bool down, platform::Vec2 canvas);
     // A key by the name keyboards give it: "Backspace", "Enter", "Escape"
-    // (the back key; also "GoBack" and "BrowserBack"), or the character it
-    // types. True when the game takes keys of that name, so the front end
-    // keeps it from the system. A held back key that repeats goes back once.
+    // (the back key; also "GoBack" and "BrowserBack"), "Tab" and "Shift+Tab"
+    // (the keyboard focus), "Space" or " " (press the focused control), or
+    // the character it types. True when the game takes keys of that name, so
+    // the front end keeps it from the system; a Tab that took the focus past
+    // the last control is not taken (a page's own focus moves on). A held
+    // back key that repeats goes back once.
     bool key(std::string_view name, bool repeat = false);
     // The back key: it closes an advert on screen, else the game sees it
     // held for one frame, which runs at once.
@@ -58,7 +62,8 @@ class Session {
     // Input arrived since the last frame.
     bool inputWaiting() const { return input_; }
 
-    // The frame's picture, the advert card over the game, for a screen of
+    // The frame's picture, the advert card, the keyboard focus's ring and the
+    // notice that progress is not kept over the game, for a screen of
     // `unit` pixels per canvas unit whose whole is `screen`; null when it is
     // the picture already shown.
     const platform::FrameList* picture(platform::FrameBuilder& builder, float unit,
@@ -69,11 +74,12 @@ class Session {
     const AdOverlay& overlay() const { return overlay_; }
 
   private:
-    void typed(Key k, std::string_view character);
+    KeyStep typed(Key k, std::string_view character);
 
     Program& program_;
     Host& host_;
     AdOverlay overlay_;
+    Notice notice_;
     std::optional<platform::FrameList> shown_;
     bool input_ = false;
 };

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/Announcement.h"
 #include "app/Program.h"
 #include "app/Runner.h"
 #include "app/SoundBank.h"
@@ -276,6 +277,13 @@ EMSCRIPTEN_KEEPALIVE void surati_pointer(int down, double px, double py) {
 EMSCRIPTEN_KEEPALIVE int surati_key(const char* name, int repeat) {
     if (!page || page->scripted) return 0;
     return page->session->key(name, repeat != 0) ? 1 : 0;
+}
+
+// What a screen reader is told of the game now (its live region).
+EMSCRIPTEN_KEEPALIVE const char* surati_said() {
+    static std::string said;
+    said = page ? surati::announcement(*page->program) : std::string{};
+    return said.c_str();
 }
 
 // A write the page took was refused later (browser storage answers after

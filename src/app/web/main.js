@@ -578,6 +578,7 @@ function tick(now, fromAnimationFrame = true) {
   const moving = game._surati_frame(seconds);
   measured.inAnimationFrame = false;
   measured.ticked(performance.now() - began);
+  tell();
   if (moving && !ended) {
     last = now;
     wake();
@@ -597,6 +598,18 @@ function resize() {
   game._surati_resize(w, h);
   if (scripted && latest) game.ccall('surati_run', 'string', ['string'], ['']);
   wake();
+}
+
+// ---- What a screen reader is told -------------------------------------------------------------
+
+// The game's own words for the screen, the level, the verdict and the
+// focused control, in a live region whenever they change.
+let said = '';
+function tell() {
+  const now = game.ccall('surati_said', 'string', [], []);
+  if (now === said) return;
+  said = now;
+  document.getElementById('said').textContent = now;
 }
 
 // ---- Input ----------------------------------------------------------------------------------
@@ -619,6 +632,7 @@ function pointer(down, e) {
 function key(name, repeat = false) {
   const taken = game.ccall('surati_key', 'number', ['string', 'number'], [name, repeat ? 1 : 0]);
   wake();
+  tell();
   return taken !== 0;
 }
 
@@ -732,7 +746,10 @@ function listen() {
     window.addEventListener('keydown', (e) => {
       // A shortcut or a key being composed is the browser's, not typing.
       if (e.ctrlKey || e.metaKey || e.altKey || e.isComposing) return;
-      if (key(e.key, e.repeat)) e.preventDefault();
+      // Shift+Tab moves the game's focus back; Tab past its last control
+      // is the browser's again (the licences link).
+      const name = e.key === 'Tab' && e.shiftKey ? 'Shift+Tab' : e.key;
+      if (key(name, e.repeat)) e.preventDefault();
     });
     window.addEventListener('popstate', () => {
       guards = Math.max(0, guards - 1);
@@ -820,6 +837,7 @@ window.surati = {
   // Nothing moves and every picture on screen is drawn.
   resting: () => !scheduled && !drawing,
   noticeShown: () => store.noticeShown(),
+  said: () => document.getElementById('said').textContent,
   // Resolves once every step so far is on disk (true), or was refused (false).
   stored: () => store.lastWrite,
   // The pictures on screen that could not be fetched.

@@ -1,4 +1,6 @@
 // The entry point of the window module (see app/WindowFrontEnd.h).
+#include <SDL.h>
+
 #include <memory>
 #include <sstream>
 
@@ -31,6 +33,10 @@ class SdlFrontEnd : public WindowFrontEnd {
         front::AdOverlay overlay;
         overlay.update(program.ads(), 0.f);
         return shooter_->save(program.engine(), file, &overlay.scene());
+    }
+
+    void tell(const std::string& text) override {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "სურათი", text.c_str(), nullptr);
     }
 
   private:

@@ -5,11 +5,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <vector>
 
 #include "app/Modules.h"
 #include "app/Program.h"
@@ -19,16 +21,16 @@
 #include "app/window/DesktopDevice.h"
 #include "app/window/Fonts.h"
 #include "app/window/PictureDecoder.h"
+#include "app/window/Placement.h"
 #include "app/window/Renderer.h"
 #include "platform/FrameList.h"
+#include "platform/SqlitePrefs.h"
 #include "platform/Strings.h"
 
 namespace surati {
 
 namespace {
 
-constexpr int kStartWidth = 540;
-constexpr int kStartHeight = 960;
 constexpr Uint32 kFrameMs = 16;       // about 60 frames a second while anything moves
 constexpr Uint32 kIdleTickMs = 1000;  // at rest, a frame a second hears the services
 
@@ -64,7 +66,7 @@ bool startVideo(std::ostream& err) {
     if (started && !(invisible && !(asked && SDL_strcasecmp(asked, driver) == 0))) return true;
     err << "surati: no display to open a window on"
         << (started ? std::string{} : std::string(" (") + SDL_GetError() + ")")
-        << "; to play without one: ./play --headless --script FILE\n";
+        << "; to play without one: surati --headless --script FILE\n";
     return false;
 }
 
@@ -77,6 +79,9 @@ class GameWindow : front::Host {
 
     bool open();
     void run();
+    // Where the window was, for the next start; a folder that cannot be
+    // written loses only that.
+    void keepPlacement() { window::savePlacement(placementFile_, placement_); }
 
   private:
     void handle(const SDL_Event& e);
@@ -87,6 +92,10 @@ class GameWindow : front::Host {
     void openSound();
     void updateViewport();
     void repaint();
+    window::Rect placeWindow();
+    void fitFrame();
+    void noteWindowed();
+    void toggleFullScreen();
     platform::Vec2 toCanvas(float mx, float my) const;
 
     // What a frame hands over; until the sound device opens, the clips wait for it.
@@ -113,19 +122,104 @@ class GameWindow : front::Host {
     Uint64 last_ = 0;
     Uint64 nextFrame_ = 0;
     std::optional<SDL_FingerID> finger_;
+    // Where the window was left, kept in the data folder for the next start.
+    std::filesystem::path placementFile_;
+    window::Placement placement_;
+    bool remembered_ = false;
+    bool framed_ = false;  // the desktop's frame was measured
+    int unframedEvents_ = 0;
 };
+
+// Each display's usable area (without the desktop's panels).
+std::vector<window::Rect> usableDisplays() {
+    std::vector<window::Rect> all;
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0 || SDL_GetDisplayBounds(i, &r) == 0)
+            all.push_back({r.x, r.y, r.w, r.h});
+    }
+    return all;
+}
+
+// The remembered place and size, fitted to the displays there are now; the
+// first time, the largest 9:16 window on the first display.
+window::Rect GameWindow::placeWindow() {
+    placementFile_ =
+        (program_.options().dataDir ? *program_.options().dataDir : platform::defaultDataDir()) /
+        "window";
+    const std::vector<window::Rect> displays = usableDisplays();
+    if (std::optional<window::Placement> saved = window::loadPlacement(placementFile_)) {
+        if (std::optional<window::Placement> fitted = window::fitRemembered(*saved, displays)) {
+            placement_ = *fitted;
+            remembered_ = true;
+            return placement_.windowed;
+        }
+    }
+    placement_.windowed =
+        window::largestPortrait(displays.empty() ? window::Rect{0, 0, 540, 960} : displays.front());
+    return placement_.windowed;
+}
+
+// Once the desktop has framed the window (its first events), the frame must
+// fit on the display too: the window is fitted again to each display's usable
+// area less the frame's sides.
+void GameWindow::fitFrame() {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (framed_) return;
+    // Without a window manager there is no frame to wait for.
+    if (SDL_GetWindowBordersSize(sdl_.window, &top, &left, &bottom, &right) != 0 &&
+        ++unframedEvents_ < 10)
+        return;
+    framed_ = true;
+    if (placement_.fullScreen || top + left + bottom + right == 0) return;
+    std::vector<window::Rect> inside;
+    for (window::Rect u : usableDisplays())
+        inside.push_back({u.x + left, u.y + top, u.w - left - right, u.h - top - bottom});
+    if (inside.empty()) return;
+    // Where it was asked to open, not where the desktop put it: placing the
+    // frame may have moved it by the frame's width.
+    std::optional<window::Placement> fitted = window::fitRemembered(placement_, inside);
+    const window::Rect r =
+        remembered_ && fitted ? fitted->windowed : window::largestPortrait(inside.front());
+    window::Rect now;
+    SDL_GetWindowPosition(sdl_.window, &now.x, &now.y);
+    SDL_GetWindowSize(sdl_.window, &now.w, &now.h);
+    placement_.windowed = r;
+    if (r == now) return;
+    SDL_SetWindowSize(sdl_.window, r.w, r.h);
+    SDL_SetWindowPosition(sdl_.window, r.x, r.y);
+}
+
+// The place and size out of full screen, which the next start takes again.
+void GameWindow::noteWindowed() {
+    // Until then the desktop may still be moving it into its frame.
+    if (!framed_) return;
+    if (SDL_GetWindowFlags(sdl_.window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) return;
+    window::Rect& r = placement_.windowed;
+    SDL_GetWindowPosition(sdl_.window, &r.x, &r.y);
+    SDL_GetWindowSize(sdl_.window, &r.w, &r.h);
+}
+
+void GameWindow::toggleFullScreen() {
+    const bool full = !(SDL_GetWindowFlags(sdl_.window) & SDL_WINDOW_FULLSCREEN);
+    if (full) noteWindowed();
+    if (SDL_SetWindowFullscreen(sdl_.window, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+        placement_.fullScreen = full;
+    repaint();
+}
 
 bool GameWindow::open() {
     if (!startVideo(err_)) return false;
     fonts_ = window::Fonts::open(err_);
     if (!fonts_) return false;
     IMG_Init(IMG_INIT_PNG);
-    sdl_.window =
-        SDL_CreateWindow("სურათი", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kStartWidth,
-                         kStartHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    const window::Rect place = placeWindow();
+    sdl_.window = SDL_CreateWindow("სურათი", place.x, place.y, place.w, place.h,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                       (placement_.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!sdl_.window) {
         err_ << "surati: cannot open a window (" << SDL_GetError()
-             << "); to play without one: ./play --headless --script FILE\n";
+             << "); to play without one: surati --headless --script FILE\n";
         return false;
     }
     int w = 0, h = 0;
@@ -248,12 +342,16 @@ void GameWindow::handle(const SDL_Event& e) {
             running_ = false;
             break;
         case SDL_WINDOWEVENT:
+            fitFrame();
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                 e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 e.window.event == SDL_WINDOWEVENT_RESTORED) {
                 updateViewport();
                 repaint();
             }
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                e.window.event == SDL_WINDOWEVENT_MOVED)
+                noteWindowed();
             break;
         case SDL_RENDER_DEVICE_RESET:
         case SDL_RENDER_TARGETS_RESET:
@@ -292,8 +390,20 @@ void GameWindow::handle(const SDL_Event& e) {
                     break;
                 case SDLK_RETURN:
                 case SDLK_KP_ENTER:
-                    session_.key("Enter");
+                    // Alt+Enter is full screen, as in games.
+                    if (!(e.key.keysym.mod & KMOD_ALT)) {
+                        session_.key("Enter");
+                    } else if (!e.key.repeat) {
+                        toggleFullScreen();
+                    }
                     break;
+                case SDLK_F11:  // full screen, as in the desktop's own programs
+                    if (!e.key.repeat) toggleFullScreen();
+                    break;
+                case SDLK_TAB:
+                    session_.key((e.key.keysym.mod & KMOD_SHIFT) ? "Shift+Tab" : "Tab");
+                    break;
+
                 default:
                     break;
             }
@@ -337,6 +447,7 @@ int runGameWindow(Program& program, std::ostream& err) {
     GameWindow window(program, err);
     if (!window.open()) return 1;
     window.run();
+    window.keepPlacement();
     return 0;
 }
 

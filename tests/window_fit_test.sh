@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The window fits the screen: on an X display (Xvfb, with a window manager
+# that frames it) of 1366 x 768 and of 3840 x 2160 it opens at the largest
+# 9:16 size whose frame the screen holds, whole on it; F11 and Alt+Enter
+# take it to full screen and back; and the next start opens it where the
+# player left it, at the size they gave it. Exits non-zero on a failure, 77
+# without the window manager.
+set -uo pipefail
+bin=${SURATI:?the program to test}
+source "${SURATI_SOURCE_DIR:?the source tree}/tests/lib/check.sh"
+source "$SURATI_SOURCE_DIR/tests/lib/xvfb.sh"
+trap stop_x EXIT
+export LSAN_OPTIONS="suppressions=$SURATI_SOURCE_DIR/tests/lib/lsan-desktop.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 SDL_AUDIODRIVER=dummy
+command -v openbox >/dev/null && command -v xwininfo >/dev/null ||
+  { echo "skipped: needs openbox and xwininfo (tools/setup installs them)"; exit 77; }
+wm=""
+trap '[[ -n $wm ]] && kill "$wm" 2>/dev/null; stop_x' EXIT
+
+window=""
+open_game() { # data folder
+  "$bin" --data-dir "$1" >/dev/null 2>>"$tmp/err" &
+  game=$!
+  window=$(timeout 10 xdotool search --sync --pid "$game" 2>/dev/null | tail -n 1)
+  [[ -n $window ]] || { echo "FAIL: no window: $(cat "$tmp/err")"; exit 1; }
+  sleep 1
+}
+# SDL hears SIGTERM as the window being closed.
+close_game() { kill -TERM "$game"; wait "$game"; game=""; }
+geometry() { # prints X Y WIDTH HEIGHT of the inside, once the window has settled at them
+  local last="" now
+  for _ in $(seq 20); do
+    now=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+      /Width:/ {w = $NF} /Height:/ {h = $NF} END {print x, y, w, h}')
+    [[ $now == "$last" ]] && break
+    last=$now
+    sleep 0.2
+  done
+  echo "$now"
+}
+
+for screen in 1366x768 3840x2160; do
+  sw=${screen%x*} sh=${screen#*x}
+  start_xvfb "${screen}x24"
+  openbox --sm-disable >"$tmp/wm.log" 2>&1 &
+  wm=$!
+  sleep 0.5
+  open_game "$tmp/data-$sw"
+  read -r x y w h < <(geometry)
+  # The frame's left, right, top and bottom.
+  IFS=', ' read -r fl fr ft fb < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //')
+  want_h=$((sh - ft - fb))
+  want_w=$((want_h * 9 / 16))
+  check "at $screen the window opens at ${want_w}x${want_h}, its frame whole on the screen" \
+    "$( ((w == want_w && h == want_h && x - fl >= 0 && y - ft >= 0 && x + w + fr <= sw &&
+      y + h + fb <= sh)) || echo "at $x,$y ${w}x${h}, frame $fl $fr $ft $fb")"
+  if [[ $screen == 1366x768 ]]; then
+    problems=""
+    # Keys as a keyboard sends them (XTEST), to the window under the pointer.
+    xdotool mousemove $((x + w / 2)) $((y + 10))
+    for key in F11 alt+Return; do
+      xdotool key "$key"
+      sleep 0.5
+      read -r fx fy fw fh < <(geometry)
+      ((fx == 0 && fy == 0 && fw == sw && fh == sh)) || problems+="$key: at $fx,$fy ${fw}x${fh}, not full screen"$'\n'
+      xdotool key "$key"
+      sleep 0.5
+      read -r bx by bw bh < <(geometry)
+      [[ "$bx $by $bw $bh" == "$x $y $w $h" ]] || problems+="$key again: at $bx,$by ${bw}x${bh}"$'\n'
+    done
+    check "F11 and Alt+Enter take the window to full screen and back" "$problems"
+    xdotool windowsize "$window" 360 640 windowmove "$window" 120 60
+    sleep 0.5
+    read -r mx my mw mh < <(geometry)
+    close_game
+    open_game "$tmp/data-$sw"
+    read -r x y w h < <(geometry)
+    check "the next start opens where the window was left ($mx,$my ${mw}x${mh})" \
+      "$([[ "$x $y $w $h" == "$mx $my $mw $mh" && $mw == 360 ]] || echo "at $x,$y ${w}x${h}")"
+  fi
+  close_game
+  kill "$wm"; wait "$wm" 2>/dev/null; wm=""
+  kill "$xvfb"; wait "$xvfb" 2>/dev/null; xvfb=""
+  rm -f "$tmp/display"
+done
+
+echo "$passed passed, $failed failed"
+((failed == 0))

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The player is told on screen, not only on standard error: a window whose
+# progress cannot be kept shows a notice over the game (and only that
+# differs from a window that keeps it); a second copy started from the
+# desktop's menu (--from-desktop, as the desktop entry starts it) shows a
+# message box and ends once it is closed, status 1; started from a terminal
+# it ends at once with its one line. On Xvfb with a window manager. Exits
+# non-zero on a failure, 77 without the window manager.
+set -uo pipefail
+bin=${SURATI:?the program to test}
+source "${SURATI_SOURCE_DIR:?the source tree}/tests/lib/check.sh"
+source "$SURATI_SOURCE_DIR/tests/lib/xvfb.sh"
+command -v openbox >/dev/null || { echo "skipped: needs openbox (tools/setup installs it)"; exit 77; }
+wm=""
+holder=""
+trap '[[ -n $holder ]] && kill "$holder" 2>/dev/null; [[ -n $wm ]] && kill "$wm" 2>/dev/null; stop_x' EXIT
+export LSAN_OPTIONS="suppressions=$SURATI_SOURCE_DIR/tests/lib/lsan-desktop.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 SDL_AUDIODRIVER=dummy
+
+start_xvfb 1366x768x24
+openbox --sm-disable >"$tmp/wm.log" 2>&1 &
+wm=$!
+sleep 0.5
+
+shot() { # data folder, picture: the window's inside at rest on the menu
+  "$bin" --data-dir "$1" >/dev/null 2>"$tmp/err" &
+  game=$!
+  local window
+  window=$(timeout 10 xdotool search --sync --pid "$game" 2>/dev/null | tail -n 1)
+  [[ -n $window ]] || { echo "FAIL: no window: $(cat "$tmp/err")"; exit 1; }
+  sleep 2
+  import -window "$window" "$2"
+  kill -TERM "$game"; wait "$game"; game=""
+}
+shot "$tmp/data" "$tmp/kept.png"
+shot /dev/null/nowhere "$tmp/lost.png"
+# The notice's band, under the top bar: canvas y 615 to 745 of ±960.
+read -r w h < <(identify -format '%w %h' "$tmp/kept.png")
+top=$((h * (960 - 745) / 1920)) band=$((h * 130 / 1920))
+differ() { compare -metric AE "$tmp/kept.png" "$tmp/lost.png" -crop "$1" null: 2>&1 | cut -d' ' -f1; }
+inside=$(differ "${w}x${band}+0+${top}")
+below=$(differ "${w}x$((h / 2))+0+$((h / 2))")
+check "a window that cannot keep progress shows a notice, and nothing else changes" \
+  "$( ((inside > w * band / 10 && below == 0)) || echo "pixels changed: $inside in the band, $below below it")"
+
+# A second copy on a folder the first one holds.
+sleep 60 | "$bin" --headless --script - --data-dir "$tmp/held" >/dev/null 2>&1 &
+holder=$!
+sleep 1
+start=$SECONDS
+"$bin" --data-dir "$tmp/held" >/dev/null 2>"$tmp/second.err"
+status=$?
+check "a second copy from a terminal ends with its one line, status 1" \
+  "$( ((status == 1 && SECONDS - start < 8)) && [[ $(wc -l <"$tmp/second.err") -eq 1 ]] &&
+    grep -q 'another copy of the game is using' "$tmp/second.err" || echo "status $status: $(cat "$tmp/second.err")")"
+import -window root "$tmp/before.png"
+"$bin" --from-desktop --data-dir "$tmp/held" >/dev/null 2>"$tmp/desktop.err" &
+game=$!
+# The lock is waited for 2 s; then the box stays up until it is answered.
+sleep 4
+problems=""
+if ! kill -0 "$game" 2>/dev/null; then
+  problems="it ended without waiting for a box: $(cat "$tmp/desktop.err")"
+else
+  import -window root "$tmp/box.png"
+  drawn=$(compare -metric AE "$tmp/before.png" "$tmp/box.png" null: 2>&1 | cut -d' ' -f1)
+  ((drawn > 20000)) || problems="nothing came up on the screen ($drawn pixels changed)"$'\n'
+  xdotool key Return
+  for _ in $(seq 50); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$game" 2>/dev/null; then
+    problems+="it did not end once the box was answered"
+  else
+    wait "$game"; status=$?; game=""
+    ((status == 1)) || problems+="status $status"
+  fi
+fi
+check "a second copy from the desktop's menu shows a message box, then ends with status 1" "$problems"
+
+echo "$passed passed, $failed failed"
+((failed == 0))
