@@ -126,6 +126,34 @@ test('the pictures fetched ahead are those of the first frame', async () => {
   await context.close();
 });
 
+// The module asks the page for a picture's size as the game first names it,
+// not for all 415 at the start: the stored level's picture is still set up and
+// drawn.
+test("picture sizes are asked for as they are named: the stored level's picture is drawn", async () => {
+  const context = await phone(env.browser, { serviceWorkers: 'block' });
+  await context.addInitScript(() => localStorage.setItem('surati.progress', '{"rev":1,"prefs":{"NumberQ":37}}'));
+  const page = await open(context, env.server.url);
+  const level = (names) => names.filter((r) => r.startsWith('Sprites/Teams/'));
+  let asked = await page.evaluate(() => window.surati.sizesAsked());
+  assert.deepEqual(level(asked.first), ['Sprites/Teams/37'], 'only the stored level picture, before the first frame');
+  assert.ok(asked.first.length < 30, `${asked.first.length} sizes asked before the first frame`);
+  assert.equal(new Set(asked.first).size, asked.first.length, 'each asked once');
+  await touchButton(page, 'Play');
+  const s = await snap(page);
+  assert.equal(object(s, 'Nkary').image.picture, 'Sprites/Teams/37');
+  assert.equal(textOf(s, 'NumberQ'), 'Lv. 38');
+  const held = await page.evaluate(() => window.surati.picturesHeld());
+  assert.ok(held.includes('Sprites/Teams/37') && held.includes('Sprites/Teams/38'), held.join(', '));
+  asked = await page.evaluate(() => window.surati.sizesAsked());
+  assert.equal(
+    new Set([...asked.first, ...asked.later]).size,
+    asked.first.length + asked.later.length,
+    'none asked twice',
+  );
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
 test('a reload with the network cut plays on', async () => {
   const context = await phone(env.browser);
   const page = await open(context, env.server.url);

@@ -6,8 +6,10 @@
 #include <emscripten/emscripten.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -36,6 +38,13 @@ EM_JS(void, js_open, (const char* url), { Module.hooks.open(UTF8ToString(url)); 
 EM_JS(void, js_quit, (), { Module.hooks.quit(); });
 EM_JS(double, js_text_width, (const char* text, int px, int bold), {
     return Module.hooks.textWidth(UTF8ToString(text), px, bold);
+});
+EM_JS(int, js_picture_size, (const char* resource, int* out), {
+    const size = Module.hooks.pictureSize(UTF8ToString(resource));
+    if (!size) return 0;
+    HEAP32[out >> 2] = size[0];
+    HEAP32[(out >> 2) + 1] = size[1];
+    return 1;
 });
 EM_JS(void, js_line, (int px, int bold, float* out), {
     const m = Module.hooks.line(px, bold);
@@ -71,15 +80,25 @@ class PageFonts : public platform::FontMetrics {
     }
 };
 
-// Picture sizes from the page's list of what it ships.
+// Picture sizes from the page's list of what it ships, asked for one picture
+// at a time as the game first names it: handing over all 415 at the start,
+// as JSON to parse, held the first frame back.
 class ListedSizes : public platform::PictureSizes {
   public:
     std::optional<platform::PixelSize> size(std::string_view resource) override {
-        auto it = sizes.find(std::string(resource));
-        if (it == sizes.end()) return std::nullopt;
-        return it->second;
+        auto it = known_.find(resource);
+        if (it != known_.end()) return it->second;
+        std::string name(resource);
+        int wh[2] = {0, 0};
+        std::optional<platform::PixelSize> size;
+        if (js_picture_size(name.c_str(), wh) && wh[0] > 0 && wh[1] > 0)
+            size = platform::PixelSize{wh[0], wh[1]};
+        known_.emplace(std::move(name), size);
+        return size;
     }
-    std::map<std::string, platform::PixelSize> sizes;
+
+  private:
+    std::map<std::string, std::optional<platform::PixelSize>, std::less<>> known_;
 };
 
 nlohmann::json rgb(const platform::Color& c) {
@@ -192,10 +211,11 @@ using surati::web::page;
 extern "C" {
 
 // Starts the game. `config` is JSON: "progress" (the stored document, "" for
-// none), "pictures" (resource -> [w, h]), "network", "seed", "scripted",
+// none), "network", "seed", "scripted",
 // "firstAds" and "secondAds" (fill or not). Returns 0, or 1 when the stored
 // progress could not be read: the game then starts empty, and the page keeps
-// the stored text aside before anything overwrites it.
+// the stored text aside before anything overwrites it. The pictures and their
+// sizes are asked of the page's hooks (pictureSize) as the game names them.
 EMSCRIPTEN_KEEPALIVE int surati_start(const char* config) {
     using namespace surati;
     nlohmann::json c = nlohmann::json::parse(config, nullptr, false);
@@ -213,23 +233,15 @@ EMSCRIPTEN_KEEPALIVE int surati_start(const char* config) {
         front::advertsFill(asked("firstAds"), !p->scripted, settings::kFirstAdsFill);
     options.secondAdsFill =
         front::advertsFill(asked("secondAds"), !p->scripted, settings::kSecondAdsFill);
-    std::set<std::string, std::less<>> listed;
-    if (c.contains("pictures") && c["pictures"].is_object()) {
-        for (const auto& [name, size] : c["pictures"].items()) {
-            if (!size.is_array() || size.size() != 2 || !size[0].is_number_integer() ||
-                !size[1].is_number_integer())
-                continue;
-            listed.insert(name);
-            p->sizes.sizes[name] = {size[0].get<int>(), size[1].get<int>()};
-        }
-    }
     auto prefs = std::make_unique<platform::DocumentPrefs>(
         c.value("progress", std::string{}),
         [](const std::string& document) { return js_store(document.c_str()) != 0; });
     const bool damaged = prefs->unreadable();
     p->prefs = prefs.get();
     p->program = Program::create(options, std::move(prefs), c.value("network", true),
-                                 platform::Pictures(std::move(listed)));
+                                 platform::Pictures([p](std::string_view resource) {
+                                     return p->sizes.size(resource).has_value();
+                                 }));
     p->builder = std::make_unique<platform::FrameBuilder>(p->fonts, p->sizes);
     p->session = std::make_unique<front::Session>(*p->program, *p);
     // A script's frames are not shown: surati_run draws the frame it ends on.

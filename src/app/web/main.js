@@ -228,6 +228,8 @@ const metrics = {
 const measured = {
   framesDrawn: 0,
   firstPictures: [], // the first frame's
+  sizesAsked: [], // the pictures whose size the module asked for, in order
+  sizesAskedFirst: 0, // how many of them before the first frame
   tickTimes: [], // milliseconds each of the last frames took
   played: [], // the clips started
   inAnimationFrame: false, // a frame is being drawn inside an animation frame
@@ -240,6 +242,7 @@ const measured = {
     this.framesDrawn += 1;
     if (this.framesDrawn !== 1) return;
     this.firstPictures = [...new Set(frame.steps.filter((st) => pictures.has(st.resource)).map((st) => st.resource))];
+    this.sizesAskedFirst = this.sizesAsked.length;
     this.mark('first-frame');
     window.surati.firstFrame = performance.now();
     // On the screen: the task after the animation frame that carries it there.
@@ -680,6 +683,8 @@ async function startModule() {
   ]);
   const claimed = store.claim();
   store.onLost = () => game?._surati_unsaved();
+  // What the page ships, resource -> [w, h]; the module asks for one size at a time.
+  let shipped = {};
   const module = createSurati({
     // The module index.html began compiling as it arrived.
     instantiateWasm(imports, receive) {
@@ -700,14 +705,18 @@ async function startModule() {
       textWidth: (t, px, bold) => metrics.textWidth(t, px, bold),
       line: (px, bold) => metrics.line(px, bold),
       ink: (t, px, bold) => metrics.ink(t, px, bold),
+      pictureSize(resource) {
+        measured.sizesAsked.push(resource);
+        return Object.hasOwn(shipped, resource) ? shipped[resource] : null;
+      },
     },
   });
   const [list] = await Promise.all([early.assets, fonts, claimed]);
+  shipped = list.pictures ?? {};
   game = await module;
   measured.mark('module');
   const config = {
     progress: await store.read(),
-    pictures: list.pictures,
     network: navigator.onLine,
     scripted,
   };
@@ -826,6 +835,11 @@ window.surati = {
   },
   framesDrawn: () => measured.framesDrawn,
   firstPictures: () => measured.firstPictures.slice(),
+  // The picture sizes the module asked for before the first frame, and since.
+  sizesAsked: () => ({
+    first: measured.sizesAsked.slice(0, measured.sizesAskedFirst),
+    later: measured.sizesAsked.slice(measured.sizesAskedFirst),
+  }),
   picturesHeld: () => [...pictures.keys()],
   // The part of the canvas the last frame drew ('all', or x, y, w, h), and a
   // way to have the next one drawn whole.

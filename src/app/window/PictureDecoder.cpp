@@ -1,6 +1,6 @@
 #include "app/window/PictureDecoder.h"
 
-#include <SDL_image.h>
+#include "app/window/Png.h"
 
 namespace surati::window {
 
@@ -9,7 +9,7 @@ namespace {
 // A PNG as the renderer uploads it best: 32-bit ARGB, so no conversion waits
 // on the frame, and no larger than it is drawn.
 PictureDecoder::Decoded decode(std::filesystem::path file, int w, int h) {
-    SDL_Surface* loaded = file.empty() ? nullptr : IMG_Load(file.c_str());
+    SDL_Surface* loaded = file.empty() ? nullptr : loadPng(file);
     if (!loaded) return {};
     SDL_Surface* argb = loaded->format->format == SDL_PIXELFORMAT_ARGB8888
                             ? loaded

@@ -33,7 +33,7 @@ class PictureDecoder {
     PictureDecoder(const PictureDecoder&) = delete;
     PictureDecoder& operator=(const PictureDecoder&) = delete;
 
-    // Starts decoding; IMG_Init must have run.
+    // Starts decoding.
     void start(const platform::Pictures& pictures, const std::vector<Wanted>& wanted);
     // Whether `resource` was asked for and not yet taken.
     bool has(const std::string& resource) const { return pending_.count(resource) > 0; }

@@ -1,10 +1,10 @@
 #include "app/window/Renderer.h"
 
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "app/window/Png.h"
 #include "app/window/Shapes.h"
 #include "game/Levels.h"
 
@@ -107,7 +107,7 @@ Renderer::Entry* Renderer::picture(const std::string& resource, const SDL_FRect&
         return e;
     }
     std::filesystem::path file = pictures_.file(resource);
-    return fromSurface(key, file.empty() ? nullptr : IMG_Load(file.c_str()));
+    return fromSurface(key, file.empty() ? nullptr : loadPng(file));
 }
 
 void Renderer::drawRect(const DrawStep& s, const SDL_FRect& r) {

@@ -1,11 +1,10 @@
 #include "app/window/Screenshot.h"
 
-#include <SDL_image.h>
-
 #include <ostream>
 #include <sstream>
 
 #include "app/OutputFile.h"
+#include "app/window/Png.h"
 #include "app/window/Renderer.h"
 
 namespace surati::window {
@@ -56,30 +55,9 @@ std::string Screenshot::save(platform::Engine& engine, const std::filesystem::pa
     if (!surface) return std::string("cannot draw the screen: ") + SDL_GetError();
     // Encoded in memory first, so that the file is written whole or not at all.
     std::string png;
-    SDL_RWops* sink = SDL_AllocRW();
-    if (!sink) {
-        SDL_FreeSurface(surface);
-        return "out of memory";
-    }
-    sink->hidden.unknown.data1 = &png;
-    sink->size = [](SDL_RWops*) -> Sint64 { return -1; };
-    sink->seek = [](SDL_RWops* rw, Sint64 offset, int whence) -> Sint64 {
-        const auto& bytes = *static_cast<std::string*>(rw->hidden.unknown.data1);
-        return offset == 0 && whence != RW_SEEK_SET ? static_cast<Sint64>(bytes.size()) : -1;
-    };
-    sink->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
-    sink->write = [](SDL_RWops* rw, const void* p, size_t size, size_t n) -> size_t {
-        static_cast<std::string*>(rw->hidden.unknown.data1)
-            ->append(static_cast<const char*>(p), size * n);
-        return n;
-    };
-    sink->close = [](SDL_RWops* rw) -> int {
-        SDL_FreeRW(rw);
-        return 0;
-    };
-    const int status = IMG_SavePNG_RW(surface, sink, 1);
+    const bool encoded = encodePng(surface, png);
     SDL_FreeSurface(surface);
-    if (status != 0) return std::string("cannot encode the screen: ") + SDL_GetError();
+    if (!encoded) return std::string("cannot encode the screen: ") + SDL_GetError();
     return writeWhole(file.string(), png);
 }
 

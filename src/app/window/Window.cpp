@@ -1,7 +1,6 @@
 #include "app/window/Window.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <cmath>
 #include <cstring>
@@ -41,7 +40,6 @@ struct SdlWindow {
     ~SdlWindow() {
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
-        IMG_Quit();
         SDL_Quit();
     }
 };
@@ -212,7 +210,6 @@ bool GameWindow::open() {
     if (!startVideo(err_)) return false;
     fonts_ = window::Fonts::open(err_);
     if (!fonts_) return false;
-    IMG_Init(IMG_INIT_PNG);
     const window::Rect place = placeWindow();
     sdl_.window = SDL_CreateWindow("სურათი", place.x, place.y, place.w, place.h,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
