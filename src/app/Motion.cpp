@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <numbers>
 
 #include "answer/AllSymbolsScr.h"
 #include "app/Theme.h"
@@ -18,6 +19,8 @@ namespace {
 double easeOut(double k) {
     return 1 - (1 - k) * (1 - k) * (1 - k);
 }
+
+constexpr double kTurn = 2 * std::numbers::pi;
 
 double clamp01(double k) {
     return std::clamp(k, 0.0, 1.0);
@@ -143,6 +146,13 @@ void Motion::watchAdvance(double now) {
 }
 
 void Motion::play(double now) {
+    playGlides(now);
+    playShake(now);
+    playCount(now);
+    playAdvance(now);
+}
+
+void Motion::playGlides(double now) {
     for (auto it = glides_.begin(); it != glides_.end();) {
         const double k = (now - it->start) / it->length;
         if (k >= 1 || !it->node) {
@@ -153,35 +163,38 @@ void Motion::play(double now) {
         it->node.setDrawOffset(it->from * static_cast<float>(1 - easeOut(clamp01(k))));
         ++it;
     }
+}
 
-    // The row shakes sideways, dying down.
+// The row shakes sideways, dying down.
+void Motion::playShake(double now) {
+    if (shakeStart_ < 0) return;
     Node row = gc->AddPustVandak;
-    if (shakeStart_ >= 0) {
-        const double k = (now - shakeStart_) / kShake;
-        if (k >= 1) {
-            shakeStart_ = -1;
-            row.setDrawOffset({});
-        } else {
-            const double dx = std::sin(k * 5 * 6.283185307179586) * 26 * (1 - k);
-            row.setDrawOffset({static_cast<float>(dx), row.drawOffset().y});
-        }
+    const double k = (now - shakeStart_) / kShake;
+    if (k >= 1) {
+        shakeStart_ = -1;
+        row.setDrawOffset({});
+        return;
     }
+    const double dx = std::sin(k * kShakeSwings * kTurn) * kShakeWidth * (1 - k);
+    row.setDrawOffset({static_cast<float>(dx), row.drawOffset().y});
+}
 
-    if (platform::TextElement* score = gc->ScoreText.text()) {
-        if (countStart_ >= 0) {
-            const double k = clamp01((now - countStart_) / kCount);
-            shownScore_ = static_cast<int>(
-                std::lround(countFrom_ + (targetScore_ - countFrom_) * easeOut(k)));
-            score->drawnText = std::to_string(shownScore_);
-            if (k >= 1) {
-                countStart_ = -1;
-                score->drawnText.clear();
-            }
-        }
+void Motion::playCount(double now) {
+    platform::TextElement* score = gc->ScoreText.text();
+    if (!score || countStart_ < 0) return;
+    const double k = clamp01((now - countStart_) / kCount);
+    shownScore_ =
+        static_cast<int>(std::lround(countFrom_ + (targetScore_ - countFrom_) * easeOut(k)));
+    score->drawnText = std::to_string(shownScore_);
+    if (k >= 1) {
+        countStart_ = -1;
+        score->drawnText.clear();
     }
+}
 
-    // The advance: the solved board leaves to the left as it fades, the card
-    // with the next level's number comes in, and the label shows it already.
+// The advance: the solved board leaves to the left as it fades, the card with
+// the next level's number comes in, and the label shows it already.
+void Motion::playAdvance(double now) {
     platform::TextElement* card = card_.text();
     platform::TextElement* label = gc->NumberQ.text();
     if (advanceStart_ >= 0) {
@@ -189,17 +202,17 @@ void Motion::play(double now) {
         const float out = -kBoardTravel * static_cast<float>(std::pow(clamp01(t / kBoardOut), 2));
         gc->PicsGameObj.setDrawOffset({out, 0.f});
         if (!gc->Klavyaturan.empty()) gc->Klavyaturan[0].parent().setDrawOffset({out, 0.f});
-        const double in = clamp01((t - 0.3) / 0.25);
+        const double in = clamp01((t - kCardDelay) / kCardIn);
         if (card) {
             card->text = nextLabel_;
             card->alpha = static_cast<float>(in);
         }
-        card_.setDrawOffset({static_cast<float>(120 * (1 - easeOut(in))), 0.f});
+        card_.setDrawOffset({static_cast<float>(kCardTravel * (1 - easeOut(in))), 0.f});
         if (label) label->drawnText = label->text == nextLabel_ ? "" : nextLabel_;
     } else if (arriveStart_ >= 0) {
-        const double k = clamp01((now - arriveStart_) / 0.3);
+        const double k = clamp01((now - arriveStart_) / kCardOut);
         if (card) card->alpha = static_cast<float>(1 - k);
-        card_.setDrawOffset({static_cast<float>(-120 * k), 0.f});
+        card_.setDrawOffset({static_cast<float>(-kCardTravel * k), 0.f});
         if (label) label->drawnText.clear();
         if (k >= 1) {
             arriveStart_ = -1;

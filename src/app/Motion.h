@@ -30,6 +30,12 @@ class Motion : public platform::Component {
     static constexpr double kBoardOut = 0.5;
     static constexpr double kBoardIn = 0.35;
     static constexpr float kBoardTravel = 280.f;
+    static constexpr double kShakeSwings = 5;  // side to side, over the whole shake
+    static constexpr double kShakeWidth = 26;  // the first swing, in canvas units
+    static constexpr double kCardDelay = 0.3;  // the card waits for the board to go
+    static constexpr double kCardIn = 0.25;
+    static constexpr double kCardOut = 0.3;
+    static constexpr double kCardTravel = 120;  // the card slides this far in and out
 
   private:
     // A draw offset easing from `from` to nothing.
@@ -45,6 +51,10 @@ class Motion : public platform::Component {
     void watchAdvance(double now);
     void glide(platform::Node node, platform::Vec2 from, double now, double length);
     void play(double now);
+    void playGlides(double now);
+    void playShake(double now);
+    void playCount(double now);
+    void playAdvance(double now);
 
     platform::Ref<GameController> gc;
     platform::Ref<AllSymbolsScr> letters;
