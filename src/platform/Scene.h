@@ -54,6 +54,9 @@ struct TextElement {
     // Drawn instead of `text` while the look shows it changing (a count on
     // its way to the new value); empty: the text itself.
     std::string drawnText{};
+    // Drawn instead of `color`'s red, green and blue while the look holds a
+    // change back (the verdict's colour before the last letter lands).
+    std::optional<Color> drawnColor{};
 };
 
 enum class GridAlign { TopLeft, Center };
@@ -193,6 +196,20 @@ class Node {
     Vec2 drawOffset() const;
     void setDrawOffset(Vec2 offset);
     Vec2 drawnOffset() const;
+    // The rest of motion's look, for this object and everything below it:
+    // a scale about where it is drawn, an alpha and a shade (1 is its own
+    // colour, less is darker). Like the offset, none of them moves a hit box.
+    float drawScale() const;
+    void setDrawScale(float scale);
+    float drawAlpha() const;
+    void setDrawAlpha(float alpha);
+    float drawShade() const;
+    void setDrawShade(float shade);
+    float drawnScale() const;  // with every parent's
+    float drawnShade() const;
+    // Its rectangle where it is drawn: moved by the offsets, scaled by the
+    // draw scales.
+    Rect drawnRect() const;
     int order() const;
     void setOrder(int order);  // later (higher) orders draw above their siblings
 
