@@ -129,7 +129,7 @@ class Look : public GameFixture {
         showGame();
         find(panel).setWorldPosition({0, 0});
         find("BackgraundDark").setWorldPosition({0, 0});
-        frame();
+        seconds(0.5);  // the backdrop fades in and the panel settles
     }
     void solve() {
         for (int t : std::vector<int>(GameController::tar)) {

@@ -232,7 +232,7 @@ class Screens : public GameFixture {
     void open(const char* panel) {
         find(panel).setWorldPosition({0, 0});
         find("BackgraundDark").setWorldPosition({0, 0});
-        frame();
+        seconds(0.5);  // the backdrop fades in and the panel settles
     }
     std::unique_ptr<Shot> shoot(const std::string& name) {
         auto shot = std::make_unique<Shot>();

@@ -234,6 +234,16 @@ void Scene::updateComponents(Prefs* steps) {
     }
 }
 
+void Scene::lookComponents() {
+    std::size_t count = components_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        ComponentEntry& e = components_[i];
+        const Object* o = resolve(e.component->object_);
+        if (!e.started || !o || o->dying) continue;
+        e.component->lookUpdate();
+    }
+}
+
 void Scene::destroyNow(ObjectId id, const std::function<void(ObjectId)>& onDestroyed) {
     Object* o = resolve(id);
     if (!o) return;

@@ -109,6 +109,9 @@ class Component {
     virtual void awake() {}
     virtual void start() {}
     virtual void update() {}
+    // After the frame's state is final and laid out, just before it is drawn:
+    // for looks that only change what is drawn, never the game's state.
+    virtual void lookUpdate() {}
 
     Node node() const;
     Engine& engine() const { return *engine_; }
@@ -293,6 +296,7 @@ class Scene {
     void awakePending();
     void startPending(Prefs* steps = nullptr);
     void updateComponents(Prefs* steps = nullptr);
+    void lookComponents();
     // Destroys what was marked during the frame; `onDestroyed` hears each id.
     void flush(const std::function<void(ObjectId)>& onDestroyed);
 
