@@ -2,7 +2,7 @@
 // or of the wrong type, damaged store files, missing pictures, malformed
 // scripts. Each case has one outcome and loses nothing else. (The store's own
 // handling of damaged, unreadable, foreign and future files is tested in
-// SqlitePrefsTest; the window's missing font in RenderTest.)
+// SqlitePrefsTest; the window's missing font in FontsTest.)
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>

@@ -10,11 +10,8 @@
 #include <functional>
 #include <sstream>
 
-#include "PlayFixture.h"
-#include "app/Program.h"
+#include "DrawnFixture.h"
 #include "app/window/AdOverlay.h"
-#include "app/window/Screenshot.h"
-#include "platform/SimulatedAds.h"
 
 namespace surati::testing {
 namespace {
@@ -40,17 +37,12 @@ double contrast(Rgb a, Rgb b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-struct Picture {
-    SDL_Surface* s = nullptr;
+// A drawn screen in one known pixel format.
+struct Picture : Surface {
     explicit Picture(SDL_Surface* surface)
-        : s(SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0)) {
+        : Surface(SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0)) {
         SDL_FreeSurface(surface);
     }
-    ~Picture() {
-        if (s) SDL_FreeSurface(s);
-    }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
     Rgb at(int x, int y) const {
         Uint32 p = static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
         return {((p >> 16) & 0xFF) / 255.0, ((p >> 8) & 0xFF) / 255.0, (p & 0xFF) / 255.0};
@@ -64,28 +56,11 @@ struct Reading {
     int inkPixels = 0;
 };
 
-class Legibility : public PlayFixture {
+class Legibility : public DrawnGame {
   protected:
-    void SetUp() override {
-        pictures = platform::Pictures(findAssets());
-        if (!pictures.exists("Sprites/Teams/0") || !pictures.exists("ui/button"))
-            GTEST_SKIP() << "the pictures and art are not made yet (tools/setup makes them)";
-        std::ostringstream err;
-        shooter = window::Screenshot::create(err);
-        ASSERT_TRUE(shooter) << err.str();
-        onEngine = [this](platform::Engine& e) { net->attach(e); };
-    }
-    void TearDown() override {
-        PlayFixture::TearDown();
-        net.reset();
-    }
+    Legibility() : DrawnGame(true) {}
     void fresh(int level = 0) {
-        engine.reset();
-        net = std::make_unique<platform::SimulatedAdNetwork>(
-            platform::SimulatedAdSettings{0.0, true, true, "rewardedVideo"});
-        firstAds = &net->first();
-        secondAds = &net->second();
-        for (const auto& [key, value] : prefs.all()) prefs.remove(key);
+        emptyStore();
         startAt(level);
         seconds(1);
     }
@@ -94,10 +69,8 @@ class Legibility : public PlayFixture {
             aao().Advice();
         else if (std::string(name) == "AvelacnelAlmazner")
             aao().AddAlmaz();
-        else {
-            find(name).setWorldPosition({0, 0});
-            find("BackgraundDark").setWorldPosition({0, 0});
-        }
+        else
+            putInFront(name);
         seconds(1);
     }
 
@@ -175,9 +148,6 @@ class Legibility : public PlayFixture {
         for (auto& [t, a] : hidden) t->alpha = a;
         return read(frame, full, bare);
     }
-
-    std::unique_ptr<window::Screenshot> shooter;
-    std::unique_ptr<platform::SimulatedAdNetwork> net;
 };
 
 struct Screen {

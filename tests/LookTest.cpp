@@ -14,26 +14,13 @@
 #include <functional>
 #include <sstream>
 
-#include "GameFixture.h"
-#include "app/Program.h"
+#include "DrawnFixture.h"
 #include "app/window/AdOverlay.h"
-#include "app/window/Screenshot.h"
-#include "platform/SimulatedAds.h"
 
 namespace surati::testing {
 namespace {
 
 constexpr int kShrink = 4;  // references are a quarter of the canvas across and down
-
-struct Surface {
-    SDL_Surface* s = nullptr;
-    explicit Surface(SDL_Surface* surface = nullptr) : s(surface) {}
-    ~Surface() {
-        if (s) SDL_FreeSurface(s);
-    }
-    Surface(const Surface&) = delete;
-    Surface& operator=(const Surface&) = delete;
-};
 
 // The average of each kShrink x kShrink block, so a pixel's shift is no difference.
 SDL_Surface* shrink(SDL_Surface* big) {
@@ -95,40 +82,17 @@ Difference compare(SDL_Surface* a, SDL_Surface* b) {
     return d;
 }
 
-class Look : public GameFixture {
+class Look : public DrawnGame {
   protected:
-    void SetUp() override {
-        pictures = platform::Pictures(findAssets());
-        if (!pictures.exists("Sprites/Teams/0") || !pictures.exists("ui/button"))
-            GTEST_SKIP() << "the pictures and art are not made yet (tools/setup makes them)";
-        std::ostringstream err;
-        shooter = window::Screenshot::create(err);
-        ASSERT_TRUE(shooter) << err.str();
-        onEngine = [this](platform::Engine& e) { net->attach(e); };
-    }
-    void TearDown() override {
-        GameFixture::TearDown();
-        net.reset();
-    }
+    Look() : DrawnGame(true) {}
     // A first start on an empty store, adverts at hand.
     void fresh() {
-        engine.reset();
-        net = std::make_unique<platform::SimulatedAdNetwork>(
-            platform::SimulatedAdSettings{0.0, true, true, "rewardedVideo"});
-        firstAds = &net->first();
-        secondAds = &net->second();
-        for (const auto& [key, value] : prefs.all()) prefs.remove(key);
+        emptyStore();
         startGame();
-    }
-    void showGame() {
-        find("BgMenu").setLocalPosition({-1300, 0});
-        find("BgGame").setLocalPosition({0, 0});
-        seconds(2);
     }
     void open(const char* panel) {
         showGame();
-        find(panel).setWorldPosition({0, 0});
-        find("BackgraundDark").setWorldPosition({0, 0});
+        putInFront(panel);
         seconds(0.5);  // the backdrop fades in and the panel settles
     }
     void solve() {
@@ -138,9 +102,6 @@ class Look : public GameFixture {
         }
         seconds(1.5);
     }
-
-    std::unique_ptr<window::Screenshot> shooter;
-    std::unique_ptr<platform::SimulatedAdNetwork> net;
 };
 
 struct Screen {

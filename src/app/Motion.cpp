@@ -359,7 +359,7 @@ void Motion::watchAdvance(double now) {
         advanceStart_ = now;
         arriveStart_ = -1;
         const bool more = stored < static_cast<int>(gc->questions.size());
-        nextLabel_ = more ? "Lv. " + std::to_string(stored + 1) : "";
+        nextLabel_ = more ? levelLabel(stored) : "";
         buildGhost();
         for (Flight& f : flights_) {
             f.flyer.hide();

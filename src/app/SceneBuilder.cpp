@@ -136,18 +136,22 @@ struct Refs {
     platform::Ref<MainMenu> menu;
 };
 
-void buildBoard(Scene& s, Node bgGame, GameController& gc, Vandakner& cover, const Refs& r) {
-    // Top bar: back, level label, balance and the add-diamonds button.
+// Back, level label, balance and the add-diamonds button.
+void buildTopBar(Scene& s, Node bgGame, GameController& gc, const Refs& r) {
     Node bar = panelImage(s, bgGame, "TopBar", {0.f, 870.f}, {1080.f, 180.f}, theme::kBar);
     bar.image()->extends = true;  // on up to a tall screen's top edge
     button(s, bar, "BackButton", {-460.f, 0.f}, {120.f, 120.f}, "<", OPERATION(r.menu, BackToMenu),
            theme::kButtonDark, 64.f);
-    gc.NumberQ = label(s, bar, "NumberQ", {-215.f, 0.f}, {330.f, 110.f}, "Lv. 1", 60.f);
+    gc.NumberQ = label(s, bar, "NumberQ", {-215.f, 0.f}, {330.f, 110.f}, levelLabel(0), 60.f);
     panelImage(s, bar, "Diamond", {150.f, 0.f}, {80.f, 80.f}, theme::kDiamond, "ui/diamond");
     gc.ScoreText = label(s, bar, "ScoreText", {285.f, 0.f}, {180.f, 110.f}, "0", 60.f);
     gc.ScoreText.text()->align = platform::TextAlign::Left;
     button(s, bar, "AddAlmazButton", {455.f, 0.f}, {120.f, 120.f}, "+", OPERATION(r.aao, AddAlmaz),
            theme::kButtonGreen, 72.f);
+}
+
+// What the balance gains and pays, shown where the player looks.
+void buildCoinEffects(Scene& s, Node bgGame, GameController& gc) {
     // Diamonds won by a video rise over the board, where the player looks when
     // the advert ends, with what they are worth.
     gc.InCoinEffect = panelImage(s, bgGame, "InCoinEffect", {0.f, 200.f}, {300.f, 130.f},
@@ -173,8 +177,12 @@ void buildBoard(Scene& s, Node bgGame, GameController& gc, Vandakner& cover, con
     gc.OutCoinEffect.setOrder(2);
     gc.OutCoinEffect.addAnimator(
         effectAnimator(1.0f, riseAndFade(gc.OutCoinEffect.localPosition(), 140.f)));
+}
 
-    // The picture, its frame and the cover grid over it.
+// The picture, its frame and the cover grid over it; under them the
+// openings indicator and the hint button.
+void buildPictureAndCover(Scene& s, Node bgGame, GameController& gc, Vandakner& cover,
+                          const Refs& r) {
     gc.PicsGameObj = make(s, bgGame, "PicsGameObj", {0.f, 270.f}, {880.f, 880.f});
     gc.Ramka = panelImage(s, gc.PicsGameObj, "Ramka", {0.f, 0.f}, {880.f, 880.f}, theme::kFrame,
                           "ui/frame");
@@ -189,7 +197,6 @@ void buildBoard(Scene& s, Node bgGame, GameController& gc, Vandakner& cover, con
         gc.Vandak2.push_back(cell);
     }
 
-    // The openings indicator and the hint button under the picture.
     cover.CountVandak = panelImage(s, bgGame, "CountVandak", {-370.f, -250.f}, {260.f, 110.f},
                                    theme::kButtonDark, "ui/button");
     cover.CountVandak.addAnimator(effectAnimator(0.5f, shake(cover.CountVandak.localPosition())));
@@ -198,8 +205,11 @@ void buildBoard(Scene& s, Node bgGame, GameController& gc, Vandakner& cover, con
                                       {110.f, 90.f}, "5", 60.f);
     button(s, bgGame, "AdviceButton", {370.f, -250.f}, {300.f, 110.f}, "მინიშნება",
            OPERATION(r.aao, Advice), theme::kButtonGold, 44.f);
+}
 
-    // The answer slots, laid out by the grid of "CurrSymbols".
+// The answer slots, laid out by the grid of "CurrSymbols", and the 14 letter
+// tiles in two rows of seven under them.
+void buildAnswerAndKeyboard(Scene& s, Node bgGame, GameController& gc) {
     gc.AddPustVandak = make(s, bgGame, "CurrSymbols", {0.f, -400.f}, {1000.f, 100.f});
     gc.AddPustVandak.addGrid({75.f, 75.f, platform::GridAlign::Center});
     // The game sizes slots in the grid's own units; on screen they are drawn
@@ -221,7 +231,6 @@ void buildBoard(Scene& s, Node bgGame, GameController& gc, Vandakner& cover, con
         return slot;
     };
 
-    // The 14 letter tiles in two rows of seven.
     // Placed by hand, not by a grid: a tile that leaves the keyboard keeps its place.
     // Low enough that the success banner, up at -482, covers the top row whole.
     Node keyboard = make(s, bgGame, "Keyboard", {0.f, -632.f}, {1000.f, 290.f});
@@ -235,8 +244,10 @@ void buildBoard(Scene& s, Node bgGame, GameController& gc, Vandakner& cover, con
         label(s, tile, "Text", {0.f, 5.f}, {120.f, 110.f}, "-", 76.f, theme::kTileText);
         gc.Klavyaturan.push_back(tile);
     }
+}
 
-    // The success image over the board and the success banner below it.
+// The success image over the board and the success banner below it.
+void buildSuccess(Scene& s, Node bgGame, GameController& gc, const Refs& r) {
     // Under the picture's frame, between the openings count and the hint
     // button, so the picture just uncovered stays in view.
     r.aao->RightImage = panelImage(s, bgGame, "RightImage", {0.f, -250.f}, {432.f, 162.f},
@@ -260,6 +271,16 @@ void buildBoard(Scene& s, Node bgGame, GameController& gc, Vandakner& cover, con
                         OPERATION(r.gc, DubleTenAds), theme::kButtonGreen, 48.f);
     button(s, right, "NextButton", {0.f, -340.f}, {560.f, 150.f}, "შემდეგი",
            OPERATION(r.gc, NextTeam), theme::kButtonGold, 60.f);
+}
+
+// The game screen's board. Siblings of one order draw as they were made, so
+// this order is the order on screen, the coin effects' raised order aside.
+void buildBoard(Scene& s, Node bgGame, GameController& gc, Vandakner& cover, const Refs& r) {
+    buildTopBar(s, bgGame, gc, r);
+    buildCoinEffects(s, bgGame, gc);
+    buildPictureAndCover(s, bgGame, gc, cover, r);
+    buildAnswerAndKeyboard(s, bgGame, gc);
+    buildSuccess(s, bgGame, gc, r);
 }
 
 void buildVictory(Scene& s, Node game, GameController&, const Refs& r) {

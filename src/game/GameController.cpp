@@ -190,8 +190,8 @@ void GameController::RefreshGame() {
     CurrSymbols.clear();
     for (Node& tile : Klavyaturan) tile.child("Text").setText("-");
     numberQuestion = storedLevel() + 1;
-    NumberQ.setText("Lv. " + std::to_string(numberQuestion));
-    engine().setPicture(Nkary, "Sprites/Teams/" + std::to_string(storedLevel()));
+    NumberQ.setText(levelLabel(storedLevel()));
+    engine().setPicture(Nkary, levelPicture(storedLevel()));
     Allsymbols();
     for (Node& slot : CurrSymbols)
         tweens().fadeImage(slot.findWithImage(), 0.f, 0.7f, platform::Clock::Unscaled);

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/Levels.h"
 #include "platform/Ads.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
@@ -32,12 +33,6 @@ std::string kletka(int cell);  // "Kletka0" .. "Kletka35"
 }  // namespace keys
 
 inline constexpr int kCellCount = 36;
-
-// The cover grid is 5 x 5 cells while the stored level index is 29 or less,
-// 6 x 6 from 30 on: its side for a level index.
-constexpr int gridSide(int level) {
-    return level <= 29 ? 5 : 6;
-}
 
 // The index of the cover cell named `name` ("Kletka0" .. "Kletka35"), or -1
 // for any other name.

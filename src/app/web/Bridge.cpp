@@ -18,6 +18,7 @@
 #include "app/window/AdOverlay.h"
 #include "app/window/FrameState.h"
 #include "app/window/Synth.h"
+#include "game/Levels.h"
 #include "platform/DocumentPrefs.h"
 #include "platform/FrameList.h"
 #include "screens/Links.h"
@@ -52,7 +53,6 @@ namespace surati::web {
 namespace {
 
 constexpr float kMaxStep = 0.1f;  // game time per frame, at most, as in the window
-constexpr std::string_view kLevelPictures = "Sprites/Teams/";
 
 // The page's canvas fonts.
 class PageFonts : public platform::FontMetrics {

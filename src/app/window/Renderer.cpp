@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/window/Shapes.h"
+#include "game/Levels.h"
 
 namespace surati::window {
 
@@ -16,7 +17,6 @@ using platform::StepKind;
 
 // Textures kept this many frames without use are freed.
 constexpr long kKeepDraws = 180;
-constexpr std::string_view kLevelPictures = "Sprites/Teams/";
 
 Uint8 byte(float v) {
     return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
