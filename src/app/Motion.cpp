@@ -119,6 +119,7 @@ void Motion::start() {
     adviceButton_ = bgGame_.child("AdviceButton");
     addButton_ = gc->ScoreText.parent().child("AddAlmazButton");
     counterIcon_ = gc->ScoreText.parent().child("Diamond");
+    balance_ = gc->Opshi.child("Panels/HushumMenu/Balance");
     parseInt(gc->ScoreText.getText(), shownScore_);
     targetScore_ = shownScore_;
     storedLevel_ = engine().prefs().getInt(keys::NumberQ);
@@ -584,6 +585,9 @@ void Motion::playGold(double now) {
 
 void Motion::playCount(double now) {
     platform::TextElement* score = gc->ScoreText.text();
+    // The hint menu shows the balance as the bar draws it.
+    if (platform::TextElement* mirror = balance_.text(); mirror && score)
+        mirror->drawnText = score->drawnText.empty() ? score->text : score->drawnText;
     if (!score || countStart_ < 0) return;
     const double k = (now - countStart_) / kCount;
     shownScore_ = static_cast<int>(
@@ -592,8 +596,10 @@ void Motion::playCount(double now) {
     if (k >= 1) {
         countStart_ = -1;
         score->drawnText.clear();
-        return;
     }
+    if (platform::TextElement* mirror = balance_.text())
+        mirror->drawnText = score->drawnText.empty() ? score->text : score->drawnText;
+    if (k >= 1) return;
     // The counter swells as it counts.
     if (k > 0 && !reduced_) {
         const float swell = 1.f + 0.18f * static_cast<float>(std::sin(k * std::numbers::pi));

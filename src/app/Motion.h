@@ -147,6 +147,7 @@ class Motion : public platform::Component {
     platform::Node adviceButton_;
     platform::Node addButton_;
     platform::Node counterIcon_;
+    platform::Node balance_;
 
     std::vector<platform::Node> touched_;
     std::vector<Glide> glides_;

@@ -228,7 +228,8 @@ void FrameBuilder::append(FrameList& frame, const Scene& scene) {
             addImage(frame, n, *image, b, a.image);
             if (extends) extend(frame, b);
         }
-        if (text && !text->text.empty() && a.text > 0.f) addText(frame, n, *text, b, a.text);
+        if (text && !(text->text.empty() && text->drawnText.empty()) && a.text > 0.f)
+            addText(frame, n, *text, b, a.text);
     }
 }
 
