@@ -321,5 +321,22 @@ TEST_F(MotionFrames, NoTransitionShowsAPixelThatNoScreenCovers) {
     }
 }
 
+TEST_F(MotionFrames, OnATallPhoneTheSuccessSheetReachesTheScreensBottomEdge) {
+    screen = kScreens[0];
+    float lowest = 0.f, bottom = 0.f;
+    checks.push_back([&](const FrameList& f, const auto&, const auto&) {
+        bottom = f.screen.y + f.screen.h;
+        lowest = 0.f;
+        for (const DrawStep& s : f.steps)
+            if (s.object == find("Right").id()) lowest = std::max(lowest, s.box.y + s.box.h);
+    });
+    startAt(0);
+    seconds(1.5);
+    solve();
+    seconds(1);
+    EXPECT_GT(bottom, platform::kCanvasHeight + 200.f) << "a screen taller than the canvas";
+    EXPECT_GE(lowest, bottom - 0.5f) << "background shows under the sheet";
+}
+
 }  // namespace
 }  // namespace surati::testing

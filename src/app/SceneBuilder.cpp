@@ -29,6 +29,7 @@ constexpr float kAnswerScale = 1.45f;
 // Close and back buttons: 48 dp on a phone 412 dp across, where the canvas's
 // 1080 units span the screen.
 constexpr float kCloseSide = 130.f;
+constexpr float kBannerHeight = 960.f - 482.f;
 
 Node make(Scene& s, Node parent, std::string_view name, Vec2 position, Vec2 size) {
     Node n = s.create(name, parent);
@@ -261,10 +262,13 @@ void buildSuccess(Scene& s, Node bgGame, GameController& gc, const Refs& r) {
         effectAnimator(0.6f, pop(0.5f, {{"", {432.f, 162.f}}, {"Text", {300.f, 92.f}}})));
     r.aao->RightImage.hide();
 
-    Node right = panelImage(s, bgGame, "Right", {0.f, -1000.f}, {1080.f, 470.f}, theme::kBanner,
-                            "ui/banner");
+    // Resting at -482 it reaches the canvas's bottom edge, and from there on
+    // down to a taller screen's.
+    Node right = panelImage(s, bgGame, "Right", {0.f, -1000.f}, {1080.f, kBannerHeight},
+                            theme::kBanner, "ui/banner");
     right.setPivot({0.5f, 1.f});  // placed by its top edge
-    right.addHit({true, 1080.f, 470.f});
+    right.addHit({true, 1080.f, kBannerHeight});
+    right.image()->extends = true;
     gc.PrizeN =
         label(s, right, "Prize", {-250.f, -130.f}, {300.f, 130.f}, "+2", 88.f, theme::kGold);
     gc.PrizeText = gc.PrizeN;
