@@ -247,6 +247,10 @@ TEST_F(MotionTest, TheFirstLevelPointsAtACellThenATileUntilTheFirstTouch) {
     const float onCell = pointer.worldPosition().y;
     seconds(Motion::kPointerStep);
     EXPECT_LT(pointer.worldPosition().y, onCell - 300.f) << "then down on the keyboard";
+    seconds(Motion::kPointerStep);
+    EXPECT_EQ(pointer.worldPosition().y, onCell) << "and it waits on the cell";
+    EXPECT_TRUE(pointer.visible());
+    EXPECT_FALSE(motion().animating()) << "still: the screen can rest";
     tap("Kletka0");
     EXPECT_FALSE(pointer.visible());
     seconds(3);

@@ -106,7 +106,7 @@ void Motion::start() {
     card_.setLocalPosition(gc->PicsGameObj.localPosition());
     card_.setDrawAlpha(0.f);
     platform::TextElement t;
-    t.fontSize = t.maxSize = 130.f;
+    t.maxSize = 130.f;
     t.color = theme::kGold;
     t.bold = true;
     Node cardText = scene.create("Text", card_);
@@ -143,7 +143,7 @@ void Motion::lookUpdate() {
 bool Motion::animating() const {
     return !glides_.empty() || !flights_.empty() || !pops_.empty() || !pieces_.empty() ||
            shakeStart_ >= 0 || goldStart_ >= 0 || countStart_ >= 0 || advanceStart_ >= 0 ||
-           arriveStart_ >= 0 || pointer_.visible() || bridge_.shown();
+           arriveStart_ >= 0 || (pointer_.visible() && !pointerResting_) || bridge_.shown();
 }
 
 float Motion::nextRandom() {
@@ -275,7 +275,7 @@ void Motion::fly(Node tile, Node slot, bool in, double start) {
     label.setLocalPosition(tileText.localPosition());
     platform::TextElement t;
     t.text = letterOf(tile);
-    t.maxSize = t.fontSize = tileText.text() ? tileText.text()->maxSize : 76.f;
+    t.maxSize = tileText.text() ? tileText.text()->maxSize : 76.f;
     t.color = theme::kTileText;
     t.bold = true;
     label.addText(t);
@@ -817,6 +817,7 @@ void Motion::playPointer(double now) {
         !gc->Vandak2.empty() && !GameController::tar.empty();
     if (!showing) {
         if (pointer_) pointer_.hide();
+        pointerResting_ = false;
         if (pointerStart_ >= 0 && !pointerDone_) pointerStart_ = -1;
         return;
     }
@@ -825,18 +826,26 @@ void Motion::playPointer(double now) {
     }
     if (pointerStart_ < 0) pointerStart_ = now;
     pointer_.show();
+    // Once over a cell and once over the tile, then still on the cell: a
+    // screen at rest draws no frames.
     const double t = now - pointerStart_;
-    const bool onTile = std::fmod(t, 2 * kPointerStep) >= kPointerStep;
+    const bool onTile = t >= kPointerStep && t < 2 * kPointerStep;
     const auto first = static_cast<std::size_t>(GameController::tar[0]);
     const Node target = onTile && first < gc->Klavyaturan.size()
                             ? gc->Klavyaturan[first]
                             : gc->Vandak2[gc->Vandak2.size() > 12 ? 12 : 0];
-    // The finger's tip at the target's middle, the hand below and to the right.
+    // The fingertip on the target's middle.
     pointer_.setWorldPosition(centre(target) + Vec2{10.f, -64.f});
+    if (t >= 2 * kPointerStep) {
+        pointer_.setDrawScale(1.f);
+        pointer_.setDrawAlpha(1.f);
+        pointerResting_ = true;
+        return;
+    }
+    // Each step fades in, taps twice and fades out.
     const double beat = std::fmod(t, kPointerStep) / kPointerStep;
-    pointer_.setDrawScale(1.f - 0.12f * static_cast<float>(std::sin(beat * kTurn * 2) > 0
-                                                               ? std::sin(beat * kTurn * 2)
-                                                               : 0));
+    const double press = std::max(0.0, std::sin(beat * kTurn * 2));
+    pointer_.setDrawScale(1.f - 0.12f * static_cast<float>(press));
     pointer_.setDrawAlpha(static_cast<float>(smooth(0, 0.15, beat) * (1 - smooth(0.85, 1, beat))));
 }
 

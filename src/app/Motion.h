@@ -180,6 +180,7 @@ class Motion : public platform::Component {
     platform::Node pressed_;
     bool pointerDone_ = false;
     double pointerStart_ = -1;
+    bool pointerResting_ = false;
     bool reduced_ = false;
     std::uint32_t random_ = 0x9e3779b9u;
 };
