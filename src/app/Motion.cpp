@@ -704,7 +704,7 @@ void Motion::burst(Vec2 at, double now, bool gold) {
         const bool diamond = gold ? i % 2 == 0 : i % 5 == 0;
         const Color c = gold ? (diamond ? theme::kDiamond : theme::kGold)
                              : kConfetti[static_cast<std::size_t>(i) % kConfetti.size()];
-        const Vec2 size = diamond ? Vec2{54.f, 54.f} : Vec2{22.f, 34.f};
+        const Vec2 size = diamond ? Vec2{60.f, 60.f} : Vec2{28.f, 42.f};
         Node n = sprite(layer_, "Confetti", diamond ? "ui/diamond" : "", c, size);
         const float angle = static_cast<float>(kTurn) * nextRandom();
         const float speed = 500.f + 700.f * nextRandom();

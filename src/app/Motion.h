@@ -41,7 +41,7 @@ class Motion : public platform::Component {
     static constexpr double kGoldStagger = 0.07;  // the solved word's letters turn gold in turn
     static constexpr double kPop = 0.25;
     static constexpr double kBurst = 1.0;
-    static constexpr int kBurstPieces = 28;
+    static constexpr int kBurstPieces = 36;
     // The advance: the solved board waits, drifts, and leaves as the next
     // one comes in, cell by cell and tile by tile.
     static constexpr double kBoardHold = 0.2;
