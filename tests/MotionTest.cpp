@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "PlayFixture.h"
+#include "RunScript.h"
 #include "app/Motion.h"
 #include "app/Theme.h"
 #include "platform/FrameList.h"
@@ -258,8 +259,8 @@ TEST_F(MotionTest, TheFirstLevelPointsAtACellThenATileUntilTheFirstTouch) {
 }
 
 TEST_F(MotionTest, ReducedMotionShortensToFadesAndChangesNoState) {
+    device.setReducedMotion(true);
     startAt(0);
-    motion().setReduced(true);
     seconds(1.5);
     const int t = tarAt(0);
     tapTile(t);
@@ -276,6 +277,48 @@ TEST_F(MotionTest, ReducedMotionShortensToFadesAndChangesNoState) {
     seconds(0.3);
     EXPECT_EQ(gc().AddPustVandak.drawOffset(), (platform::Vec2{0, 0})) << "no shake";
     EXPECT_TRUE(letters().lose);
+}
+
+// The program's option: the same play gives the same state at every snapshot,
+// only what is drawn differs.
+TEST(ReducedMotion, TheOptionChangesWhatIsDrawnAndNothingElse) {
+    const std::string script =
+        "frames 1\nclick Play\nwait 0.5\ntype broweul\nframes 3\ndump -\ntype i\nframes 4\n"
+        "dump -\nwait 1\nkey Enter\nframes 30\ndump -\nwait 2\ndump -\n";
+    const ScriptRun plain = runScript(script, makeTempDir(), "--seed 4");
+    const ScriptRun reduced = runScript(script, makeTempDir(), "--seed 4 --reduced-motion");
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(reduced.status, 0) << reduced.err;
+    ASSERT_EQ(plain.snapshots.size(), 4u);
+    ASSERT_EQ(reduced.snapshots.size(), 4u);
+    auto state = [](nlohmann::json snap) {
+        nlohmann::json objects = nlohmann::json::array();
+        for (nlohmann::json& o : snap["objects"]) {
+            // The motion's own objects and what is drawn are the look's.
+            if (o["path"].get<std::string>().find("MotionLayer") != std::string::npos ||
+                o["name"] == "LeavingBoard" ||
+                o["path"].get<std::string>().find("LeavingBoard/") != std::string::npos)
+                continue;
+            o.erase("drawnX");
+            o.erase("drawnY");
+            o.erase("drawnAlpha");
+            if (o.contains("image")) o["image"].erase("drawnAlpha");
+            if (o.contains("text")) {
+                o["text"].erase("drawnAlpha");
+                o["text"].erase("drawnText");
+            }
+            objects.push_back(o);
+        }
+        snap["objects"] = objects;
+        return snap;
+    };
+    int differentlyDrawn = 0;
+    for (std::size_t i = 0; i < plain.snapshots.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(state(plain.snapshots[i]), state(reduced.snapshots[i]));
+        differentlyDrawn += plain.snapshots[i] != reduced.snapshots[i];
+    }
+    EXPECT_GT(differentlyDrawn, 0) << "the option changed nothing that is drawn";
 }
 
 }  // namespace

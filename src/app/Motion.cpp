@@ -129,6 +129,7 @@ void Motion::start() {
 void Motion::lookUpdate() {
     if (!gc || !letters) return;
     const double now = engine().time();
+    reduced_ = engine().device().reducedMotion();
     resetLooks();
     watchPress();
     watchLetters(now);

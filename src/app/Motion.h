@@ -26,9 +26,6 @@ class Motion : public platform::Component {
 
     // Something is still on its way: the window keeps drawing frames.
     bool animating() const;
-    // Motion shortened to fades (the system's reduced-motion setting).
-    void setReduced(bool reduced) { reduced_ = reduced; }
-    bool reduced() const { return reduced_; }
 
     static constexpr double kFlight = 0.18;         // a letter from tile to slot
     static constexpr double kFlightStagger = 0.07;  // letters placed together leave one by one
@@ -181,7 +178,7 @@ class Motion : public platform::Component {
     bool pointerDone_ = false;
     double pointerStart_ = -1;
     bool pointerResting_ = false;
-    bool reduced_ = false;
+    bool reduced_ = false;  // the device's reduced-motion setting, this frame
     std::uint32_t random_ = 0x9e3779b9u;
 };
 
