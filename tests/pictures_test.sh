@@ -56,6 +56,20 @@ problems=$(
 )
 check "sets, grades and notes" "$problems"
 
+# The grades of the last look at every picture, word by word: the mapping
+# keeps the same grade, so a redrawn picture is graded again, not assumed.
+grades=$root/assets/grades.tsv
+problems=$(
+  paste <(cut -f1,2,5 <<<"$data") <(grep -v '^#' "$grades") |
+    awk -F'\t' -v n=$levels '
+      $4 != $1 || $5 != $2 { print "grades line " NR ": " $4 " " $5 ", mapping has " $1 " " $2; next }
+      $6 != $3 { print "level " $1 ": graded " $6 ", mapping says " $3 }
+      $7 == "" { print "level " $1 ": grade without a note" }
+      END { if (NR != n) print NR " grades, expected " n }
+    '
+)
+check "every picture has its grade, the same as the mapping's" "$problems"
+
 # A player sees every level apart, so no two levels share a picture, the
 # repeated words included.
 problems=$(cut -f3,4 <<<"$data" | sort | uniq -d | sed 's/^/used twice: /')
@@ -72,6 +86,31 @@ problems=$(
   done
 )
 check "our own drawings exist, are square and need no fonts" "$problems"
+
+# Level 108's crossword must not spell the answer of another level. Its
+# letters are drawn as paths, so the drawing carries its grid in a comment,
+# and the black squares drawn must stand where the grid has them.
+problems=$(python3 - "$root/assets/own-pictures/crossword.svg" "$words" <<'EOF'
+import re, sys
+svg = open(sys.argv[1], encoding="utf-8").read()
+words = set(open(sys.argv[2], encoding="utf-8").read().split())
+m = re.search(r"<!-- letters, row by row[^:]*: ([^-]*) -->", svg)
+if not m:
+    print("crossword.svg has no grid comment")
+    sys.exit()
+rows = m.group(1).split()
+black = {(round((float(x) - 10) / 18), round((float(y) - 10) / 18))
+         for x, y in re.findall(r'<rect x="([\d.]+)" y="([\d.]+)" width="18" height="18"/>', svg)}
+grid = {(c, r) for r, row in enumerate(rows) for c, ch in enumerate(row) if ch == "#"}
+if black != grid:
+    print(f"black squares drawn at {sorted(black)}, the grid has {sorted(grid)}")
+for line in rows + ["".join(col) for col in zip(*rows)]:
+    for run in re.split(r"[#.]+", line):
+        if len(run) >= 2 and run in words:
+            print(f"the crossword spells {run}, the answer of a level")
+EOF
+)
+check "the crossword spells no answer" "$problems"
 
 build_log=$(mktemp)
 trap 'rm -f "$build_log"' EXIT
@@ -110,6 +149,12 @@ problems=$(
   done
 )
 check "Teams/0..414.png are 512x512 RGBA PNGs, nothing else" "$problems"
+
+# Dark, blue or purple shapes vanish on the game's blues: every picture's
+# silhouette must stand out from the background and the cover cells by 3:1.
+problems=$(python3 "$root/tests/lib/picture_contrast.py" "$root" "$teams" $levels 2>"$build_log") ||
+  problems=${problems:-"the contrast measurement failed: $(tail -n 3 "$build_log")"}
+check "every silhouette stands out 3:1 from what lies behind it" "$problems"
 
 problems=$(
   f=$root/assets/generated/Sprites/helpletter.png
