@@ -268,7 +268,7 @@ void buildSuccess(Scene& s, Node bgGame, GameController& gc, const Refs& r) {
                             theme::kBanner, "ui/banner");
     right.setPivot({0.5f, 1.f});  // placed by its top edge
     right.addHit({true, 1080.f, kBannerHeight});
-    right.image()->extends = true;
+    right.image()->reachesBottom = true;
     gc.PrizeN =
         label(s, right, "Prize", {-250.f, -130.f}, {300.f, 130.f}, "+2", 88.f, theme::kGold);
     gc.PrizeText = gc.PrizeN;

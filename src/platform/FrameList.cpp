@@ -216,6 +216,10 @@ void FrameBuilder::append(FrameList& frame, const Scene& scene) {
         const TextElement* text = n.text();
         if ((!image && !text) || !n.visible()) continue;
         Box b = canvasBox(n.drawnRect());
+        const bool down = image && image->reachesBottom && b.y < kCanvasHeight &&
+                          b.y + b.h >= kCanvasHeight - 0.5f;
+        Box plate = b;
+        if (down) plate.h = std::max(b.h, frame.screen.y + frame.screen.h - b.y);
         const bool extends = image && image->extends;
         const Box& area = extends ? frame.screen : Box{0.f, 0.f, kCanvasWidth, kCanvasHeight};
         const float reach = extends ? kBackgroundBleed : 0.f;
@@ -225,8 +229,9 @@ void FrameBuilder::append(FrameList& frame, const Scene& scene) {
         DrawnAlpha a = drawnAlpha(n);
         if (a.inherited <= 0.f || n.drawAlpha() <= 0.f) continue;
         if (image && a.image > 0.f) {
-            addImage(frame, n, *image, b, a.image);
+            addImage(frame, n, *image, plate, a.image);
             if (extends) extend(frame, b);
+            if (down) frame.steps.back().bleeds = true;
         }
         if (text && !(text->text.empty() && text->drawnText.empty()) && a.text > 0.f)
             addText(frame, n, *text, b, a.text);

@@ -39,6 +39,10 @@ struct ImageElement {
     // shape of screen, and past its sides far enough to meet the screen
     // sliding in next to it.
     bool extends = false;
+    // A sheet resting on the canvas's bottom edge (the success banner, an ad
+    // banner): while it reaches that edge it is drawn on down to a taller
+    // screen's bottom, its plate stretched, not mirrored.
+    bool reachesBottom = false;
 };
 
 enum class TextAlign { Center, Left, Right };

@@ -352,7 +352,7 @@ struct SimulatedAdNetwork::Core {
             b.node.setOrder(kBannerOrder);
             b.node.addImage({{}, Color{0.96f, 0.96f, 0.92f, 1.f}, 1.f});
             // On down to a taller screen's bottom edge, as the backgrounds are.
-            b.node.image()->extends = true;
+            b.node.image()->reachesBottom = true;
             // Touches on the banner are the banner's: nothing under it takes them.
             b.node.addHit({true, kCanvasWidth, kBannerHeight});
             Node text = scene.create("Text", b.node);
