@@ -11,16 +11,8 @@ if(NOT EXISTS ${SURATI_WEB_JSON}/nlohmann)
     file(CREATE_LINK /usr/include/nlohmann ${SURATI_WEB_JSON}/nlohmann SYMBOLIC)
 endif()
 
-file(GLOB SURATI_WEB_SOURCES CONFIGURE_DEPENDS
-    src/platform/*.cpp src/game/*.cpp src/answer/*.cpp src/cover/*.cpp
-    src/screens/*.cpp src/ads/*.cpp src/app/*.cpp src/app/web/*.cpp)
-list(FILTER SURATI_WEB_SOURCES EXCLUDE REGEX "src/app/main\\.cpp$|SqlitePrefs\\.cpp$|SystemNetwork\\.cpp$|CommandLine\\.cpp$")
-# The parts of the window front end that know nothing of SDL: the advert
-# card, when a frame is due, and the synthesiser.
-list(APPEND SURATI_WEB_SOURCES src/app/window/AdOverlay.cpp src/app/window/FrameState.cpp
-    src/app/window/Synth.cpp)
-
-add_executable(surati_web ${SURATI_WEB_SOURCES})
+# The game's sources (cmake/Sources.cmake) and the bridge to the page.
+add_executable(surati_web ${SURATI_SOURCES} ${SURATI_WEB_SOURCES})
 set_target_properties(surati_web PROPERTIES OUTPUT_NAME surati SUFFIX ".js")
 target_include_directories(surati_web PRIVATE src src/app/web/compat
     ${CMAKE_CURRENT_BINARY_DIR}/generated)
@@ -34,7 +26,7 @@ target_compile_options(surati_web PRIVATE -Wno-deprecated-experimental-coroutine
 target_link_options(surati_web PRIVATE
     -sMODULARIZE=1 -sEXPORT_NAME=createSurati -sENVIRONMENT=web
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
-    -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString,getValue
+    -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,getValue
     -sEXPORTED_FUNCTIONS=_malloc,_free)
 # The toolchain's optimiser runs under this machine's node, which finds
 # Debian's node modules only when told where they are.

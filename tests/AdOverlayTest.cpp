@@ -8,7 +8,7 @@
 
 #include "DrawnFixture.h"
 #include "app/Theme.h"
-#include "app/window/AdOverlay.h"
+#include "app/front/AdOverlay.h"
 #include "platform/SimulatedAds.h"
 
 namespace surati::testing {
@@ -32,7 +32,7 @@ class AdCard : public Screens {
         ASSERT_NE(net->showing(), platform::AdShowing::None);
         ASSERT_TRUE(overlay.cardUp());
     }
-    window::AdOverlay overlay;
+    front::AdOverlay overlay;
 };
 
 TEST_F(AdCard, CountsDownThenTheVideoPays) {
@@ -47,7 +47,7 @@ TEST_F(AdCard, CountsDownThenTheVideoPays) {
     EXPECT_GT(shot->differing(title, shot->at({title.left - 2, title.bottom - 2})), 20);
     EXPECT_TRUE(overlay.release(*net, {0, 0}));
     EXPECT_NE(net->showing(), platform::AdShowing::None) << "a tap off the close button closed it";
-    overlay.update(*net, window::AdOverlay::kVideoSeconds - 1.f);
+    overlay.update(*net, front::AdOverlay::kVideoSeconds - 1.f);
     EXPECT_NE(net->showing(), platform::AdShowing::None) << "ended before its time";
     overlay.update(*net, 1.1f);
     seconds(1.5);
@@ -76,7 +76,7 @@ TEST_F(AdCard, HidesThePausedGameWholeAndThePanelFinishesItsSlideAfter) {
         EXPECT_EQ(std::abs(c.r - card.r) + std::abs(c.g - card.g) + std::abs(c.b - card.b), 0)
             << "the game shows through at " << p.x << ", " << p.y;
     }
-    overlay.update(*net, window::AdOverlay::kVideoSeconds + 0.1f);  // watched to the end
+    overlay.update(*net, front::AdOverlay::kVideoSeconds + 0.1f);  // watched to the end
     frame();
     overlay.update(*net, 0.f);
     seconds(1);

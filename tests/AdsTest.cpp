@@ -6,6 +6,7 @@
 
 #include "BuildSettings.h"
 #include "GameFixture.h"
+#include "app/front/AdOverlay.h"
 #include "platform/SimulatedAds.h"
 
 namespace surati::testing {
@@ -16,7 +17,7 @@ using platform::ShowResult;
 
 constexpr float kFrame = 1.f / 60.f;
 
-// ---- The simulated network against a bare frame loop ------------------------------------------
+// ---- The simulated network against a bare frame loop --------------------------------------------
 
 class AdNetwork : public ::testing::Test {
   protected:
@@ -235,13 +236,13 @@ TEST_F(AdNetwork, AdvertsStaySilentWhileTheSoundSettingIsOff) {
     EXPECT_FALSE(net->soundAllowed());
 }
 
-// ---- The game's side, on the whole scene -------------------------------------------------------
+// ---- The game's side, on the whole scene --------------------------------------------------------
 
 class Adverts : public GameFixture {
   protected:
     void start(bool firstFill, bool secondFill, bool online = true) {
-        net = std::make_unique<platform::SimulatedAdNetwork>(
-            platform::SimulatedAdSettings{0.0, firstFill, secondFill, settings::kPlacement});
+        net = std::make_unique<platform::SimulatedAdNetwork>(platform::SimulatedAdSettings{
+            0.0, firstFill, secondFill, settings::kPlacement, surati::front::dressBanner});
         firstAds = &net->first();
         secondAds = &net->second();
         onEngine = [this](platform::Engine& e) { net->attach(e); };

@@ -560,12 +560,10 @@ TEST(BadInput, FailuresOfOptionsScriptsAndOutputEndWithOneLineAndStatusTwo) {
          "echo \"frames 1\" | " + big + " --ack > /dev/full", "cannot write to standard output"},
         {"a snapshot file on a full disk",
          small + "printf \"frames 1\\ndump $OUT/snap.json\\n\" | " + big, "cannot write '"},
-#if SURATI_HAS_WINDOW
         {"a screenshot to a full device", "echo \"screenshot /dev/full\" | " + big,
          "cannot write '/dev/full': No space left on device"},
         {"a screenshot on a full disk",
          small + "printf \"frames 1\\nscreenshot $OUT/shot.png\\n\" | " + big, "cannot write '"},
-#endif
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

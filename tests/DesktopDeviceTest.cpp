@@ -38,10 +38,9 @@ class DesktopLinks : public ::testing::Test {
         std::ofstream(dir / name) << "#!/bin/sh\n" << body << "\n";
         std::filesystem::permissions(dir / name, std::filesystem::perms::owner_all);
     }
-    std::string opened(window::DesktopDevice& device) {
+    std::string opened(window::DesktopDevice&) {
         for (int i = 0; i < 100 && !std::filesystem::exists(dir / "opened"); ++i) SDL_Delay(20);
         SDL_Delay(50);
-        device.reap();
         std::stringstream s;
         s << std::ifstream(dir / "opened").rdbuf();
         std::filesystem::remove(dir / "opened");

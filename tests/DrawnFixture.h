@@ -19,6 +19,7 @@
 
 #include "PlayFixture.h"
 #include "app/Program.h"
+#include "app/front/AdOverlay.h"
 #include "app/window/Screenshot.h"
 #include "game/Levels.h"
 #include "platform/FrameList.h"
@@ -103,8 +104,8 @@ class DrawnGame : public PlayFixture {
 
     // Every engine started from now on has adverts ready, from a new network.
     void withAdverts() {
-        net = std::make_unique<platform::SimulatedAdNetwork>(
-            platform::SimulatedAdSettings{0.0, true, true, "rewardedVideo"});
+        net = std::make_unique<platform::SimulatedAdNetwork>(platform::SimulatedAdSettings{
+            0.0, true, true, "rewardedVideo", surati::front::dressBanner});
         firstAds = &net->first();
         secondAds = &net->second();
         onEngine = [this](platform::Engine& e) { net->attach(e); };

@@ -9,7 +9,7 @@
 
 #include "DrawnFixture.h"
 #include "RunScript.h"
-#include "app/window/AdOverlay.h"
+#include "app/front/AdOverlay.h"
 #include "app/window/Fonts.h"
 #include "game/Words.h"
 #include "platform/FrameList.h"
@@ -44,7 +44,7 @@ TEST_F(GlyphCoverage, EveryTextTheGameShowsHasItsGlyphs) {
     }
     EXPECT_GT(fromScene, 30u) << "the scene's texts were not walked";
     // The window's own: the advert card.
-    window::AdOverlay overlay;
+    front::AdOverlay overlay;
     for (const platform::Node& n : overlay.scene().drawOrder())
         if (const platform::TextElement* t = n.text(); t && !t->text.empty())
             texts.push_back(t->text);

@@ -12,7 +12,7 @@
 namespace platform {
 namespace {
 
-// ---- Where the canvas sits on a screen -------------------------------------------------------
+// ---- Where the canvas sits on a screen ----------------------------------------------------------
 
 TEST(Letterbox, MapsWindowPointsToCanvasPoints) {
     struct Case {
@@ -66,7 +66,7 @@ TEST(Letterbox, FitsTheCanvasAndMapsItsRectanglesBack) {
 using fakes::FakeFonts;
 using fakes::FakeSizes;
 
-// ---- Text fitting ----------------------------------------------------------------------------
+// ---- Text fitting -------------------------------------------------------------------------------
 
 TEST(FitText, TheLargestSizeThatFitsWrappedAtSpacesWhenThatIsLarger) {
     FakeFonts fonts;
@@ -129,7 +129,7 @@ TEST(FitText, TheInkOfTheLinesIsMeasuredFromTheFirstLinesTop) {
     EXPECT_TRUE(fitText(fonts, "   ", 40, 400, 200, false).ink.empty());
 }
 
-// ---- The frame -------------------------------------------------------------------------------
+// ---- The frame ----------------------------------------------------------------------------------
 
 struct FrameListTest : testing::EngineFixture {
     FakeFonts fonts;

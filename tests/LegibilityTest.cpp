@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "DrawnFixture.h"
-#include "app/window/AdOverlay.h"
+#include "app/front/AdOverlay.h"
 
 namespace surati::testing {
 namespace {
@@ -232,7 +232,7 @@ TEST_F(Legibility, EveryVisibleTextOnEveryScreenStandsOutFromWhatIsDrawnBehindIt
         fresh(screen.level);
         screen.reach();
         if (HasFatalFailure()) return;
-        window::AdOverlay overlay;
+        front::AdOverlay overlay;
         if (screen.advert) {
             overlay.update(*net, 0.f);
             ASSERT_TRUE(overlay.cardUp());

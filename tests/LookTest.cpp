@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "DrawnFixture.h"
-#include "app/window/AdOverlay.h"
+#include "app/front/AdOverlay.h"
 
 namespace surati::testing {
 namespace {
@@ -171,7 +171,7 @@ TEST_F(Look, EveryScreenLooksAsItsReference) {
         fresh();
         screen.reach();
         if (HasFatalFailure()) return;
-        window::AdOverlay overlay;
+        front::AdOverlay overlay;
         if (screen.overlay) {
             overlay.update(*net, 0.f);
             ASSERT_TRUE(overlay.cardUp());

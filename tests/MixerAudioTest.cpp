@@ -13,7 +13,7 @@
 
 #include "RunScript.h"
 #include "app/SoundBank.h"
-#include "app/window/MixerAudio.h"
+#include "app/sound/MixerAudio.h"
 
 namespace surati::testing {
 namespace {
@@ -26,7 +26,7 @@ TEST(Sound, AClipPlaysThroughTheMixer) {
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
     {
         std::ostringstream err;
-        window::MixerAudio audio(err);
+        sound::MixerAudio audio(err);
         ASSERT_TRUE(audio.open()) << err.str();
         audio.play(clipNamed("Click"));
         SDL_Delay(400);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "DrawnFixture.h"
-#include "app/window/FrameState.h"
+#include "app/front/Frames.h"
 
 namespace surati::testing {
 namespace {
@@ -240,7 +240,7 @@ TEST_F(Effects, MoveWhilePlayingAndComeBackToRest) {
         EXPECT_TRUE(!(n.localPosition() == home) || !(n.size() == size)) << e.what << " again";
         seconds(length + 0.1);
     }
-    EXPECT_FALSE(window::moving(*engine)) << "an effect never comes to rest";
+    EXPECT_FALSE(front::moving(*engine)) << "an effect never comes to rest";
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/SoundBank.h"
-#include "app/window/Synth.h"
+#include "app/front/Synth.h"
 
 namespace surati {
 namespace {

@@ -20,7 +20,7 @@ int addSaturating(int balance, int amount) {
 
 }  // namespace
 
-// ---- Requests ----------------------------------------------------------------------------------
+// ---- Requests -----------------------------------------------------------------------------------
 
 void GameController::RequestRewardBasedVideo() {
     platform::FirstAdService* ads = engine().firstAds();
@@ -49,7 +49,7 @@ void GameController::PakoviVideoReklam() {
     if (contin && contin->isLoaded()) contin->show();
 }
 
-// ---- Rewarded videos ---------------------------------------------------------------------------
+// ---- Rewarded videos ----------------------------------------------------------------------------
 
 namespace {
 
@@ -134,7 +134,7 @@ void GameController::HandleRewardBasedVideoRewarded(const platform::Reward&) {
     diamondsReward();
 }
 
-// ---- What they pay -----------------------------------------------------------------------------
+// ---- What they pay ------------------------------------------------------------------------------
 
 void GameController::doubledPrize() {
     PrizeN.setAnimatorEnabled(false);  // the label stays where it is put

@@ -85,8 +85,7 @@ void AllSymbolsScr::setLetterColour(platform::Color colour) {
     }
 }
 
-// ---- The verdict
-// -----------------------------------------------------------------------------------
+// ---- The verdict --------------------------------------------------------------------------------
 
 void AllSymbolsScr::ChecksWinOrLose() {
     if (!gc || gc->win) return;
@@ -128,8 +127,7 @@ void AllSymbolsScr::ChecksWinOrLose() {
     if (gc->bannerV) gc->bannerV->hide();
 }
 
-// ---- Paid hints
-// ------------------------------------------------------------------------------------
+// ---- Paid hints ---------------------------------------------------------------------------------
 
 bool AllSymbolsScr::refused(int price) {
     if (!gc->win && gc->prefs().getInt(keys::Almaz) >= price) return false;

@@ -10,7 +10,8 @@ namespace surati {
 // The physical keyboard. Every key stands for a tap a player could make, and
 // is handed to the game as that tap, so it meets the same operations and
 // guards (the hit test, `win`, the panels) and can do nothing a tap cannot.
-// Each front end reports keys here; Escape stays each front end's back key.
+// The front ends report keys through front::Session, which takes Escape as
+// the back key and hands the others here.
 
 // The Georgian letter one typed character stands for: a Georgian letter
 // stands for itself (an upper-case one for its lower-case form), a Latin one

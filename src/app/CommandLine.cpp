@@ -6,6 +6,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "app/front/Session.h"
 #include "platform/Strings.h"
 
 namespace surati {
@@ -85,12 +86,13 @@ std::variant<CommandLine, int> parseCommandLine(int argc, const char* const* arg
         err << "surati: " << e.what() << " (see --help)\n";
         return 2;
     }
-    // A player in the window meets the adverts (our own simulated cards); scripts
-    // get the build's defaults, so no advert stops them unasked.
-    if (!options.headless && !*firstAdsOption) firstAds = "fill";
-    if (!options.headless && !*secondAdsOption) secondAds = "fill";
-    options.firstAdsFill = firstAds == "fill";
-    options.secondAdsFill = secondAds == "fill";
+    auto asked = [](const CLI::Option* option, const std::string& value) {
+        return *option ? std::optional<bool>(value == "fill") : std::nullopt;
+    };
+    options.firstAdsFill = front::advertsFill(asked(firstAdsOption, firstAds), !options.headless,
+                                              settings::kFirstAdsFill);
+    options.secondAdsFill = front::advertsFill(asked(secondAdsOption, secondAds), !options.headless,
+                                               settings::kSecondAdsFill);
     if (*dataDirOption) options.dataDir = dataDir;
     if (*seedOption) {
         std::uint64_t v = 0;

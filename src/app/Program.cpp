@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/SceneBuilder.h"
+#include "app/front/AdOverlay.h"
 #include "game/GameController.h"
 #include "platform/Random.h"
 #if !SURATI_BROWSER
@@ -66,7 +67,8 @@ std::unique_ptr<Program> Program::create(const Options& options,
     p->device_.setReducedMotion(options.reducedMotion);
     p->pictures_ = std::move(pictures);
     p->ads_ = std::make_unique<platform::SimulatedAdNetwork>(platform::SimulatedAdSettings{
-        options.adsLatency, options.firstAdsFill, options.secondAdsFill, settings::kPlacement});
+        options.adsLatency, options.firstAdsFill, options.secondAdsFill, settings::kPlacement,
+        front::dressBanner});
     p->engine_ = std::make_unique<platform::Engine>(platform::Services{
         *p->prefs_, p->recorded_, p->device_, p->pictures_, &p->ads_->first(), &p->ads_->second()});
     p->ads_->attach(*p->engine_);
@@ -84,8 +86,9 @@ GameController* Program::game() {
     return gc.get();
 }
 
-void Program::frame() {
-    engine_->frame(kFrameSeconds);
+void Program::frame(float dt) {
+    platform::PrefsStep step(*prefs_);
+    engine_->frame(dt);
 }
 
 }  // namespace surati

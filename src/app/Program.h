@@ -61,8 +61,11 @@ class Program {
     // Null until the game has started (the first frame).
     GameController* game();
 
-    // One frame of the fixed headless step.
-    void frame();
+    // One frame, by default of the fixed headless step. Every front end's
+    // frame is one store step: what it changed lands in the store, all or
+    // none, before it returns, so a change that can be seen or acknowledged
+    // is stored, with one commit a frame.
+    void frame(float dt = kFrameSeconds);
     static constexpr float kFrameSeconds = 1.f / 60.f;
 
   private:

@@ -7,9 +7,11 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/AdCommands.h"
 #include "app/OutputFile.h"
 #include "app/Program.h"
 #include "app/Snapshot.h"
+#include "app/TypingCommands.h"
 #include "platform/Strings.h"
 
 namespace surati {
@@ -66,9 +68,11 @@ bool parseDecimal(const std::string& s, double& value) {
     return end == s.c_str() + s.size() && std::isfinite(value);
 }
 
-Runner::Runner(Program& program, std::ostream& out, std::ostream& err)
+Runner::Runner(Program& program, std::ostream& out, std::ostream& err, Screenshot screenshot)
     : program_(program), out_(out), err_(err) {
-    addBuiltins();
+    addBuiltins(std::move(screenshot));
+    addAdCommands(*this, program_);
+    addTypingCommands(*this, program_);
 }
 
 void Runner::add(const std::string& name, Command command) {
@@ -91,7 +95,13 @@ void Runner::tapAt(float x, float y) {
     program_.frame();
 }
 
-void Runner::addBuiltins() {
+void Runner::backKey() {
+    program_.engine().input().backHeld = true;
+    program_.frame();
+    program_.engine().input().backHeld = false;
+}
+
+void Runner::addBuiltins(Screenshot screenshot) {
     add("frames", [this](const std::vector<std::string>& a) -> std::string {
         long n = 0;
         if (a.size() != 1 || !parse(a[0], n) || n < 0 || n > kMaxFrames)
@@ -134,9 +144,7 @@ void Runner::addBuiltins() {
     });
     add("back", [this](const std::vector<std::string>& a) -> std::string {
         if (!a.empty()) return "back takes nothing";
-        program_.engine().input().backHeld = true;
-        program_.frame();
-        program_.engine().input().backHeld = false;
+        backKey();
         return {};
     });
     add("dump", [this](const std::vector<std::string>& a) -> std::string {
@@ -148,6 +156,10 @@ void Runner::addBuiltins() {
         }
         return writeWhole(a[0], snap.dump(1) + '\n');
     });
+    add("screenshot",
+        [shoot = std::move(screenshot)](const std::vector<std::string>& a) -> std::string {
+            return a.size() == 1 ? shoot(a[0]) : "screenshot takes a file";
+        });
     add("quit", [this](const std::vector<std::string>& a) -> std::string {
         if (!a.empty()) return "quit takes nothing";
         program_.device().quit();

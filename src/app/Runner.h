@@ -16,10 +16,14 @@ bool parseDecimal(const std::string& s, double& value);
 
 // The script runner: reads one command a line and drives the program frame by
 // frame. Used by the end-to-end tests and for checking the game by hand; the
-// commands are described in docs/automation.md.
+// commands are described in docs/automation.md, and every front end has all
+// of them.
 class Runner {
   public:
-    Runner(Program& program, std::ostream& out, std::ostream& err);
+    // `screenshot FILE` is the one command a front end provides: it draws the
+    // screen into FILE and returns "" or why not.
+    using Screenshot = std::function<std::string(const std::string& file)>;
+    Runner(Program& program, std::ostream& out, std::ostream& err, Screenshot screenshot);
 
     // Runs until the script ends, `quit`, or an error. Returns the exit status:
     // 0, or 2 for a malformed or overlong line, a command that cannot be
@@ -37,9 +41,11 @@ class Runner {
     // driver knows which commands had finished when it stopped the program.
     void setAck(bool ack) { ack_ = ack; }
     void tapAt(float x, float y);
+    // The back key, held for one frame.
+    void backKey();
 
   private:
-    void addBuiltins();
+    void addBuiltins(Screenshot screenshot);
 
     Program& program_;
     std::ostream& out_;

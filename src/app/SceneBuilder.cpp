@@ -51,7 +51,6 @@ Node label(Scene& s, Node parent, std::string_view name, Vec2 position, Vec2 siz
     Node n = make(s, parent, name, position, size);
     platform::TextElement t;
     t.text = std::string(text);
-    t.fontSize = fontSize;
     t.maxSize = fontSize;
     t.color = color;
     t.bold = bold;
@@ -173,7 +172,7 @@ void buildCoinEffects(Scene& s, Node bgGame, GameController& gc) {
     gc.OutCoinEffect = panelImage(s, bgGame, "OutCoinEffect", {0.f, -120.f}, {240.f, 110.f},
                                   theme::kCostPlate, "ui/button");
     platform::TextElement cost;
-    cost.fontSize = cost.maxSize = 64.f;
+    cost.maxSize = 64.f;
     cost.color = theme::kCost;
     cost.bold = true;
     gc.OutCoinEffect.addText(cost);
@@ -226,7 +225,6 @@ void buildAnswerAndKeyboard(Scene& s, Node bgGame, GameController& gc) {
             panelImage(scene, parent, name, {0.f, 0.f}, {75.f, 75.f}, theme::kSlot, "ui/slot");
         slot.addHit({true, 75.f, 75.f});
         platform::TextElement t;
-        t.fontSize = 56.f;
         t.maxSize = 56.f;
         t.color = theme::kSlotText;
         t.bold = true;

@@ -8,8 +8,9 @@
 namespace surati {
 
 // The game's nine clips and their lengths in seconds. The sounds themselves
-// are synthesised by the window front end to exactly these lengths; the
-// headless program needs only the lengths (the advance waits for Coin's).
+// are synthesised to exactly these lengths (app/front/Synth.h), for the
+// window's sound module and for the page; the headless program needs only the
+// lengths (the advance waits for Coin's).
 struct ClipSpec {
     std::string_view name;
     float length;

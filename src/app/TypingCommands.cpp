@@ -28,17 +28,14 @@ void addTypingCommands(Runner& runner, Program& program) {
         }
         return {};
     });
-    runner.add("key", [&program](const std::vector<std::string>& a) -> std::string {
+    runner.add("key", [&program, &runner](const std::vector<std::string>& a) -> std::string {
         if (a.size() != 1) return "key takes Backspace, Enter or Escape";
         if (a[0] == "Backspace") {
             press(program, Key::Backspace);
         } else if (a[0] == "Enter") {
             press(program, Key::Enter);
         } else if (a[0] == "Escape") {
-            // The back key, held for one frame as `back` does.
-            program.engine().input().backHeld = true;
-            program.frame();
-            program.engine().input().backHeld = false;
+            runner.backKey();  // as `back`
         } else {
             return "key takes Backspace, Enter or Escape";
         }

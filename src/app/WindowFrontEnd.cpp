@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "app/Modules.h"
-#include "app/Runner.h"
 
 namespace surati {
 
@@ -29,15 +28,14 @@ std::unique_ptr<WindowFrontEnd> loadWindowFrontEnd(std::ostream& err) {
     return std::unique_ptr<WindowFrontEnd>(make());
 }
 
-int runWindow(Program& program, std::ostream& err) {
+int playInWindow(Program& program, std::ostream& err) {
     std::unique_ptr<WindowFrontEnd> window = loadWindowFrontEnd(err);
     return window ? window->run(program, err) : 1;
 }
 
-void addWindowCommands(Runner& runner, Program& program) {
+std::function<std::string(const std::string& file)> windowScreenshot(Program& program) {
     auto window = std::make_shared<std::unique_ptr<WindowFrontEnd>>();
-    runner.add("screenshot", [&program, window](const std::vector<std::string>& a) -> std::string {
-        if (a.size() != 1) return "screenshot takes a file";
+    return [&program, window](const std::string& file) -> std::string {
         if (!*window) {
             std::ostringstream why;
             *window = loadWindowFrontEnd(why);
@@ -47,8 +45,8 @@ void addWindowCommands(Runner& runner, Program& program) {
                 return line;
             }
         }
-        return (*window)->screenshot(program, a[0]);
-    });
+        return (*window)->screenshot(program, file);
+    };
 }
 
 }  // namespace surati

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <future>
 #include <iosfwd>
 #include <memory>
@@ -8,7 +9,6 @@
 namespace surati {
 
 class Program;
-class Runner;
 
 // The window front end lives in a module of its own, surati-window.so beside
 // the program, so that a headless run loads none of the window libraries: the
@@ -33,10 +33,11 @@ std::unique_ptr<WindowFrontEnd> loadWindowFrontEnd(std::ostream& err);
 // Plays the game in a window until it is closed or the game quits. Returns the
 // exit status: 0, or 1 when there is no display, no window module or a font is
 // missing (said in one line on `err`).
-int runWindow(Program& program, std::ostream& err);
+int playInWindow(Program& program, std::ostream& err);
 
-// The runner's commands that need the window's renderer: `screenshot FILE`.
-void addWindowCommands(Runner& runner, Program& program);
+// The runner's `screenshot FILE`, drawn by the window's renderer; the module
+// loads at the first screenshot.
+std::function<std::string(const std::string& file)> windowScreenshot(Program& program);
 
 }  // namespace surati
 

@@ -3,24 +3,22 @@
 #include <iostream>
 #include <variant>
 
-#include "app/AdCommands.h"
 #include "app/CommandLine.h"
 #include "app/Program.h"
 #include "app/Runner.h"
 #include "app/ScriptFile.h"
 #include "app/Summary.h"
-#include "app/TypingCommands.h"
 #include "app/WindowFrontEnd.h"
 
 int main(int argc, char** argv) {
-    // ---- Command line ------------------------------------------------------------------------
+    // ---- Command line ---------------------------------------------------------------------------
     auto parsed = surati::parseCommandLine(argc, argv, std::cout, std::cerr);
     if (const int* status = std::get_if<int>(&parsed)) return *status;
     const surati::CommandLine& line = std::get<surati::CommandLine>(parsed);
     const surati::Options& options = line.options;
     const bool runner = options.headless && !options.script.empty();
 
-    // ---- Initialisation ----------------------------------------------------------------------
+    // ---- Initialisation -------------------------------------------------------------------------
     // The script first: a program that opens its files before it has checked
     // its standard input could be handed one of them as that input.
     std::unique_ptr<surati::ScriptFile> script;
@@ -34,26 +32,17 @@ int main(int argc, char** argv) {
     }
     // The window's libraries load while the store opens.
     std::future<void> windowLoading;
-#if SURATI_HAS_WINDOW
     if (!options.headless) windowLoading = surati::preloadWindowFrontEnd();
-#endif
     std::unique_ptr<surati::Program> program = surati::Program::create(options, std::cerr);
     if (!program) return EXIT_FAILURE;
 
     // ---- Run ------------------------------------------------------------------------------------
     if (runner) {
-        surati::Runner runner(*program, std::cout, std::cerr);
-        surati::addAdCommands(runner, *program);
-        surati::addTypingCommands(runner, *program);
-#if SURATI_HAS_WINDOW
-        surati::addWindowCommands(runner, *program);
-#endif
+        surati::Runner runner(*program, std::cout, std::cerr, surati::windowScreenshot(*program));
         runner.setAck(line.ack);
         return runner.run(script->stream());
     }
-#if SURATI_HAS_WINDOW
-    if (!options.headless) return surati::runWindow(*program, std::cerr);
-#endif
+    if (!options.headless) return surati::playInWindow(*program, std::cerr);
     if (options.quitAfterFirstFrame) {
         program->frame();
         return EXIT_SUCCESS;

@@ -78,7 +78,7 @@ void GameController::PlayEffect(const Clip& clip) {
     engine().audio().play(clip);
 }
 
-// ---- Start-up ---------------------------------------------------------------------------------
+// ---- Start-up -----------------------------------------------------------------------------------
 
 void GameController::awake() {
     // A run begins with the hub's creation: the class-wide values start afresh.
@@ -198,8 +198,7 @@ void GameController::RefreshGame() {
     engine().startSequence(node(), PustoyVandakHaytnvel());
 }
 
-// ---- The letters
-// ----------------------------------------------------------------------------------
+// ---- The letters --------------------------------------------------------------------------------
 
 void GameController::Allsymbols() {
     std::vector<std::string> answer = platform::splitLetters(

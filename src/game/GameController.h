@@ -44,7 +44,7 @@ inline constexpr int kTileCount = 14;
 // components share. One exists per run.
 class GameController : public platform::Component {
   public:
-    // ---- Given by the scene --------------------------------------------------------------
+    // ---- Given by the scene ---------------------------------------------------------------------
     Node VandakOpshi2;                   // container of the cover cells (rectangle + grid)
     std::vector<Node> Vandak2;           // cover cells "Kletka0".."Kletka35"
     Node Nkary;                          // the level's picture (image)
@@ -86,7 +86,7 @@ class GameController : public platform::Component {
     static const std::string videopakovi;
     static const std::string rewardedUnit;
 
-    // ---- Class-wide values -------------------------------------------------------------------
+    // ---- Class-wide values ----------------------------------------------------------------------
     static int numberQuestion;    // the level number on screen: stored index + 1
     static int prize;             // the prize of the current level
     static std::vector<int> tar;  // tar[j]: the tile carrying letter j of the answer
@@ -95,29 +95,25 @@ class GameController : public platform::Component {
     void awake() override;
     void start() override;
 
-    // ---- Level set-up and the letters
-    // ------------------------------------------------------------
+    // ---- Level set-up and the letters -----------------------------------------------------------
     void RefreshGame();
     void Allsymbols();
     Sequence KlavyaturanaHaytnvum();
     Sequence PustoyVandakHaytnvel();
 
-    // ---- Completion and advance
-    // ------------------------------------------------------------------
+    // ---- Completion and advance -----------------------------------------------------------------
     void NextTeam();
     void Saved();
     Sequence WaitForNextTeam();
     void Win();
 
-    // ---- Sound
-    // ------------------------------------------------------------------------------------
+    // ---- Sound ----------------------------------------------------------------------------------
     void MuteStart();
     void Mute();
     // Plays a clip once on the sound source, unless the sound setting is "No".
     void PlayEffect(const Clip& clip);
 
-    // ---- Adverts
-    // ----------------------------------------------------------------------------------
+    // ---- Adverts --------------------------------------------------------------------------------
     void RequestRewardBasedVideo();
     void RequestInterstitial();
     void RequestBanner();
@@ -130,8 +126,7 @@ class GameController : public platform::Component {
     void HandleRewardBasedVideoRewarded(const platform::Reward& reward);
     Sequence ReklamWait();
 
-    // ---- Helpers shared by the game's components
-    // ---------------------------------------------------
+    // ---- Helpers shared by the game's components ------------------------------------------------
     platform::Prefs& prefs() const;
     platform::Tweens& tweens() const;
     // The stored level index, read afresh, kept inside the word list.

@@ -60,7 +60,7 @@ bool layout(FontMetrics& fonts, std::string_view text, int px, float boxW, float
 
 }  // namespace
 
-// ---- Where the canvas sits on a screen -------------------------------------------------------
+// ---- Where the canvas sits on a screen ----------------------------------------------------------
 
 Viewport fitCanvas(float w, float h) {
     if (w <= 0.f || h <= 0.f) return {};
@@ -105,7 +105,7 @@ Viewport canvasToPixels(const Viewport& v, const Rect& world) {
     return toPixels(v, canvasBox(world));
 }
 
-// ---- What a front end measures ---------------------------------------------------------------
+// ---- What a front end measures ------------------------------------------------------------------
 
 std::optional<PixelSize> PngSizes::size(std::string_view resource) {
     std::string key(resource);
@@ -134,7 +134,7 @@ std::optional<PixelSize> PngSizes::size(std::string_view resource) {
     return size;
 }
 
-// ---- Text fitting ----------------------------------------------------------------------------
+// ---- Text fitting -------------------------------------------------------------------------------
 
 FittedText fitText(FontMetrics& fonts, std::string_view utf8, int maxPx, float boxW, float boxH,
                    bool bold) {
@@ -174,7 +174,7 @@ Ink blockInk(FontMetrics& fonts, const FittedText& fit, bool bold) {
     return block.empty() ? Ink{} : block;
 }
 
-// ---- Drawn alpha -----------------------------------------------------------------------------
+// ---- Drawn alpha --------------------------------------------------------------------------------
 
 DrawnAlpha drawnAlpha(const Node& n) {
     DrawnAlpha a;
@@ -193,7 +193,7 @@ DrawnAlpha drawnAlpha(const Node& n) {
     return a;
 }
 
-// ---- The frame -------------------------------------------------------------------------------
+// ---- The frame ----------------------------------------------------------------------------------
 
 Box screenBox(const Viewport& v, float drawableW, float drawableH) {
     const float s = v.scale() > 0.f ? v.scale() : 1.f;

@@ -24,7 +24,7 @@ namespace platform {
 
 class Pictures;
 
-// ---- Where the canvas sits on a screen -------------------------------------------------------
+// ---- Where the canvas sits on a screen ----------------------------------------------------------
 
 // The pixel rectangle of a drawable (y down) that shows the canvas.
 struct Viewport {
@@ -71,7 +71,7 @@ Viewport pixelBox(const Viewport& v, const Box& b);
 // A world rectangle in drawable pixels.
 Viewport canvasToPixels(const Viewport& v, const Rect& world);
 
-// ---- What a front end measures ---------------------------------------------------------------
+// ---- What a front end measures ------------------------------------------------------------------
 
 // Sizes are in the front end's pixels; a font size is a whole number of them.
 struct LineMetrics {
@@ -122,7 +122,7 @@ class PngSizes : public PictureSizes {
     std::unordered_map<std::string, std::optional<PixelSize>> known_;
 };
 
-// ---- Text fitting ----------------------------------------------------------------------------
+// ---- Text fitting -------------------------------------------------------------------------------
 
 // A text at the largest whole pixel size up to maxPx whose lines fit a box of
 // boxW x boxH pixels, wrapped at spaces when that lets it be larger; a line
@@ -140,7 +140,7 @@ Ink blockInk(FontMetrics& fonts, const FittedText& fit, bool bold);
 FittedText fitText(FontMetrics& fonts, std::string_view utf8, int maxPx, float boxW, float boxH,
                    bool bold);
 
-// ---- Drawn alpha -----------------------------------------------------------------------------
+// ---- Drawn alpha --------------------------------------------------------------------------------
 
 // The alpha the player sees: an element's own alpha times its colour's, times
 // the image alpha of every ancestor (a faded plate fades what is drawn on it).
@@ -155,7 +155,7 @@ struct DrawnAlpha {
 };
 DrawnAlpha drawnAlpha(const Node& n);
 
-// ---- The frame -------------------------------------------------------------------------------
+// ---- The frame ----------------------------------------------------------------------------------
 
 enum class StepKind {
     Picture,  // a picture in its own colours, stretched to the box

@@ -39,8 +39,7 @@ Node Component::node() const {
     return Node(scene_, object_);
 }
 
-// ---- Scene
-// ---------------------------------------------------------------------------------------
+// ---- Scene --------------------------------------------------------------------------------------
 
 Scene::Scene(Engine* engine) : engine_(engine) {
     rootId_ = create("").id();
@@ -306,8 +305,7 @@ std::size_t Scene::liveObjects() const {
         std::count_if(slots_.begin(), slots_.end(), [](const auto& o) { return o->live; }));
 }
 
-// ---- Node
-// ----------------------------------------------------------------------------------------
+// ---- Node ---------------------------------------------------------------------------------------
 
 #define NODE_OBJECT_OR(fallback)                                \
     Scene::Object* o = scene_ ? scene_->resolve(id_) : nullptr; \

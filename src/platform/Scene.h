@@ -29,7 +29,7 @@ struct ObjectId {
     friend bool operator==(ObjectId, ObjectId) = default;
 };
 
-// ---- Elements an object may carry -------------------------------------------------------
+// ---- Elements an object may carry ---------------------------------------------------------------
 
 struct ImageElement {
     std::string picture;  // resource path; empty means no picture (a flat rectangle)
@@ -51,8 +51,7 @@ struct TextElement {
     std::string text;
     Color color;
     float alpha = 1.f;
-    float fontSize = 48.f;  // the size the text is drawn at when it fits
-    float maxSize = 48.f;   // auto-fit shrinks from here until the text fits its rectangle
+    float maxSize = 48.f;  // the largest size it is drawn at; smaller until it fits its rectangle
     TextAlign align = TextAlign::Center;
     bool bold = false;
     // Drawn instead of `text` while the look shows it changing (a count on
@@ -102,7 +101,7 @@ struct ButtonElement {
     std::function<void()> action;
 };
 
-// ---- Components --------------------------------------------------------------------------
+// ---- Components ---------------------------------------------------------------------------------
 
 // Game behaviour attached to a scene object. The engine calls awake() when the
 // component is created (after its fields are filled), start() once before the
@@ -148,7 +147,7 @@ class Ref {
     T* ptr_ = nullptr;
 };
 
-// ---- The weak object handle ---------------------------------------------------------------
+// ---- The weak object handle ---------------------------------------------------------------------
 
 // Everything code does to a scene object goes through a Node. A Node whose
 // object was destroyed is empty: queries return neutral values and every
@@ -263,7 +262,7 @@ class Node {
 // A template: a function that builds a copy under a parent and returns it.
 using Prefab = std::function<Node(Scene&, Node parent)>;
 
-// ---- The scene --------------------------------------------------------------------------------
+// ---- The scene ----------------------------------------------------------------------------------
 
 class Scene {
   public:

@@ -50,7 +50,7 @@ constexpr int kBannerOrder = 1000;
 }  // namespace
 
 struct SimulatedAdNetwork::Core {
-    // ---- The server: a worker thread answering requests in the order they came ----------------
+    // ---- The server: a worker thread answering requests in the order they came ------------------
     struct Job {
         enum class Op { SetFill, Load, EndShow };
         std::uint64_t seq = 0;
@@ -126,7 +126,7 @@ struct SimulatedAdNetwork::Core {
         return a;
     }
 
-    // ---- The game's side: everything below runs on the frame loop -------------------------
+    // ---- The game's side: everything below runs on the frame loop -------------------------------
     enum class Target {
         RewardedLoad,
         InterstitialLoad,
@@ -157,6 +157,7 @@ struct SimulatedAdNetwork::Core {
     Engine* engine = nullptr;
     double latency = 1.0;
     std::string placement;
+    std::function<void(Node)> bannerLook;
     std::vector<Pending> pending;
     std::uint64_t nextObject = 1;
 
@@ -297,7 +298,7 @@ struct SimulatedAdNetwork::Core {
         return true;
     }
 
-    // ---- First service ------------------------------------------------------------------------
+    // ---- First service --------------------------------------------------------------------------
     void loadRewarded(const std::string& unit) {
         if (rewardedLoading) return;
         rewardedLoading = true;
@@ -350,19 +351,9 @@ struct SimulatedAdNetwork::Core {
             b.node.setSize({kCanvasWidth, kBannerHeight});
             b.node.setLocalPosition({0.f, -kCanvasHeight / 2 + kBannerHeight / 2});
             b.node.setOrder(kBannerOrder);
-            b.node.addImage({{}, Color{0.96f, 0.96f, 0.92f, 1.f}, 1.f});
-            // On down to a taller screen's bottom edge, as the backgrounds are.
-            b.node.image()->reachesBottom = true;
             // Touches on the banner are the banner's: nothing under it takes them.
             b.node.addHit({true, kCanvasWidth, kBannerHeight});
-            Node text = scene.create("Text", b.node);
-            text.setSize({kCanvasWidth - 40.f, kBannerHeight - 30.f});
-            TextElement t;
-            t.text = "რეკლამა";
-            t.fontSize = 56.f;
-            t.maxSize = 56.f;
-            t.color = Color{0.3f, 0.3f, 0.3f, 1.f};
-            text.addText(t);
+            if (bannerLook) bannerLook(b.node);
             b.node.hide();
         }
         banners[id] = b;
@@ -396,7 +387,7 @@ struct SimulatedAdNetwork::Core {
         banners.erase(it);
     }
 
-    // ---- Second service -----------------------------------------------------------------------
+    // ---- Second service -------------------------------------------------------------------------
     void loadSecond() {
         if (secondLoading || secondReady) return;
         secondLoading = true;
@@ -433,7 +424,7 @@ struct SimulatedAdNetwork::Core {
         beginShow(AdShowing::Second);
     }
 
-    // ---- Attaching to a run -------------------------------------------------------------------
+    // ---- Attaching to a run ---------------------------------------------------------------------
     void startRun(Engine& e) {
         for (const Pending& p : pending) await(p.seq);
         pending.clear();
@@ -452,7 +443,7 @@ struct SimulatedAdNetwork::Core {
     }
 };
 
-// ---- The services' objects ---------------------------------------------------------------------
+// ---- The services' objects ----------------------------------------------------------------------
 
 namespace {
 
@@ -555,12 +546,13 @@ class SimulatedAdNetwork::Second : public SecondAdService {
     std::shared_ptr<Core> core_;
 };
 
-// ---- The network -------------------------------------------------------------------------------
+// ---- The network --------------------------------------------------------------------------------
 
 SimulatedAdNetwork::SimulatedAdNetwork(SimulatedAdSettings settings)
     : core_(std::make_shared<Core>()) {
     core_->latency = std::max(0.0, settings.latency);
     core_->placement = settings.placement;
+    core_->bannerLook = std::move(settings.bannerLook);
     core_->fill[0] = settings.firstFill;
     core_->fill[1] = settings.secondFill;
 #if !SURATI_NO_THREADS

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/Ads.h"
+#include "platform/Scene.h"
 
 namespace platform {
 
@@ -20,6 +22,9 @@ struct SimulatedAdSettings {
     bool firstFill = true;
     bool secondFill = true;
     std::string placement = "rewardedVideo";  // the second service's one placement
+    // Dresses the banner's object (its place at the bottom, over everything,
+    // and its hit box are the network's): the front end's look. None: unseen.
+    std::function<void(Node banner)> bannerLook = {};
 };
 
 // What the network has done so far, for snapshots and tests.

@@ -120,7 +120,8 @@ export async function touch(page, cx, cy) {
     return { x: b.left, y: b.top, w: b.width, h: b.height };
   });
   const s = Math.min(r.w / 1080, r.h / 1920);
-  const left = r.x + (r.w - 1080 * s) / 2, top = r.y + (r.h - 1920 * s) / 2;
+  const left = r.x + (r.w - 1080 * s) / 2,
+    top = r.y + (r.h - 1920 * s) / 2;
   await page.touchscreen.tap(left + (cx + 540) * s, top + (960 - cy) * s);
   await settle(page);
 }

@@ -29,7 +29,8 @@ async function compare(page, png) {
     const img = new Image();
     img.src = `data:image/png;base64,${b64}`;
     await img.decode();
-    const W = 108, H = 192;
+    const W = 108,
+      H = 192;
     const pixels = (draw) => {
       const c = document.createElement('canvas');
       c.width = W;
@@ -41,11 +42,20 @@ async function compare(page, png) {
     };
     const game = document.getElementById('game');
     const s = Math.min(game.width / 1080, game.height / 1920);
-    const vw = 1080 * s, vh = 1920 * s, vx = (game.width - vw) / 2, vy = (game.height - vh) / 2;
+    const vw = 1080 * s,
+      vh = 1920 * s,
+      vx = (game.width - vw) / 2,
+      vy = (game.height - vh) / 2;
     const a = pixels((g) => g.drawImage(img, 0, 0, W, H));
     const b = pixels((g) => g.drawImage(game, vx, vy, vw, vh, 0, 0, W, H));
-    let diff = 0, mean = [0, 0, 0], spread = 0;
-    for (let i = 0; i < a.length; i += 4) for (let k = 0; k < 3; k++) { diff += Math.abs(a[i + k] - b[i + k]); mean[k] += b[i + k]; }
+    let diff = 0,
+      mean = [0, 0, 0],
+      spread = 0;
+    for (let i = 0; i < a.length; i += 4)
+      for (let k = 0; k < 3; k++) {
+        diff += Math.abs(a[i + k] - b[i + k]);
+        mean[k] += b[i + k];
+      }
     const n = W * H;
     mean = mean.map((m) => m / n);
     for (let i = 0; i < b.length; i += 4) for (let k = 0; k < 3; k++) spread += Math.abs(b[i + k] - mean[k]);

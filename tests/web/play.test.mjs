@@ -4,7 +4,19 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { object, open, phone, root, settle, snap, solveLevel, textOf, touchButton, touchObject, useBrowser } from './lib.mjs';
+import {
+  object,
+  open,
+  phone,
+  root,
+  settle,
+  snap,
+  solveLevel,
+  textOf,
+  touchButton,
+  touchObject,
+  useBrowser,
+} from './lib.mjs';
 
 const env = useBrowser();
 
@@ -36,7 +48,10 @@ test('from the menu, level 1 solved by taps reaches "Lv. 2" with 102; a reload k
   assert.equal(textOf(after, 'ScoreText'), '102');
   assert.equal(after.game.clickVandak, 3);
   assert.deepEqual(
-    after.objects.filter(isOpen).map((o) => o.name).sort(),
+    after.objects
+      .filter(isOpen)
+      .map((o) => o.name)
+      .sort(),
     opened,
   );
   assert.deepEqual(page.errors, []);
@@ -73,7 +88,7 @@ test('a keyboard types the word, Backspace takes a letter back and Enter advance
   await context.close();
 });
 
-test('the canvas has the screen\'s pixels, and a turned screen letterboxes the game with taps still landing', async () => {
+test("the canvas has the screen's pixels, and a turned screen letterboxes the game with taps still landing", async () => {
   const context = await phone(env.browser);
   const page = await open(context, env.server.url);
   const size = () =>
@@ -202,6 +217,19 @@ test('the back gesture closes an open panel and goes to the menu, and never leav
   await context.close();
 });
 
+test('a module that cannot start shows one notice, not a black canvas', async () => {
+  const context = await phone(env.browser);
+  await context.route('**/surati.wasm', (route) =>
+    route.fulfill({ contentType: 'application/wasm', body: 'not a module' }),
+  );
+  const page = await context.newPage();
+  await page.goto(`${env.server.url}?sw=off`);
+  await page.locator('.notice').waitFor();
+  assert.equal(await page.locator('.notice').count(), 1);
+  assert.match(await page.locator('.notice').innerText(), /ვერ ჩაირთო/);
+  await context.close();
+});
+
 test('blocked storage gives one notice, and play goes on', async () => {
   const context = await phone(env.browser);
   await context.addInitScript(() => {
@@ -267,11 +295,26 @@ test('damaged and impossible stored values meet the same guards as on the deskto
   const cases = [
     { name: 'not JSON', raw: '{"rev":1,"prefs":', level: 'Lv. 1', almaz: 100 },
     // A damaged level index is set aside and never makes the player new: the balance stays.
-    { name: 'a level beyond int', raw: '{"rev":1,"prefs":{"NumberQ":1099511627776,"Almaz":30}}', level: 'Lv. 1', almaz: 30 },
-    { name: 'a level as a whole real', raw: '{"rev":1,"prefs":{"NumberQ":4.0,"Almaz":108}}', level: 'Lv. 5', almaz: 108 },
+    {
+      name: 'a level beyond int',
+      raw: '{"rev":1,"prefs":{"NumberQ":1099511627776,"Almaz":30}}',
+      level: 'Lv. 1',
+      almaz: 30,
+    },
+    {
+      name: 'a level as a whole real',
+      raw: '{"rev":1,"prefs":{"NumberQ":4.0,"Almaz":108}}',
+      level: 'Lv. 5',
+      almaz: 108,
+    },
     { name: 'a negative balance', raw: '{"rev":1,"prefs":{"NumberQ":5,"Almaz":-5}}', level: 'Lv. 6', almaz: 0 },
     { name: 'a level past the last', raw: '{"rev":1,"prefs":{"NumberQ":415,"Almaz":7}}', level: 'Lv. 415', almaz: 7 },
-    { name: 'a level as text, a fraction', raw: '{"rev":1,"prefs":{"NumberQ":"12","Almaz":2.5}}', level: 'Lv. 1', almaz: 0 },
+    {
+      name: 'a level as text, a fraction',
+      raw: '{"rev":1,"prefs":{"NumberQ":"12","Almaz":2.5}}',
+      level: 'Lv. 1',
+      almaz: 0,
+    },
   ];
   for (const c of cases) {
     const context = await phone(env.browser);
@@ -286,8 +329,35 @@ test('damaged and impossible stored values meet the same guards as on the deskto
     const s = await snap(page);
     assert.equal(textOf(s, 'NumberQ'), c.level, c.name);
     assert.equal(s.prefs.Almaz ?? 0, c.almaz, c.name);
-    if (c.name === 'not JSON') assert.equal(await page.evaluate(() => localStorage.getItem('surati.progress.damaged')), c.raw);
+    if (c.name === 'not JSON')
+      assert.equal(await page.evaluate(() => localStorage.getItem('surati.progress.damaged')), c.raw);
     assert.deepEqual(page.errors, [], c.name);
+    await context.close();
+  }
+});
+
+test('one level picture is kept with the next one fetched ahead, and none after the last', async () => {
+  const held = async (page) =>
+    (await page.evaluate(() => window.surati.picturesHeld())).filter((r) => r.startsWith('Sprites/Teams/')).sort();
+  for (const [level, next] of [
+    [0, 'Sprites/Teams/1'],
+    [414, null],
+  ]) {
+    const context = await phone(env.browser);
+    await context.addInitScript(
+      (raw) => localStorage.setItem('surati.progress', raw),
+      `{"rev":1,"prefs":{"NumberQ":${level}}}`,
+    );
+    const page = await open(context, env.server.url);
+    await touchButton(page, 'Play');
+    assert.deepEqual(await held(page), [`Sprites/Teams/${level}`, ...(next ? [next] : [])].sort(), `level ${level}`);
+    if (level === 0) {
+      // The next level's picture replaces the one played, as in the window.
+      await solveLevel(page, { fromMenu: false });
+      await settle(page);
+      assert.deepEqual(await held(page), ['Sprites/Teams/1', 'Sprites/Teams/2']);
+    }
+    assert.deepEqual(page.errors, []);
     await context.close();
   }
 });
@@ -301,7 +371,10 @@ test('the simulated adverts work as in the window: a watched video pays its rewa
   const o = (await snap(page)).objects.find((x) => x.button?.operation === 'AlmazMenuAds' && x.visible);
   const box = await page.evaluate(() => document.getElementById('game').getBoundingClientRect().toJSON());
   const k = Math.min(box.width / 1080, box.height / 1920);
-  await page.touchscreen.tap(box.x + (box.width - 1080 * k) / 2 + (o.cx + 540) * k, box.y + (box.height - 1920 * k) / 2 + (960 - o.cy) * k);
+  await page.touchscreen.tap(
+    box.x + (box.width - 1080 * k) / 2 + (o.cx + 540) * k,
+    box.y + (box.height - 1920 * k) / 2 + (960 - o.cy) * k,
+  );
   await page.waitForTimeout(300);
   assert.equal((await snap(page)).ads.showing, 'second', 'the card covers the screen');
   await settle(page); // the card counts down and ends as watched

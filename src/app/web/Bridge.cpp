@@ -1,24 +1,24 @@
 // The browser front end's C++ half: the program with its store in browser
-// storage, the frames the page asks for, and each frame's drawing steps handed
-// to the page to rasterise. The page (main.js) hands over input and time,
-// draws, plays sounds and talks to storage; every rule stays here or deeper.
+// storage, the page's calls handed to the session (app/front/Session.h), and
+// each frame's drawing steps handed to the page, in pixels, to rasterise. The
+// page (main.js) hands over input and time, draws, plays sounds and talks to
+// storage; every rule stays in the session or deeper.
 #include <emscripten/emscripten.h>
 
-#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
-#include "answer/Typing.h"
-#include "app/AdCommands.h"
 #include "app/Program.h"
 #include "app/Runner.h"
 #include "app/SoundBank.h"
-#include "app/window/AdOverlay.h"
-#include "app/window/FrameState.h"
-#include "app/window/Synth.h"
+#include "app/front/Session.h"
+#include "app/front/Synth.h"
+#include "game/GameController.h"
 #include "game/Levels.h"
+#include "game/Words.h"
 #include "platform/DocumentPrefs.h"
 #include "platform/FrameList.h"
 #include "screens/Links.h"
@@ -51,8 +51,6 @@ EM_JS(void, js_ink, (const char* text, int px, int bold, float* out), {
 namespace surati::web {
 
 namespace {
-
-constexpr float kMaxStep = 0.1f;  // game time per frame, at most, as in the window
 
 // The page's canvas fonts.
 class PageFonts : public platform::FontMetrics {
@@ -103,19 +101,23 @@ const char* kindName(platform::StepKind k) {
     return "rect";
 }
 
-// The frame as the page draws it: boxes in canvas units and where the
-// canvas sits in the drawable.
-nlohmann::json frameJson(const platform::FrameList& frame, const platform::Viewport& v) {
+// The frame as the page draws it, in drawable pixels: each step's box in
+// whole pixels (pixelBox), text lines at whole pixels, and where the canvas
+// sits. `next` is the picture to fetch ahead while `shown` is on screen.
+nlohmann::json frameJson(const platform::FrameList& frame, const platform::Viewport& v,
+                         const std::string& shown, const std::string& next) {
+    const float unit = v.scale();
     nlohmann::json steps = nlohmann::json::array();
-    nlohmann::json ahead = nlohmann::json::array();
+    bool showsLevel = false;
     for (const platform::DrawStep& s : frame.steps) {
+        const platform::Viewport px = platform::pixelBox(v, s.box);
         nlohmann::json j = {{"kind", kindName(s.kind)},
-                            {"box", {s.box.x, s.box.y, s.box.w, s.box.h}},
+                            {"box", {px.x, px.y, px.w, px.h}},
                             {"tint", rgb(s.tint)},
                             {"alpha", s.alpha}};
         if (!s.resource.empty()) j["resource"] = s.resource;
         if (s.kind == platform::StepKind::Art && s.nineSlice)
-            j["slice"] = {s.sliceSource, s.sliceInset};
+            j["slice"] = {s.sliceSource, s.sliceInset * unit};
         // A background's extension: drawn past the canvas, a part of its
         // picture, mirrored.
         if (s.bleeds) j["bleeds"] = true;
@@ -127,61 +129,54 @@ nlohmann::json frameJson(const platform::FrameList& frame, const platform::Viewp
             j["px"] = s.pixelSize;
             j["bold"] = s.bold;
             nlohmann::json lines = nlohmann::json::array();
-            for (const platform::TextLine& l : s.lines) lines.push_back({l.text, l.x, l.baseline});
+            for (const platform::TextLine& l : s.lines)
+                lines.push_back(
+                    {l.text, std::round(v.x + l.x * unit), std::round(v.y + l.baseline * unit)});
             j["lines"] = std::move(lines);
         }
-        // The next level's picture is fetched while this one is played.
-        if (s.kind == platform::StepKind::Picture && s.resource.starts_with(kLevelPictures)) {
-            int level = std::atoi(s.resource.c_str() + kLevelPictures.size());
-            ahead.push_back(std::string(kLevelPictures) + std::to_string(level + 1));
-        }
+        showsLevel = showsLevel || (!shown.empty() && s.resource == shown);
         steps.push_back(std::move(j));
     }
-    return {{"viewport", {v.x, v.y, v.w, v.h}},
-            {"bars", rgb(frame.bars)},
-            {"steps", std::move(steps)},
-            {"ahead", std::move(ahead)}};
+    nlohmann::json j = {{"viewport", {v.x, v.y, v.w, v.h}},
+                        {"bars", rgb(frame.bars)},
+                        {"steps", std::move(steps)},
+                        {"ahead", nlohmann::json::array()}};
+    // The level's picture, while it is drawn: the page keeps only it and the next.
+    if (showsLevel) {
+        j["level"] = shown;
+        if (!next.empty()) j["ahead"].push_back(next);
+    }
+    return j;
 }
 
 // The game in the page.
-struct Page {
+struct Page : front::Host {
     std::unique_ptr<Program> program;
-    platform::DocumentPrefs* prefs = nullptr;
-    window::AdOverlay overlay;
+    std::unique_ptr<front::Session> session;
     PageFonts fonts;
     ListedSizes sizes;
     std::unique_ptr<platform::FrameBuilder> builder;
     platform::Viewport viewport;
     platform::Box screen{0.f, 0.f, platform::kCanvasWidth,
                          platform::kCanvasHeight};  // the drawable
-    std::optional<platform::FrameList> shown;       // the frame on the canvas
     bool scripted = false;  // the runner drives the frames; sounds and links stay for it
     std::string output;     // the last run's
 
     void draw() {
-        platform::Engine& engine = program->engine();
-        platform::FrameList frame = builder->build(engine.scene(), viewport.scale(), screen);
-        builder->append(frame, overlay.scene());
-        if (shown && *shown == frame) return;
-        js_draw(frameJson(frame, viewport).dump().c_str());
-        shown = std::move(frame);
+        const platform::FrameList* frame = session->picture(*builder, viewport.scale(), screen);
+        if (!frame) return;
+        // The next level's picture is fetched while this one is played.
+        std::string shown, next;
+        if (GameController* gc = program->game()) {
+            shown = gc->Nkary.image() ? gc->Nkary.image()->picture : std::string{};
+            if (int after = gc->storedLevel() + 1; after < kLevelCount) next = levelPicture(after);
+        }
+        js_draw(frameJson(*frame, viewport, shown, next).dump().c_str());
     }
 
-    // What the frame asked of the device: sounds, links, the end.
-    void handOver() {
-        if (scripted) return;
-        for (const std::string& name : window::oncePerFrame(program->recorded().take()))
-            js_play(name.c_str());
-        for (const std::string& url : program->device().takeLinks())
-            if (allowedLink(url)) js_open(webPageFor(url).c_str());
-        if (program->device().quitRequested()) js_quit();
-    }
-
-    bool moving() {
-        platform::Engine& engine = program->engine();
-        return window::moving(engine) || engine.input().backHeld || program->ads().waiting() ||
-               overlay.cardUp();
-    }
+    void play(const std::string& clip) override { js_play(clip.c_str()); }
+    void open(const std::string& url) override { js_open(webPageFor(url).c_str()); }
+    void quit() override { js_quit(); }
 };
 
 Page* page = nullptr;  // the one game of the page, for the exported calls below
@@ -197,7 +192,8 @@ extern "C" {
 // Starts the game. `config` is JSON: "progress" (the stored document, "" for
 // none), "pictures" (resource -> [w, h]), "network", "seed", "scripted",
 // "firstAds" and "secondAds" (fill or not). Returns 0, or 1 when the stored
-// progress could not be read (it then starts empty; the page keeps the text).
+// progress could not be read: the game then starts empty, and the page keeps
+// the stored text aside before anything overwrites it.
 EMSCRIPTEN_KEEPALIVE int surati_start(const char* config) {
     using namespace surati;
     nlohmann::json c = nlohmann::json::parse(config, nullptr, false);
@@ -207,9 +203,14 @@ EMSCRIPTEN_KEEPALIVE int surati_start(const char* config) {
     p->scripted = c.value("scripted", false);
     if (c.contains("seed") && c["seed"].is_number_unsigned())
         options.seed = c["seed"].get<std::uint64_t>();
-    // A player meets the adverts, as in the window; a script gets the build's defaults.
-    options.firstAdsFill = c.value("firstAds", !p->scripted || options.firstAdsFill);
-    options.secondAdsFill = c.value("secondAds", !p->scripted || options.secondAdsFill);
+    auto asked = [&c](const char* key) {
+        return c.contains(key) && c[key].is_boolean() ? std::optional<bool>(c[key].get<bool>())
+                                                      : std::nullopt;
+    };
+    options.firstAdsFill =
+        front::advertsFill(asked("firstAds"), !p->scripted, settings::kFirstAdsFill);
+    options.secondAdsFill =
+        front::advertsFill(asked("secondAds"), !p->scripted, settings::kSecondAdsFill);
     std::set<std::string, std::less<>> listed;
     if (c.contains("pictures") && c["pictures"].is_object()) {
         for (const auto& [name, size] : c["pictures"].items()) {
@@ -223,11 +224,11 @@ EMSCRIPTEN_KEEPALIVE int surati_start(const char* config) {
     auto prefs = std::make_unique<platform::DocumentPrefs>(
         c.value("progress", std::string{}),
         [](const std::string& document) { return js_store(document.c_str()) != 0; });
-    p->prefs = prefs.get();
     const bool damaged = prefs->unreadable();
     p->program = Program::create(options, std::move(prefs), c.value("network", true),
                                  platform::Pictures(std::move(listed)));
     p->builder = std::make_unique<platform::FrameBuilder>(p->fonts, p->sizes);
+    p->session = std::make_unique<front::Session>(*p->program, *p);
     // A script's frames are not shown: surati_run draws the frame it ends on.
     p->program->engine().onDraw = [p] {
         if (!p->scripted) p->draw();
@@ -242,66 +243,37 @@ EMSCRIPTEN_KEEPALIVE void surati_resize(int w, int h) {
     page->viewport = platform::fitCanvas(static_cast<float>(w), static_cast<float>(h));
     page->screen =
         platform::screenBox(page->viewport, static_cast<float>(w), static_cast<float>(h));
-    page->shown.reset();
+    page->session->repaint();
 }
 
 // The canvas was lost or a picture arrived: draw the next frame whatever it holds.
 EMSCRIPTEN_KEEPALIVE void surati_repaint() {
-    if (page) page->shown.reset();
+    if (page) page->session->repaint();
 }
 
 // One frame of `seconds` of real time. Returns 1 while anything moves (the
 // page then asks for the next animation frame), else 0.
 EMSCRIPTEN_KEEPALIVE int surati_frame(double seconds) {
     if (!page || page->scripted) return 0;
-    float dt = std::clamp(static_cast<float>(seconds), 0.f, surati::web::kMaxStep);
-    {
-        platform::PrefsStep step(*page->prefs);
-        page->overlay.update(page->program->ads(), dt);
-        page->program->engine().frame(dt);
-    }
-    page->handOver();
-    return page->moving() ? 1 : 0;
+    page->session->frame(seconds);
+    return page->session->moving() ? 1 : 0;
 }
 
 // A pointer went down or up at a drawable pixel.
 EMSCRIPTEN_KEEPALIVE void surati_pointer(int down, double px, double py) {
     if (!page || page->scripted) return;
-    platform::Vec2 p =
-        platform::pixelToCanvas(page->viewport, static_cast<float>(px), static_cast<float>(py));
-    if (!platform::onCanvas(p)) return;  // the bars: nothing is there
-    auto& ads = page->program->ads();
-    if (page->overlay.cardUp()) {
-        if (!down) page->overlay.release(ads, p);
-        return;
-    }
-    platform::Input& input = page->program->engine().input();
-    if (surati::window::pointerEvent(input, down, p) == surati::window::PointerStep::FrameFirst) {
-        surati_frame(0.0);
-        surati::window::pointerEvent(input, down, p);
-    }
+    page->session->pointer(
+        down != 0,
+        platform::pixelToCanvas(page->viewport, static_cast<float>(px), static_cast<float>(py)));
 }
 
-// The back key (the browser's back, Escape) went down or up.
-EMSCRIPTEN_KEEPALIVE void surati_back(int down) {
-    if (!page || page->scripted) return;
-    // The back key closes an advert on screen, as on a phone.
-    bool closed = down && page->overlay.back(page->program->ads());
-    page->program->engine().input().backHeld = down && !closed;
-}
-
-// A key typed on a keyboard: 0 a character (its text), 1 Backspace, 2 Enter.
-// It is handed to the game as the tap it stands for, as in the window.
-EMSCRIPTEN_KEEPALIVE void surati_key(int key, const char* character) {
-    if (!page || page->scripted || page->overlay.cardUp()) return;
-    const surati::Key k = key == 1   ? surati::Key::Backspace
-                          : key == 2 ? surati::Key::Enter
-                                     : surati::Key::Letter;
-    platform::Engine& engine = page->program->engine();
-    if (surati::typeKey(engine, k, character) == surati::KeyStep::FrameFirst) {
-        surati_frame(0.0);
-        surati::typeKey(engine, k, character);
-    }
+// A key went down, by its KeyboardEvent.key name ("Escape", "Backspace", a
+// character...); `repeat` while it is held. The browser's back button is
+// "BrowserBack". Returns 1 when the game takes that key (the page then keeps
+// it from the browser), else 0.
+EMSCRIPTEN_KEEPALIVE int surati_key(const char* name, int repeat) {
+    if (!page || page->scripted) return 0;
+    return page->session->key(name, repeat != 0) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void surati_network(int online) {
@@ -314,8 +286,9 @@ EMSCRIPTEN_KEEPALIVE const char* surati_run(const char* script) {
     if (!page) return "";
     std::istringstream in(script);
     std::ostringstream out, err;
-    surati::Runner runner(*page->program, out, err);
-    surati::addAdCommands(runner, *page->program);
+    surati::Runner runner(*page->program, out, err, [](const std::string&) -> std::string {
+        return "screenshot is not available in the page";
+    });
     int status = runner.run(in);
     page->output =
         nlohmann::json{{"status", status}, {"out", out.str()}, {"err", err.str()}}.dump();

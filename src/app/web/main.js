@@ -31,10 +31,8 @@ function notice(text) {
   document.body.append(el);
 }
 
-const NOTICE_NO_STORAGE =
-  'ამ ბრაუზერში პროგრესი ვერ ინახება: თამაში გრძელდება, მაგრამ გვერდის დახურვისას დაიკარგება.';
-const NOTICE_OTHER_TAB =
-  'თამაში სხვა ჩანართშიც არის გახსნილი: აქ თამაში გრძელდება, მაგრამ პროგრესი არ შეინახება.';
+const NOTICE_NO_STORAGE = 'ამ ბრაუზერში პროგრესი ვერ ინახება: თამაში გრძელდება, მაგრამ გვერდის დახურვისას დაიკარგება.';
+const NOTICE_OTHER_TAB = 'თამაში სხვა ჩანართშიც არის გახსნილი: აქ თამაში გრძელდება, მაგრამ პროგრესი არ შეინახება.';
 
 // ---- Progress in browser storage ------------------------------------------------------------
 
@@ -44,6 +42,7 @@ const NOTICE_OTHER_TAB =
 const store = {
   writable: true,
   revision: 0,
+  raw: '', // the stored text, as read
   locked: null, // true: ours; false: another tab's; null: no locks here
 
   read() {
@@ -55,6 +54,7 @@ const store = {
       return '';
     }
     if (raw === null) return '';
+    this.raw = raw;
     try {
       const v = JSON.parse(raw);
       if (v && typeof v === 'object' && v.prefs && typeof v.prefs === 'object' && !Array.isArray(v.prefs)) {
@@ -62,12 +62,16 @@ const store = {
         return JSON.stringify(v.prefs);
       }
     } catch {}
-    // Damaged: kept aside, never overwritten unread; the game starts afresh.
+    this.keepAside();
+    return '';
+  },
+
+  // Damaged: kept aside, never overwritten unread; the game starts afresh.
+  keepAside() {
     console.warn('surati: the stored progress could not be read; it is kept as', DAMAGED);
     try {
-      localStorage.setItem(DAMAGED, raw);
+      localStorage.setItem(DAMAGED, this.raw);
     } catch {}
-    return '';
   },
 
   storedRevision() {
@@ -129,6 +133,22 @@ function picture(resource) {
   return p;
 }
 
+// One level's picture is kept, with the next level's fetched ahead, as the
+// window keeps one: a player who goes through every level would otherwise
+// hold them all. The module names the level's picture in each frame.
+const levelPictures = new Set();
+function evictLevelPictures(frame) {
+  if (!frame.level) return;
+  const keep = new Set([frame.level, ...frame.ahead]);
+  for (const r of levelPictures) {
+    if (keep.has(r)) continue;
+    pictures.get(r)?.image?.close?.();
+    pictures.delete(r);
+    levelPictures.delete(r);
+  }
+  for (const r of keep) levelPictures.add(r);
+}
+
 function css(rgb) {
   return `rgb(${rgb.map((c) => Math.round(Math.min(1, Math.max(0, c)) * 255)).join(',')})`;
 }
@@ -184,16 +204,45 @@ const metrics = {
   },
 };
 
+// ---- Measuring: the page's marks and figures, for tests and profiles ---------------------
+
+const measured = {
+  framesDrawn: 0,
+  firstPictures: [], // the first frame's
+  tickTimes: [], // milliseconds each of the last frames took
+  played: [], // the clips started
+  inAnimationFrame: false, // a frame is being drawn inside an animation frame
+
+  mark(name) {
+    performance.mark(`surati-${name}`);
+  },
+
+  frameDrawn(frame) {
+    this.framesDrawn += 1;
+    if (this.framesDrawn !== 1) return;
+    this.firstPictures = [...new Set(frame.steps.filter((st) => pictures.has(st.resource)).map((st) => st.resource))];
+    this.mark('first-frame');
+    window.surati.firstFrame = performance.now();
+    // On the screen: the task after the animation frame that carries it there.
+    const shown = () => setTimeout(() => (window.surati.firstShown = performance.now()));
+    if (this.inAnimationFrame) shown();
+    else requestAnimationFrame(shown);
+  },
+
+  ticked(ms) {
+    this.tickTimes.push(ms);
+    if (this.tickTimes.length > 1000) this.tickTimes.shift();
+  },
+};
+
 // ---- Drawing the frame list ----------------------------------------------------------------
 
 let latest = null; // the newest frame the game handed over
 let drawing = null; // a promise while its pictures load
-let framesDrawn = 0;
-let firstPictures = []; // the first frame's, for tests
 
+// Every box comes in whole drawable pixels, as the module placed it.
 function drawFrame(frame) {
-  const [vx, vy, vw] = frame.viewport;
-  const s = vw / 1080;
+  const [vx, vy, vw, vh] = frame.viewport;
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.globalAlpha = 1;
   ctx.fillStyle = css(frame.bars);
@@ -208,25 +257,23 @@ function drawFrame(frame) {
       if (clipped) {
         ctx.save();
         ctx.beginPath();
-        ctx.rect(vx, vy, vw, frame.viewport[3]);
+        ctx.rect(vx, vy, vw, vh);
         ctx.clip();
       }
     }
     ctx.globalAlpha = step.alpha;
-    const [bx, by, bw, bh] = step.box;
-    // Whole pixels, each edge rounded on its own, so boxes that touch share an edge.
-    const x = Math.round(vx + bx * s), y = Math.round(vy + by * s);
-    const w = Math.round(vx + (bx + bw) * s) - x, h = Math.round(vy + (by + bh) * s) - y;
+    const [x, y, w, h] = step.box;
     const p = step.resource && (step.kind === 'picture' || step.kind === 'art') ? picture(step.resource) : null;
     if (step.kind === 'text') {
       ctx.font = face(step.px, step.bold);
       ctx.fillStyle = css(step.tint);
       ctx.textBaseline = 'alphabetic';
       ctx.textAlign = 'left';
-      for (const [text, lx, baseline] of step.lines) ctx.fillText(text, Math.round(vx + lx * s), Math.round(vy + baseline * s));
+      for (const [text, lx, baseline] of step.lines) ctx.fillText(text, lx, baseline);
     } else if (step.kind === 'picture' && p.ready && step.source) {
       // A part of the picture, mirrored about the box's middle.
-      const iw = p.image.naturalWidth ?? p.image.width, ih = p.image.naturalHeight ?? p.image.height;
+      const iw = p.image.naturalWidth ?? p.image.width,
+        ih = p.image.naturalHeight ?? p.image.height;
       const [fx, fy, fw, fh] = step.source;
       const [flipX, flipY] = step.flip;
       ctx.save();
@@ -238,18 +285,22 @@ function drawFrame(frame) {
       ctx.drawImage(p.image, x, y, w, h);
     } else if (step.kind === 'art' && p.ready) {
       const art = tintedArt(step.resource, p.image, step.tint);
-      const artW = art.width, artH = art.height;
+      const artW = art.width,
+        artH = art.height;
       if (!step.slice) {
         ctx.drawImage(art, x, y, w, h);
       } else {
-        const [cut, inset] = step.slice;
-        const d = inset * s;
-        const sx = [0, cut, artW - cut, artW], sy = [0, cut, artH - cut, artH];
+        const [cut, d] = step.slice;
+        const sx = [0, cut, artW - cut, artW],
+          sy = [0, cut, artH - cut, artH];
         const dx = [x, Math.round(x + d), Math.round(x + w - d), x + w];
         const dy = [y, Math.round(y + d), Math.round(y + h - d), y + h];
         for (let j = 0; j < 3; j++)
           for (let i = 0; i < 3; i++) {
-            const sw = sx[i + 1] - sx[i], sh = sy[j + 1] - sy[j], dw = dx[i + 1] - dx[i], dh = dy[j + 1] - dy[j];
+            const sw = sx[i + 1] - sx[i],
+              sh = sy[j + 1] - sy[j],
+              dw = dx[i + 1] - dx[i],
+              dh = dy[j + 1] - dy[j];
             if (sw > 0 && sh > 0 && dw > 0 && dh > 0) ctx.drawImage(art, sx[i], sy[j], sw, sh, dx[i], dy[j], dw, dh);
           }
       }
@@ -260,23 +311,15 @@ function drawFrame(frame) {
     }
   }
   if (clipped) ctx.restore();
-  framesDrawn += 1;
-  if (framesDrawn === 1) {
-    firstPictures = [...new Set(frame.steps.filter((st) => pictures.has(st.resource)).map((st) => st.resource))];
-    performance.mark('surati-first-frame');
-    window.surati.firstFrame = performance.now();
-    // On the screen: the task after the animation frame that carries it there.
-    const shown = () => setTimeout(() => (window.surati.firstShown = performance.now()));
-    if (inAnimationFrame) shown();
-    else requestAnimationFrame(shown);
-  }
+  measured.frameDrawn(frame);
 }
 
 // A frame is drawn once the pictures it shows have arrived, so nothing
 // flashes in as a flat rectangle; the next level's picture is fetched ahead.
 function draw(json) {
-  if (!framesDrawn) performance.mark('surati-frame-list'); // for profiles
+  if (!measured.framesDrawn) measured.mark('frame-list');
   latest = JSON.parse(json);
+  evictLevelPictures(latest);
   for (const r of latest.ahead) picture(r);
   if (drawing) return;
   const waiting = latest.steps
@@ -314,12 +357,10 @@ function startAudio() {
   game._free(count);
 }
 
-const played = []; // the clips started, for tests
-
 function play(name) {
   const buffer = buffers.get(name);
   if (!audio || !buffer) return;
-  played.push(name);
+  measured.played.push(name);
   if (audio.state === 'suspended') audio.resume();
   const source = audio.createBufferSource();
   source.buffer = buffer;
@@ -340,19 +381,14 @@ function wake() {
   requestAnimationFrame(tick);
 }
 
-const tickTimes = []; // milliseconds each of the last frames took, for measuring
-
-let inAnimationFrame = false;
-
 function tick(now, fromAnimationFrame = true) {
   scheduled = false;
-  inAnimationFrame = fromAnimationFrame;
+  measured.inAnimationFrame = fromAnimationFrame;
   const seconds = last ? (now - last) / 1000 : 1 / 60;
   const began = performance.now();
   const moving = game._surati_frame(seconds);
-  inAnimationFrame = false;
-  tickTimes.push(performance.now() - began);
-  if (tickTimes.length > 1000) tickTimes.shift();
+  measured.inAnimationFrame = false;
+  measured.ticked(performance.now() - began);
   if (moving && !ended) {
     last = now;
     wake();
@@ -388,12 +424,11 @@ function pointer(down, e) {
   wake();
 }
 
-// The back key: held for one frame, as the game reads it.
-function back() {
-  game._surati_back(1);
-  game._surati_frame(0);
-  game._surati_back(0);
+// A key by its name; true when the game took it.
+function key(name, repeat = false) {
+  const taken = game.ccall('surati_key', 'number', ['string', 'number'], [name, repeat ? 1 : 0]);
   wake();
+  return taken !== 0;
 }
 
 // The browser's back (button or gesture) lands on our own history entry and
@@ -428,7 +463,11 @@ function quit() {
 
 // ---- Start ----------------------------------------------------------------------------------
 
-async function start() {
+const NOTICE_NO_START = 'თამაში ამ ბრაუზერში ვერ ჩაირთო. სცადეთ გვერდის განახლება ან სხვა ბრაუზერი.';
+
+// The module, compiled by index.html as it arrived, started with the stored
+// progress once the fonts it measures with and the list of pictures are here.
+async function startModule() {
   const early = window.suratiEarly;
   const fonts = Promise.all([
     document.fonts.load(`400 32px ${FACE}`, 'ქართული Lv. 0123'),
@@ -440,7 +479,10 @@ async function start() {
     instantiateWasm(imports, receive) {
       early.module
         .then((m) => WebAssembly.instantiate(m, imports).then((instance) => receive(instance, m)))
-        .catch((e) => console.error('surati: the module could not start:', e));
+        .catch((e) => {
+          console.error('surati: the module could not start:', e);
+          notice(NOTICE_NO_START);
+        });
       return {};
     },
     hooks: {
@@ -456,7 +498,7 @@ async function start() {
   });
   const [list] = await Promise.all([early.assets, fonts, claimed]);
   game = await module;
-  performance.mark('surati-module');
+  measured.mark('module');
   const config = {
     progress: store.read(),
     pictures: list.pictures,
@@ -468,9 +510,13 @@ async function start() {
     const v = params.get(`${service}-ads`);
     if (v === 'fill' || v === 'nofill') config[`${service}Ads`] = v === 'fill';
   }
-  game.ccall('surati_start', 'number', ['string'], [JSON.stringify(config)]);
-  performance.mark('surati-started');
+  // The module reads the document itself too, and may find it unreadable.
+  if (game.ccall('surati_start', 'number', ['string'], [JSON.stringify(config)]) === 1) store.keepAside();
+  measured.mark('started');
+}
 
+// The canvas's size, and the player's input; a script's page takes none.
+function listen() {
   new ResizeObserver(resize).observe(canvas);
   resize();
   if (scripted) {
@@ -480,23 +526,14 @@ async function start() {
     canvas.addEventListener('pointerup', (e) => pointer(false, e));
     canvas.addEventListener('contextmenu', (e) => e.preventDefault());
     window.addEventListener('keydown', (e) => {
-      if (e.key === 'Escape' || e.key === 'GoBack' || e.key === 'BrowserBack') {
-        e.preventDefault();
-        if (!e.repeat) back();
-        return;
-      }
-      // Typing: a character, Backspace or Enter, as the window takes them.
+      // A shortcut or a key being composed is the browser's, not typing.
       if (e.ctrlKey || e.metaKey || e.altKey || e.isComposing) return;
-      const code = e.key === 'Backspace' ? 1 : e.key === 'Enter' ? 2 : [...e.key].length === 1 ? 0 : -1;
-      if (code < 0) return;
-      e.preventDefault();
-      game.ccall('surati_key', null, ['number', 'string'], [code, code === 0 ? e.key : '']);
-      wake();
+      if (key(e.key, e.repeat)) e.preventDefault();
     });
     window.addEventListener('popstate', () => {
       guards = Math.max(0, guards - 1);
       guardBack();
-      back();
+      key('BrowserBack');
     });
     guardBack();
   }
@@ -507,12 +544,27 @@ async function start() {
   window.addEventListener('online', network);
   window.addEventListener('offline', network);
   document.addEventListener('visibilitychange', wake);
-  // The first frame at once, not an animation frame later.
-  if (!scripted) tick(performance.now(), false);
+}
 
+// The offline copy (?sw=off: none, for tests that change the files served).
+function keepOffline() {
   if ('serviceWorker' in navigator && params.get('sw') !== 'off') {
     navigator.serviceWorker.register('sw.js').catch((e) => console.warn('surati: no offline copy:', e));
   }
+}
+
+async function start() {
+  try {
+    await startModule();
+  } catch (e) {
+    console.error('surati: the module could not start:', e);
+    notice(NOTICE_NO_START);
+    throw e;
+  }
+  listen();
+  // The first frame at once, not an animation frame later.
+  if (!scripted) tick(performance.now(), false);
+  keepOffline();
 }
 
 // The page's handle for scripts and tests.
@@ -525,10 +577,11 @@ window.surati = {
     if (r.status !== 0) throw new Error(r.err.trim() || `runner status ${r.status}`);
     return r.out;
   },
-  framesDrawn: () => framesDrawn,
-  firstPictures: () => firstPictures.slice(),
-  tickTimes: () => tickTimes.slice(),
-  played: () => played.slice(),
+  framesDrawn: () => measured.framesDrawn,
+  firstPictures: () => measured.firstPictures.slice(),
+  picturesHeld: () => [...pictures.keys()],
+  tickTimes: () => measured.tickTimes.slice(),
+  played: () => measured.played.slice(),
   audioState: () => audio?.state ?? 'none',
   // Nothing moves and every picture on screen is drawn.
   resting: () => !scheduled && !drawing,

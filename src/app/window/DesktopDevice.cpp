@@ -17,10 +17,6 @@ namespace surati::window {
 
 namespace {
 
-bool startsWith(const std::string& s, const std::string& prefix) {
-    return s.compare(0, prefix.size(), prefix) == 0;
-}
-
 // Starts a helper program with only standard input, output and error of the
 // game's descriptors (fonts, the store, pipes stay behind), its output to
 // `out` when that is not -1. Returns its pid, or -1.
@@ -73,7 +69,7 @@ void DesktopDevice::openLink(const std::string& url) {
     // off the frame loop. The thread owns copies of what it needs.
     std::thread([url, &err = err_] {
         const std::string target =
-            startsWith(url, "market:") && !hasMarketHandler() ? webPageFor(url) : url;
+            url.starts_with("market:") && !hasMarketHandler() ? webPageFor(url) : url;
         const pid_t pid = startHelper({"xdg-open", target}, -1);
         if (pid < 0) {
             err << "surati: cannot open " + target + " (no xdg-open)\n" << std::flush;

@@ -29,9 +29,6 @@ class DesktopDevice : public platform::Device {
     void quit() override { quit_ = true; }
     bool quitRequested() const override { return quit_; }
 
-    // Nothing left to collect: each opener is waited for by its own thread.
-    void reap() {}
-
   private:
     const platform::Device& network_;
     std::ostream& err_;

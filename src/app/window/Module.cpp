@@ -4,7 +4,7 @@
 
 #include "app/Program.h"
 #include "app/WindowFrontEnd.h"
-#include "app/window/AdOverlay.h"
+#include "app/front/AdOverlay.h"
 #include "app/window/Screenshot.h"
 #include "app/window/Window.h"
 
@@ -14,9 +14,7 @@ namespace {
 
 class SdlFrontEnd : public WindowFrontEnd {
   public:
-    int run(Program& program, std::ostream& err) override {
-        return window::runWindow(program, err);
-    }
+    int run(Program& program, std::ostream& err) override { return runGameWindow(program, err); }
 
     std::string screenshot(Program& program, const std::string& file) override {
         // Fonts are opened at the first screenshot, so scripts without one need none.
@@ -30,7 +28,7 @@ class SdlFrontEnd : public WindowFrontEnd {
             }
         }
         // The adverts as the window would show them at this moment.
-        AdOverlay overlay;
+        front::AdOverlay overlay;
         overlay.update(program.ads(), 0.f);
         return shooter_->save(program.engine(), file, &overlay.scene());
     }

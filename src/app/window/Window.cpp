@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <future>
@@ -12,16 +11,14 @@
 #include <optional>
 #include <ostream>
 
-#include "answer/Typing.h"
 #include "app/Modules.h"
 #include "app/Program.h"
+#include "app/QuietStderr.h"
 #include "app/SoundBank.h"
-#include "app/window/AdOverlay.h"
+#include "app/front/Session.h"
 #include "app/window/DesktopDevice.h"
 #include "app/window/Fonts.h"
-#include "app/window/FrameState.h"
 #include "app/window/PictureDecoder.h"
-#include "app/window/QuietStderr.h"
 #include "app/window/Renderer.h"
 #include "platform/FrameList.h"
 #include "platform/Strings.h"
@@ -34,7 +31,6 @@ constexpr int kStartWidth = 540;
 constexpr int kStartHeight = 960;
 constexpr Uint32 kFrameMs = 16;       // about 60 frames a second while anything moves
 constexpr Uint32 kIdleTickMs = 1000;  // at rest, a frame a second hears the services
-constexpr float kMaxStep = 0.1f;      // game time per frame, at most
 
 // SDL's video, the window and its renderer, closed in the reverse order.
 struct SdlWindow {
@@ -55,7 +51,7 @@ bool startVideo(std::ostream& err) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     bool started = false;
     {
-        window::QuietStderr quiet;
+        QuietStderr quiet;
         started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     }
     // With no display SDL falls back to drivers that show nothing; use them
@@ -73,11 +69,11 @@ bool startVideo(std::ostream& err) {
 }
 
 // The game in a window: open it, then handle events and run frames until it closes.
-class GameWindow {
+class GameWindow : front::Host {
   public:
     GameWindow(Program& program, std::ostream& err)
-        : program_(program), engine_(program.engine()), err_(err), ads_(program.ads()) {}
-    ~GameWindow() { engine_.onDraw = nullptr; }
+        : program_(program), engine_(program.engine()), err_(err), session_(program, *this) {}
+    ~GameWindow() override { engine_.onDraw = nullptr; }
 
     bool open();
     void run();
@@ -85,19 +81,24 @@ class GameWindow {
   private:
     void handle(const SDL_Event& e);
     void pointer(bool down, float mx, float my);
-    void key(Key k, std::string_view character = {});
     void runFrame();
     void draw();
     void prepare();
     void openSound();
     void updateViewport();
+    void repaint();
     platform::Vec2 toCanvas(float mx, float my) const;
-    bool active() const;
+
+    // What a frame hands over; until the sound device opens, the clips wait for it.
+    bool soundReady() const override { return audio_ != nullptr; }
+    void play(const std::string& clip) override { audio_->play(clipNamed(clip)); }
+    void open(const std::string& url) override { device_->openLink(url); }
+    void quit() override { running_ = false; }
 
     Program& program_;
     platform::Engine& engine_;
     std::ostream& err_;
-    platform::SimulatedAdNetwork& ads_;
+    front::Session session_;
     SdlWindow sdl_;  // destroyed after everything that draws in it
     std::unique_ptr<window::Fonts> fonts_;
     std::unique_ptr<platform::Audio> audio_;
@@ -107,8 +108,6 @@ class GameWindow {
     std::unique_ptr<platform::PngSizes> sizes_;
     std::unique_ptr<platform::FrameBuilder> builder_;
     platform::Viewport viewport_;
-    window::FrameState state_;
-    window::AdOverlay overlay_;
     bool repaint_ = true;  // the window needs a picture whatever the scene does
     bool running_ = true;
     Uint64 last_ = 0;
@@ -186,10 +185,9 @@ platform::Vec2 GameWindow::toCanvas(float mx, float my) const {
                                     static_cast<float>(dw), static_cast<float>(dh), mx, my);
 }
 
-// Anything that changes the picture by itself keeps frames at the frame rate.
-bool GameWindow::active() const {
-    return window::moving(engine_) || engine_.input().backHeld || ads_.waiting() ||
-           overlay_.cardUp();
+void GameWindow::repaint() {
+    repaint_ = true;
+    session_.repaint();
 }
 
 // The frame as a list, drawn only when it differs from the one on screen.
@@ -200,15 +198,12 @@ void GameWindow::draw() {
     }
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(sdl_.renderer, &w, &h);
-    platform::FrameList frame = builder_->build(
-        engine_.scene(), viewport_.scale(),
+    const platform::FrameList* frame = session_.picture(
+        *builder_, viewport_.scale(),
         platform::screenBox(viewport_, static_cast<float>(w), static_cast<float>(h)));
-    builder_->append(frame, overlay_.scene());
-    if (!repaint_ && frame == state_.lastDrawn) return;
-    renderer_->draw(frame, viewport_);
+    if (!frame) return;
+    renderer_->draw(*frame, viewport_);
     SDL_RenderPresent(sdl_.renderer);
-    state_.lastDrawn = std::move(frame);
-    repaint_ = false;
     if (!audio_) {
         if (program_.options().quitAfterFirstFrame) {
             std::cout << "first frame" << std::endl;
@@ -234,49 +229,17 @@ void GameWindow::openSound() {
     audio_ = std::make_unique<Silence>();
 }
 
-// A frame of game time: real time since the last one, clamped.
+// A frame of the real time since the last one.
 void GameWindow::runFrame() {
     Uint64 now = SDL_GetTicks64();
-    float dt = std::min(kMaxStep, static_cast<float>(now - last_) / 1000.f);
+    const double seconds = static_cast<double>(now - last_) / 1000.0;
     last_ = now;
-    overlay_.update(ads_, dt);
-    engine_.frame(dt);
-    // Until the sound device opens, the clips wait for it.
-    if (audio_)
-        for (const std::string& name : window::oncePerFrame(program_.recorded().take()))
-            audio_->play(clipNamed(name));
-    for (const std::string& url : program_.device().takeLinks()) device_->openLink(url);
-    if (program_.device().quitRequested()) device_->quit();
-    device_->reap();
+    session_.frame(seconds);
     nextFrame_ = now + kFrameMs;
-    if (device_->quitRequested()) running_ = false;
 }
 
 void GameWindow::pointer(bool down, float mx, float my) {
-    platform::Vec2 p = toCanvas(mx, my);
-    if (!platform::onCanvas(p)) return;  // the bars: nothing is there
-    state_.input = true;
-    // An advert on screen takes the pointer; the game is paused under it.
-    if (overlay_.cardUp()) {
-        if (!down) overlay_.release(ads_, p);
-        return;
-    }
-    platform::Input& input = engine_.input();
-    if (window::pointerEvent(input, down, p) == window::PointerStep::FrameFirst) {
-        runFrame();
-        window::pointerEvent(input, down, p);
-    }
-}
-
-// A key is handed to the game as the tap it stands for; an advert on screen
-// takes no letters.
-void GameWindow::key(Key k, std::string_view character) {
-    state_.input = true;
-    if (overlay_.cardUp()) return;
-    if (typeKey(engine_, k, character) == KeyStep::FrameFirst) {
-        runFrame();
-        typeKey(engine_, k, character);
-    }
+    session_.pointer(down, toCanvas(mx, my));
 }
 
 void GameWindow::handle(const SDL_Event& e) {
@@ -289,14 +252,14 @@ void GameWindow::handle(const SDL_Event& e) {
                 e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 e.window.event == SDL_WINDOWEVENT_RESTORED) {
                 updateViewport();
-                repaint_ = true;
+                repaint();
             }
             break;
         case SDL_RENDER_DEVICE_RESET:
         case SDL_RENDER_TARGETS_RESET:
             renderer_ =
                 std::make_unique<window::Renderer>(sdl_.renderer, engine_.pictures(), *fonts_);
-            repaint_ = true;
+            repaint();
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -318,21 +281,25 @@ void GameWindow::handle(const SDL_Event& e) {
             break;
         }
         case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
-                // The back key closes an advert on screen, as on a phone.
-                bool closed = e.type == SDL_KEYDOWN && overlay_.back(ads_);
-                engine_.input().backHeld = e.type == SDL_KEYDOWN && !closed;
-                state_.input = true;
-            } else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_BACKSPACE) {
-                key(Key::Backspace);
-            } else if (e.type == SDL_KEYDOWN &&
-                       (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)) {
-                key(Key::Enter);
+            // Characters come as text input; these are the named keys.
+            switch (e.key.keysym.sym) {
+                case SDLK_ESCAPE:
+                case SDLK_AC_BACK:
+                    session_.key("Escape", e.key.repeat != 0);
+                    break;
+                case SDLK_BACKSPACE:
+                    session_.key("Backspace");
+                    break;
+                case SDLK_RETURN:
+                case SDLK_KP_ENTER:
+                    session_.key("Enter");
+                    break;
+                default:
+                    break;
             }
             break;
         case SDL_TEXTINPUT:
-            for (const std::string& c : platform::splitLetters(e.text.text)) key(Key::Letter, c);
+            for (const std::string& c : platform::splitLetters(e.text.text)) session_.key(c);
             break;
         default:
             break;
@@ -342,7 +309,7 @@ void GameWindow::handle(const SDL_Event& e) {
 void GameWindow::run() {
     while (running_) {
         // Wait for an event, for the next frame while anything moves, else for the slow tick.
-        bool moving = active();
+        bool moving = session_.moving();
         Uint64 now = SDL_GetTicks64();
         Uint32 timeout =
             moving ? static_cast<Uint32>(nextFrame_ > now ? nextFrame_ - now : 0) : kIdleTickMs;
@@ -354,11 +321,11 @@ void GameWindow::run() {
         // At rest only input, a repaint or the slow tick make a frame; while
         // anything moves, frames keep to the frame rate.
         now = SDL_GetTicks64();
-        bool due =
-            moving ? now >= nextFrame_ : (state_.input || repaint_ || now >= last_ + kIdleTickMs);
+        bool due = moving ? now >= nextFrame_
+                          : (session_.inputWaiting() || repaint_ || now >= last_ + kIdleTickMs);
         if (!due) continue;
+        repaint_ = false;
         runFrame();
-        state_.input = false;
     }
 }
 
@@ -366,7 +333,7 @@ void GameWindow::run() {
 
 namespace window {
 
-int runWindow(Program& program, std::ostream& err) {
+int runGameWindow(Program& program, std::ostream& err) {
     GameWindow window(program, err);
     if (!window.open()) return 1;
     window.run();

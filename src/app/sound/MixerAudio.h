@@ -11,7 +11,7 @@
 
 #include "platform/Audio.h"
 
-namespace surati::window {
+namespace surati::sound {
 
 // The window's sound source: plays each clip once, on a free mixer channel so
 // clips started together overlap. Silent when there is no sound device.
@@ -38,7 +38,7 @@ class MixerAudio : public platform::Audio {
     std::map<std::string, std::unique_ptr<Sound>> sounds_;
 };
 
-}  // namespace surati::window
+}  // namespace surati::sound
 
 // What the sound module exports: a new sound source, the caller's to delete.
 extern "C" platform::Audio* surati_sound_open(std::ostream* err);

@@ -1,19 +1,11 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "platform/Engine.h"
-#include "platform/FrameList.h"
 
-namespace surati::window {
-
-// What the window loop remembers between frames.
-struct FrameState {
-    platform::FrameList lastDrawn;  // the picture on screen
-    bool input = false;             // input arrived since the last frame
-};
+namespace surati::front {
 
 // What a pointer event (at a canvas point) does to the next frame's input.
 enum class PointerStep {
@@ -31,4 +23,4 @@ bool moving(platform::Engine& engine);
 // clip started twice at once only adds up and clips.
 std::vector<std::string> oncePerFrame(const std::vector<std::string>& clips);
 
-}  // namespace surati::window
+}  // namespace surati::front

@@ -2,9 +2,9 @@
 // frame is on screen: the sound libraries are many and slow to load.
 #include <ostream>
 
-#include "app/window/MixerAudio.h"
+#include "app/sound/MixerAudio.h"
 
 extern "C" __attribute__((visibility("default"))) platform::Audio* surati_sound_open(
     std::ostream* err) {
-    return new surati::window::MixerAudio(*err);
+    return new surati::sound::MixerAudio(*err);
 }

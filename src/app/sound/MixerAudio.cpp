@@ -1,29 +1,24 @@
-#include "app/window/MixerAudio.h"
+#include "app/sound/MixerAudio.h"
 
 #include <algorithm>
 #include <cmath>
 #include <ostream>
 
+#include "app/QuietStderr.h"
 #include "app/SoundBank.h"
-#include "app/window/QuietStderr.h"
-#if __has_include("app/window/Synth.h")
-#include "app/window/Synth.h"
-#define SURATI_HAS_SYNTH 1
-#endif
+#include "app/front/Synth.h"
 
-namespace surati::window {
+namespace surati::sound {
 
 namespace {
 
 constexpr int kChannels = 8;
 
-// Mono samples in [-1, 1] for a clip: synthesised when the synthesiser is
-// built in, else silence of the clip's length.
+// Mono samples in [-1, 1] for a clip: synthesised, or silence of the clip's
+// length for a name the synthesiser does not know.
 std::vector<float> samplesOf(const platform::Clip& clip, int rate) {
-#if SURATI_HAS_SYNTH
     std::vector<float> s = synthesize(clip.name, rate);
     if (!s.empty()) return s;
-#endif
     float length = clip.length > 0.f ? clip.length : clipNamed(clip.name).length;
     return std::vector<float>(static_cast<std::size_t>(std::lround(length * rate)), 0.f);
 }
@@ -75,4 +70,4 @@ void MixerAudio::play(const platform::Clip& clip) {
     if (sound->chunk) Mix_PlayChannel(-1, sound->chunk, 0);
 }
 
-}  // namespace surati::window
+}  // namespace surati::sound

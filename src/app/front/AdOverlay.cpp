@@ -1,11 +1,11 @@
-#include "app/window/AdOverlay.h"
+#include "app/front/AdOverlay.h"
 
 #include <cmath>
 #include <string>
 
 #include "app/Theme.h"
 
-namespace surati::window {
+namespace surati::front {
 
 namespace {
 
@@ -23,13 +23,22 @@ platform::Node text(platform::Scene& s, platform::Node parent, std::string_view 
     platform::Node n = box(s, parent, name, at, size);
     platform::TextElement t;
     t.text = std::string(words);
-    t.fontSize = t.maxSize = px;
+    t.maxSize = px;
     t.color = color;
     n.addText(t);
     return n;
 }
 
 }  // namespace
+
+void dressBanner(platform::Node banner) {
+    banner.addImage({{}, platform::Color{0.96f, 0.96f, 0.92f, 1.f}, 1.f});
+    // On down to a taller screen's bottom edge, as the success sheet is.
+    banner.image()->reachesBottom = true;
+    platform::Vec2 size = banner.size();
+    text(*banner.scene(), banner, "Text", {0.f, 0.f}, {size.x - 40.f, size.y - 30.f}, "რეკლამა",
+         56.f, platform::Color{0.3f, 0.3f, 0.3f, 1.f});
+}
 
 AdOverlay::AdOverlay() {
     platform::Scene& s = scene_;
@@ -75,4 +84,4 @@ bool AdOverlay::back(platform::SimulatedAdNetwork& ads) {
     return true;
 }
 
-}  // namespace surati::window
+}  // namespace surati::front

@@ -1,11 +1,11 @@
-#include "app/window/FrameState.h"
+#include "app/front/Frames.h"
 
 #include <algorithm>
 #include <functional>
 
 #include "app/Motion.h"
 
-namespace surati::window {
+namespace surati::front {
 
 PointerStep pointerEvent(platform::Input& input, bool down, platform::Vec2 canvas) {
     if (!platform::onCanvas(canvas)) return PointerStep::Ignored;
@@ -40,4 +40,4 @@ std::vector<std::string> oncePerFrame(const std::vector<std::string>& clips) {
     return once;
 }
 
-}  // namespace surati::window
+}  // namespace surati::front

@@ -3,12 +3,12 @@
 #include "platform/Scene.h"
 #include "platform/SimulatedAds.h"
 
-namespace surati::window {
+namespace surati::front {
 
-// What the window draws over the game while a simulated advert covers the
-// screen: a full-screen card that counts down and then ends the advert as
+// What every front end draws over the game while a simulated advert covers
+// the screen: a full-screen card that counts down and then ends the advert as
 // watched; its close button (or the back key) ends it early. (The banner is
-// the network's own object in the scene.)
+// the network's own object in the scene, dressed by dressBanner below.)
 class AdOverlay {
   public:
     AdOverlay();
@@ -39,4 +39,8 @@ class AdOverlay {
     float left_ = 0.f;
 };
 
-}  // namespace surati::window
+// The simulated banner's look: a light plate that says "advert", under the
+// place and hit box the network gives it (SimulatedAdSettings::bannerLook).
+void dressBanner(platform::Node banner);
+
+}  // namespace surati::front

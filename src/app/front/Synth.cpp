@@ -1,4 +1,4 @@
-#include "app/window/Synth.h"
+#include "app/front/Synth.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace surati::window {
+namespace surati {
 
 // Silences the process's standard error while it lives. The libraries below
 // SDL print pages of their own when a machine has no sound card or display;
@@ -31,4 +31,4 @@ class QuietStderr {
     int saved_;
 };
 
-}  // namespace surati::window
+}  // namespace surati

@@ -1,0 +1,97 @@
+#include "app/front/Session.h"
+
+#include <algorithm>
+
+#include "app/Program.h"
+#include "app/front/Frames.h"
+#include "platform/Strings.h"
+#include "screens/Links.h"
+
+namespace surati::front {
+
+Session::Session(Program& program, Host& host) : program_(program), host_(host) {}
+
+void Session::frame(double seconds) {
+    const float dt = std::clamp(static_cast<float>(seconds), 0.f, kMaxStep);
+    {
+        platform::PrefsStep step(program_.prefs());
+        overlay_.update(program_.ads(), dt);
+        program_.frame(dt);
+    }
+    input_ = false;
+    if (host_.soundReady())
+        for (const std::string& name : oncePerFrame(program_.recorded().take())) host_.play(name);
+    for (const std::string& url : program_.device().takeLinks())
+        if (allowedLink(url)) host_.open(url);
+    if (program_.device().quitRequested()) host_.quit();
+}
+
+void Session::pointer(bool down, platform::Vec2 canvas) {
+    if (!platform::onCanvas(canvas)) return;  // the bars: nothing is there
+    // An advert on screen takes the pointer; the game is paused under it.
+    if (overlay_.cardUp()) {
+        if (!down) overlay_.release(program_.ads(), canvas);
+    } else {
+        platform::Input& input = program_.engine().input();
+        if (pointerEvent(input, down, canvas) == PointerStep::FrameFirst) {
+            frame(0.0);
+            pointerEvent(input, down, canvas);
+        }
+    }
+    input_ = true;  // after any frame it ran: the event still waits for one
+}
+
+bool Session::key(std::string_view name, bool repeat) {
+    if (name == "Escape" || name == "GoBack" || name == "BrowserBack") {
+        if (!repeat) back();
+    } else if (name == "Backspace") {
+        typed(Key::Backspace, {});
+    } else if (name == "Enter") {
+        typed(Key::Enter, {});
+    } else if (platform::splitLetters(name).size() == 1) {
+        typed(Key::Letter, name);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// A key is handed to the game as the tap it stands for; an advert on screen
+// takes no letters.
+void Session::typed(Key k, std::string_view character) {
+    platform::Engine& engine = program_.engine();
+    if (!overlay_.cardUp() && typeKey(engine, k, character) == KeyStep::FrameFirst) {
+        frame(0.0);
+        typeKey(engine, k, character);
+    }
+    input_ = true;
+}
+
+void Session::back() {
+    input_ = true;
+    // The back key closes an advert on screen, as on a phone.
+    if (overlay_.back(program_.ads())) return;
+    platform::Input& input = program_.engine().input();
+    input.backHeld = true;
+    frame(0.0);
+    input.backHeld = false;
+}
+
+bool Session::moving() const {
+    return front::moving(program_.engine()) || program_.ads().waiting() || overlay_.cardUp();
+}
+
+const platform::FrameList* Session::picture(platform::FrameBuilder& builder, float unit,
+                                            platform::Box screen) {
+    platform::FrameList frame = builder.build(program_.engine().scene(), unit, screen);
+    builder.append(frame, overlay_.scene());
+    if (shown_ && *shown_ == frame) return nullptr;
+    shown_ = std::move(frame);
+    return &*shown_;
+}
+
+bool advertsFill(std::optional<bool> asked, bool player, bool buildDefault) {
+    return asked ? *asked : player || buildDefault;
+}
+
+}  // namespace surati::front

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "answer/Typing.h"
+#include "app/front/AdOverlay.h"
+#include "platform/FrameList.h"
+
+namespace surati {
+
+class Program;
+struct Options;
+
+namespace front {
+
+// What a front end does with what a frame asked of the device.
+class Host {
+  public:
+    virtual ~Host() = default;
+    // False while the front end cannot play sounds yet: the clips wait for it.
+    virtual bool soundReady() const { return true; }
+    virtual void play(const std::string& clip) = 0;
+    // One of the game's own store links; the front end only opens it.
+    virtual void open(const std::string& url) = 0;
+    virtual void quit() = 0;
+};
+
+// The game as a player meets it, whatever shows it: every rule of input and of
+// the frame that a window and a page share. A front end turns its events into
+// canvas units and calls in; it rasterises what picture() returns and does
+// what the Host is told.
+class Session {
+  public:
+    Session(Program& program, Host& host);
+
+    // One frame after `seconds` of real time (clamped to kMaxStep), then its
+    // clips (each once), links and quit handed to the host. The frame is one
+    // store step: what it changed is stored, all or none, before it returns.
+    void frame(double seconds);
+    static constexpr float kMaxStep = 0.1f;  // game time per frame, at most
+
+    // The primary pointer went down or up at a canvas point.
+    void pointer(bool down, platform::Vec2 canvas);
+    // A key by the name keyboards give it: "Backspace", "Enter", "Escape"
+    // (the back key; also "GoBack" and "BrowserBack"), or the character it
+    // types. True when the game takes keys of that name, so the front end
+    // keeps it from the system. A held back key that repeats goes back once.
+    bool key(std::string_view name, bool repeat = false);
+    // The back key: it closes an advert on screen, else the game sees it
+    // held for one frame, which runs at once.
+    void back();
+
+    // Anything that changes the picture by itself (slides, fades, sequences,
+    // animations, an advert loading or on screen): frames keep coming.
+    bool moving() const;
+    // Input arrived since the last frame.
+    bool inputWaiting() const { return input_; }
+
+    // The frame's picture, the advert card over the game, for a screen of
+    // `unit` pixels per canvas unit whose whole is `screen`; null when it is
+    // the picture already shown.
+    const platform::FrameList* picture(platform::FrameBuilder& builder, float unit,
+                                       platform::Box screen);
+    // The screen lost its picture: the next picture() returns one whatever it holds.
+    void repaint() { shown_.reset(); }
+
+    const AdOverlay& overlay() const { return overlay_; }
+
+  private:
+    void typed(Key k, std::string_view character);
+
+    Program& program_;
+    Host& host_;
+    AdOverlay overlay_;
+    std::optional<platform::FrameList> shown_;
+    bool input_ = false;
+};
+
+// Whether an ad service has adverts: as asked, else a player meets them (our
+// own simulated cards) while a script gets the build's default, so no advert
+// stops it unasked.
+bool advertsFill(std::optional<bool> asked, bool player, bool buildDefault);
+
+}  // namespace front
+
+}  // namespace surati

@@ -1,0 +1,145 @@
+// The rules every front end shares, driven as a front end drives them.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Program.h"
+#include "app/SoundBank.h"
+#include "app/front/Session.h"
+#include "screens/Links.h"
+
+namespace surati::testing {
+namespace {
+
+// Counts the store's outermost steps and the writes made outside any.
+class CountingPrefs : public platform::MemoryPrefs {
+  public:
+    void setInt(std::string_view key, int value) override {
+        if (depth == 0) ++outside;
+        MemoryPrefs::setInt(key, value);
+    }
+    void beginStep() override { ++depth; }
+    void endStep() override {
+        if (--depth == 0) ++steps;
+    }
+    int depth = 0, steps = 0, outside = 0;
+};
+
+struct FakeHost : front::Host {
+    bool soundReady() const override { return ready; }
+    void play(const std::string& clip) override { clips.push_back(clip); }
+    void open(const std::string& url) override { links.push_back(url); }
+    void quit() override { ++quits; }
+    bool ready = true;
+    std::vector<std::string> clips, links;
+    int quits = 0;
+};
+
+class SessionTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Options options;
+        options.seed = 3;
+        auto store = std::make_unique<CountingPrefs>();
+        prefs = store.get();
+        program = Program::create(options, std::move(store), true, platform::Pictures());
+        session = std::make_unique<front::Session>(*program, host);
+    }
+    platform::Engine& engine() { return program->engine(); }
+
+    CountingPrefs* prefs = nullptr;
+    FakeHost host;
+    std::unique_ptr<Program> program;
+    std::unique_ptr<front::Session> session;
+};
+
+TEST_F(SessionTest, AFrameIsOneStoreStepOfClampedRealTime) {
+    // The first frame starts the game, which stores its first-run balance.
+    session->frame(1.0 / 60);
+    EXPECT_EQ(prefs->steps, 1);
+    EXPECT_EQ(prefs->outside, 0);
+    EXPECT_EQ(prefs->getInt("Almaz"), 100);
+    const double t = engine().time();
+    session->frame(5.0);  // a long stall plays at most kMaxStep
+    EXPECT_NEAR(engine().time() - t, front::Session::kMaxStep, 1e-6);
+    session->frame(-1.0);  // a clock that went back plays nothing
+    EXPECT_NEAR(engine().time() - t, front::Session::kMaxStep, 1e-6);
+    EXPECT_EQ(prefs->steps, 3);
+}
+
+TEST_F(SessionTest, TheHandOverGivesEachClipOnceOnlyTheGamesLinksAndQuit) {
+    session->frame(0.0);
+    host.ready = false;  // no sound yet: the clips wait
+    program->recorded().play(clipNamed("Click"));
+    session->frame(0.0);
+    EXPECT_TRUE(host.clips.empty());
+    host.ready = true;
+    program->recorded().play(clipNamed("Click"));
+    program->recorded().play(clipNamed("Coin"));
+    program->device().openLink("file:///etc/passwd");
+    program->device().openLink(rateLink());
+    session->frame(0.0);
+    EXPECT_EQ(host.clips, (std::vector<std::string>{"Click", "Coin"}));
+    EXPECT_EQ(host.links, (std::vector<std::string>{rateLink()}));
+    EXPECT_EQ(host.quits, 0);
+    program->device().quit();
+    session->frame(0.0);
+    EXPECT_EQ(host.quits, 1);
+}
+
+TEST_F(SessionTest, KeysAreTakenByName) {
+    session->frame(0.0);
+    struct Case {
+        const char* name;
+        bool taken;
+    };
+    for (const Case& c :
+         {Case{"Escape", true}, Case{"GoBack", true}, Case{"BrowserBack", true},
+          Case{"Backspace", true}, Case{"Enter", true}, Case{"ა", true}, Case{"q", true},
+          Case{"Tab", false}, Case{"Shift", false}, Case{"ArrowLeft", false}, Case{"", false}}) {
+        EXPECT_EQ(session->key(c.name), c.taken) << c.name;
+    }
+}
+
+TEST_F(SessionTest, TheBackKeyIsHeldForOneFrameThatRunsAtOnce) {
+    session->frame(0.0);
+    bool seen = false;
+    engine().onDraw = [&] { seen = seen || engine().input().backHeld; };
+    const int steps = prefs->steps;
+    session->back();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(prefs->steps, steps + 1);
+    EXPECT_FALSE(engine().input().backHeld);
+    EXPECT_FALSE(session->inputWaiting());  // its frame has run
+}
+
+TEST_F(SessionTest, APointerOnTheBarsIsNothingAndASecondPressRunsAFrameFirst) {
+    session->frame(0.0);
+    session->pointer(true, {platform::kCanvasWidth, 0.f});  // past the canvas's edge
+    EXPECT_FALSE(engine().input().pressed);
+    EXPECT_FALSE(session->inputWaiting());
+    const int steps = prefs->steps;
+    session->pointer(true, {0.f, 0.f});
+    session->pointer(false, {0.f, 0.f});
+    EXPECT_TRUE(engine().input().pressed && engine().input().released);
+    EXPECT_EQ(prefs->steps, steps);
+    session->pointer(true, {10.f, 10.f});  // the next frame holds a tap already
+    EXPECT_EQ(prefs->steps, steps + 1);
+    EXPECT_TRUE(session->inputWaiting());  // the second press still waits for its frame
+    EXPECT_TRUE(engine().input().pressed);
+    EXPECT_FALSE(engine().input().released);
+    EXPECT_EQ(engine().input().pressPosition, (platform::Vec2{10.f, 10.f}));
+}
+
+TEST(AdvertsFill, APlayerMeetsThemAScriptGetsTheDefaultAndAskingDecides) {
+    EXPECT_TRUE(front::advertsFill(std::nullopt, true, false));
+    EXPECT_FALSE(front::advertsFill(std::nullopt, false, false));
+    EXPECT_TRUE(front::advertsFill(std::nullopt, false, true));
+    EXPECT_FALSE(front::advertsFill(false, true, true));
+    EXPECT_TRUE(front::advertsFill(true, false, false));
+}
+
+}  // namespace
+}  // namespace surati::testing
