@@ -519,6 +519,14 @@ async function startModule() {
 function listen() {
   new ResizeObserver(resize).observe(canvas);
   resize();
+  // The system's reduced-motion setting, followed as it changes.
+  const lessMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
+  const motion = () => {
+    game._surati_reduced_motion(lessMotion.matches ? 1 : 0);
+    wake();
+  };
+  lessMotion.addEventListener('change', motion);
+  game._surati_reduced_motion(lessMotion.matches ? 1 : 0);
   if (scripted) {
     game.ccall('surati_run', 'string', ['string'], ['']);
   } else {
