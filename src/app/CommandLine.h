@@ -3,7 +3,7 @@
 #include <iosfwd>
 #include <variant>
 
-#include "app/Program.h"
+#include "app/Options.h"
 
 namespace surati {
 

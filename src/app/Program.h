@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "BuildSettings.h"
+#include "app/Options.h"
 #include "platform/Audio.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
@@ -21,21 +21,6 @@
 namespace surati {
 
 class GameController;
-
-struct Options {
-    bool headless = false;
-    std::string script;  // "-" for standard input
-    std::optional<std::filesystem::path> dataDir;
-    std::optional<std::uint64_t> seed;
-    bool offline = false;
-    bool reducedMotion = false;  // motion shortened to fades, as the system setting asks
-    std::filesystem::path assets;  // folder holding "Sprites/..."; found when empty
-    // The simulated ad network.
-    double adsLatency = settings::kAdsLatency;
-    bool firstAdsFill = settings::kFirstAdsFill;
-    bool secondAdsFill = settings::kSecondAdsFill;
-    bool quitAfterFirstFrame = false;  // for timing the start-up: end once a frame is shown
-};
 
 // The game with its services, as the program runs it: the store in the data
 // folder, the pictures, the sound and the device. The front end (window or

@@ -385,17 +385,46 @@ test('the simulated adverts work as in the window: a watched video pays its rewa
   await context.close();
 });
 
-test('sounds start with the first touch and sound off stays silent', async () => {
+test('a letter on its way redraws only around it, and the canvas is what a whole redraw gives', async () => {
+  const context = await phone(env.browser);
+  const page = await open(context, env.server.url);
+  await touchButton(page, 'Play');
+  const s = await snap(page);
+  const wrong = [...Array(14).keys()].find((t) => !s.game.tar.includes(t));
+  await touchObject(page, `SymbolObj${s.game.tar[0]}`);
+  const area = await page.evaluate(() => window.surati.drawnArea());
+  const size = await page.evaluate(() => [
+    document.getElementById('game').width,
+    document.getElementById('game').height,
+  ]);
+  assert.ok(Array.isArray(area) && area[2] * area[3] < (size[0] * size[1]) / 4, `drew ${area}`);
+  await touchObject(page, `SymbolObj${wrong}`);
+  await touchObject(page, 'Kletka7');
+  const pixels = () => page.evaluate(() => document.getElementById('game').toDataURL());
+  const partly = await pixels();
+  await page.evaluate(() => window.surati.drawWhole());
+  await settle(page);
+  assert.equal(await page.evaluate(() => window.surati.drawnArea()), 'all');
+  assert.ok((await pixels()) === partly, 'the canvas drawn in parts differs from the same frame drawn whole');
+  await context.close();
+});
+
+test('sounds start with the first touch, the audio rests between sounds, and sound off stays silent', async () => {
   const context = await phone(env.browser);
   const page = await open(context, env.server.url);
   await touchButton(page, 'Play');
   assert.deepEqual(await page.evaluate(() => window.surati.played()), ['Click']);
   assert.equal(await page.evaluate(() => window.surati.audioState()), 'running');
+  // Quiet: suspended, so the browser's audio service rests; the next sound wakes it.
+  await page.waitForFunction(() => window.surati.audioState() === 'suspended', null, { timeout: 10000 });
+  await touchObject(page, 'Kletka3');
+  assert.deepEqual(await page.evaluate(() => window.surati.played()), ['Click', 'Bacelvandak']);
+  assert.equal(await page.evaluate(() => window.surati.audioState()), 'running');
   await touchButton(page, 'BackToMenu');
   await touchButton(page, 'Mute'); // sound off
   const before = (await page.evaluate(() => window.surati.played())).length;
   await touchButton(page, 'Play');
-  await touchObject(page, 'Kletka3');
+  await touchObject(page, 'Kletka4');
   assert.equal((await page.evaluate(() => window.surati.played())).length, before);
   await context.close();
 });

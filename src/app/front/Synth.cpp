@@ -338,11 +338,11 @@ std::vector<float> synthesize(std::string_view clipName, int sampleRate) {
         {"Bacelvandak", bacelvandak},
         {"NoCountOkno", noCountOkno},
     };
-    const platform::Clip spec = clipNamed(clipName);
-    if (!spec || sampleRate <= 0) return {};
+    const platform::Clip shape = clipNamed(clipName);
+    if (!shape || sampleRate <= 0) return {};
     for (const auto& [name, make] : kMakers) {
         if (name != clipName) continue;
-        Clip c{std::vector<double>(std::lround(static_cast<double>(spec.length) * sampleRate)),
+        Clip c{std::vector<double>(std::lround(static_cast<double>(shape.length) * sampleRate)),
                sampleRate};
         make(c);
         return finish(c);

@@ -148,6 +148,7 @@ function evictLevelPictures(frame) {
     if (keep.has(r) || !pictures.has(r)) continue;
     pictures.get(r).image?.close?.();
     pictures.delete(r);
+    forgetSized(r);
   }
 }
 
@@ -174,6 +175,44 @@ function tintedArt(resource, image, tint) {
   if (tinted.size > 256) tinted.clear();
   tinted.set(key, c);
   return c;
+}
+
+// A picture or art at the pixel size it is drawn at, made once: copying it
+// unscaled costs a fraction of scaling it on every frame, which matters most
+// while the whole screen moves. Kept by last use, up to a budget of pixels.
+const sized = new Map(); // resource | tint | w x h -> canvas
+const SIZED_PIXELS = 24e6;
+let sizedPixels = 0;
+function atSize(key, image, w, h) {
+  // Not for the first frame, which is drawn once and soonest as it stands.
+  if (!measured.framesDrawn || (image.width === w && image.height === h) || w < 1 || h < 1 || w * h > 4e6) return image;
+  const k = `${key}|${w}x${h}`;
+  let c = sized.get(k);
+  if (c) {
+    sized.delete(k);
+    sized.set(k, c);
+    return c;
+  }
+  c = document.createElement('canvas');
+  c.width = w;
+  c.height = h;
+  c.getContext('2d').drawImage(image, 0, 0, w, h);
+  sized.set(k, c);
+  sizedPixels += w * h;
+  for (const [old, o] of sized) {
+    if (sizedPixels <= SIZED_PIXELS) break;
+    sized.delete(old);
+    sizedPixels -= o.width * o.height;
+  }
+  return c;
+}
+
+function forgetSized(resource) {
+  for (const [k, c] of sized)
+    if (k.startsWith(`${resource}|`)) {
+      sized.delete(k);
+      sizedPixels -= c.width * c.height;
+    }
 }
 
 // ---- Fonts, as the module measures them ----------------------------------------------------
@@ -243,78 +282,165 @@ let latest = null; // the newest frame the game handed over
 let drawing = null; // a promise while its pictures load
 
 // Every box comes in whole drawable pixels, as the module placed it.
+function drawStep(step) {
+  ctx.globalAlpha = step.alpha;
+  const [x, y, w, h] = step.box;
+  const p = step.resource && (step.kind === 'picture' || step.kind === 'art') ? picture(step.resource) : null;
+  if (step.kind === 'text') {
+    ctx.font = face(step.px, step.bold);
+    ctx.fillStyle = css(step.tint);
+    ctx.textBaseline = 'alphabetic';
+    ctx.textAlign = 'left';
+    for (const [text, lx, baseline] of step.lines) ctx.fillText(text, lx, baseline);
+  } else if (step.kind === 'picture' && p.ready && step.source) {
+    // A part of the picture, mirrored about the box's middle.
+    const iw = p.image.naturalWidth ?? p.image.width,
+      ih = p.image.naturalHeight ?? p.image.height;
+    const [fx, fy, fw, fh] = step.source;
+    const [flipX, flipY] = step.flip;
+    ctx.save();
+    ctx.translate(x + (flipX ? w : 0), y + (flipY ? h : 0));
+    ctx.scale(flipX ? -1 : 1, flipY ? -1 : 1);
+    ctx.drawImage(p.image, fx * iw, fy * ih, Math.max(1, fw * iw), Math.max(1, fh * ih), 0, 0, w, h);
+    ctx.restore();
+  } else if (step.kind === 'picture' && p.ready) {
+    ctx.drawImage(atSize(step.resource, p.image, w, h), x, y, w, h);
+  } else if (step.kind === 'art' && p.ready) {
+    const art = tintedArt(step.resource, p.image, step.tint);
+    const artW = art.width,
+      artH = art.height;
+    if (!step.slice) {
+      ctx.drawImage(atSize(`${step.resource}|${step.tint}`, art, w, h), x, y, w, h);
+    } else {
+      const [cut, d] = step.slice;
+      const sx = [0, cut, artW - cut, artW],
+        sy = [0, cut, artH - cut, artH];
+      const dx = [x, Math.round(x + d), Math.round(x + w - d), x + w];
+      const dy = [y, Math.round(y + d), Math.round(y + h - d), y + h];
+      for (let j = 0; j < 3; j++)
+        for (let i = 0; i < 3; i++) {
+          const sw = sx[i + 1] - sx[i],
+            sh = sy[j + 1] - sy[j],
+            dw = dx[i + 1] - dx[i],
+            dh = dy[j + 1] - dy[j];
+          if (sw > 0 && sh > 0 && dw > 0 && dh > 0) ctx.drawImage(art, sx[i], sy[j], sw, sh, dx[i], dy[j], dw, dh);
+        }
+    }
+  } else {
+    // A flat rectangle, a shape with no art, or a picture's stand-in.
+    ctx.fillStyle = css(step.tint);
+    ctx.fillRect(x, y, w, h);
+  }
+}
+
+// What is on the canvas: the frame last drawn, each step's text as its key.
+let painted = null; // {width, height, head, keys: Map(key -> {box, count})}
+let lastArea = null; // the part of the canvas the last frame drew, for tests
+
+// Where a step may leave pixels: its box, and for letters a margin, since
+// they may reach a little past it.
+function reach(step) {
+  const m = step.kind === 'text' ? Math.ceil(step.px / 2) : 1;
+  const [x, y, w, h] = step.box;
+  return [x - m, y - m, w + 2 * m, h + 2 * m];
+}
+
+// The smallest rectangle of drawable pixels that holds every step of the
+// frame on the canvas that the new frame does not have, and every step of the
+// new frame that it does not: only there can the two frames differ. Null when
+// they are the same, 'all' when the whole canvas is to be drawn.
+function changed(keys, boxes, head) {
+  if (!painted || painted.width !== canvas.width || painted.height !== canvas.height || painted.head !== head)
+    return 'all';
+  let x0 = Infinity,
+    y0 = Infinity,
+    x1 = -Infinity,
+    y1 = -Infinity;
+  const add = ([x, y, w, h]) => {
+    x0 = Math.min(x0, x);
+    y0 = Math.min(y0, y);
+    x1 = Math.max(x1, x + w);
+    y1 = Math.max(y1, y + h);
+  };
+  const count = new Map();
+  for (const [k, v] of painted.keys) count.set(k, v.count);
+  keys.forEach((k, i) => {
+    const n = count.get(k) ?? 0;
+    if (n > 0) count.set(k, n - 1);
+    else add(boxes[i]);
+  });
+  for (const [k, n] of count) if (n > 0) add(painted.keys.get(k).box);
+  if (x0 === Infinity) return null;
+  x0 = Math.max(0, Math.floor(x0));
+  y0 = Math.max(0, Math.floor(y0));
+  x1 = Math.min(canvas.width, Math.ceil(x1));
+  y1 = Math.min(canvas.height, Math.ceil(y1));
+  if (x1 <= x0 || y1 <= y0) return null;
+  // Most of the canvas: drawing it whole costs no more.
+  if ((x1 - x0) * (y1 - y0) > 0.6 * canvas.width * canvas.height) return 'all';
+  return [x0, y0, x1 - x0, y1 - y0];
+}
+
+const overlaps = (a, b) => a[0] < b[0] + b[2] && b[0] < a[0] + a[2] && a[1] < b[1] + b[3] && b[1] < a[1] + a[3];
+
+// Draws the frame where it differs from the one on the canvas: a letter on
+// its way redraws the few steps around it, not the whole screen.
 function drawFrame(frame) {
   const [vx, vy, vw, vh] = frame.viewport;
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.globalAlpha = 1;
-  ctx.fillStyle = css(frame.bars);
-  ctx.fillRect(0, 0, canvas.width, canvas.height);
-  // Backgrounds reach the whole screen (step.bleeds); everything else is
-  // clipped to the canvas.
-  let clipped = false;
-  for (const step of frame.steps) {
-    if (!step.bleeds !== clipped) {
-      if (clipped) ctx.restore();
-      clipped = !step.bleeds;
-      if (clipped) {
-        ctx.save();
-        ctx.beginPath();
-        ctx.rect(vx, vy, vw, vh);
-        ctx.clip();
-      }
+  const head = JSON.stringify([frame.viewport, frame.bars]);
+  const keys = frame.steps.map((st) => JSON.stringify(st));
+  const boxes = frame.steps.map(reach);
+  const area = changed(keys, boxes, head);
+  if (area !== null) {
+    const whole = area === 'all' ? [0, 0, canvas.width, canvas.height] : area;
+    ctx.save();
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.globalAlpha = 1;
+    if (area !== 'all') {
+      ctx.beginPath();
+      ctx.rect(...whole);
+      ctx.clip();
     }
-    ctx.globalAlpha = step.alpha;
-    const [x, y, w, h] = step.box;
-    const p = step.resource && (step.kind === 'picture' || step.kind === 'art') ? picture(step.resource) : null;
-    if (step.kind === 'text') {
-      ctx.font = face(step.px, step.bold);
-      ctx.fillStyle = css(step.tint);
-      ctx.textBaseline = 'alphabetic';
-      ctx.textAlign = 'left';
-      for (const [text, lx, baseline] of step.lines) ctx.fillText(text, lx, baseline);
-    } else if (step.kind === 'picture' && p.ready && step.source) {
-      // A part of the picture, mirrored about the box's middle.
-      const iw = p.image.naturalWidth ?? p.image.width,
-        ih = p.image.naturalHeight ?? p.image.height;
-      const [fx, fy, fw, fh] = step.source;
-      const [flipX, flipY] = step.flip;
-      ctx.save();
-      ctx.translate(x + (flipX ? w : 0), y + (flipY ? h : 0));
-      ctx.scale(flipX ? -1 : 1, flipY ? -1 : 1);
-      ctx.drawImage(p.image, fx * iw, fy * ih, Math.max(1, fw * iw), Math.max(1, fh * ih), 0, 0, w, h);
-      ctx.restore();
-    } else if (step.kind === 'picture' && p.ready) {
-      ctx.drawImage(p.image, x, y, w, h);
-    } else if (step.kind === 'art' && p.ready) {
-      const art = tintedArt(step.resource, p.image, step.tint);
-      const artW = art.width,
-        artH = art.height;
-      if (!step.slice) {
-        ctx.drawImage(art, x, y, w, h);
-      } else {
-        const [cut, d] = step.slice;
-        const sx = [0, cut, artW - cut, artW],
-          sy = [0, cut, artH - cut, artH];
-        const dx = [x, Math.round(x + d), Math.round(x + w - d), x + w];
-        const dy = [y, Math.round(y + d), Math.round(y + h - d), y + h];
-        for (let j = 0; j < 3; j++)
-          for (let i = 0; i < 3; i++) {
-            const sw = sx[i + 1] - sx[i],
-              sh = sy[j + 1] - sy[j],
-              dw = dx[i + 1] - dx[i],
-              dh = dy[j + 1] - dy[j];
-            if (sw > 0 && sh > 0 && dw > 0 && dh > 0) ctx.drawImage(art, sx[i], sy[j], sw, sh, dx[i], dy[j], dw, dh);
-          }
+    ctx.fillStyle = css(frame.bars);
+    ctx.fillRect(...whole);
+    // Backgrounds reach the whole screen (step.bleeds); everything else is
+    // clipped to the canvas.
+    let clipped = false;
+    frame.steps.forEach((step, i) => {
+      if (area !== 'all' && !overlaps(boxes[i], whole)) return;
+      if (!step.bleeds !== clipped) {
+        if (clipped) ctx.restore();
+        clipped = !step.bleeds;
+        if (clipped) {
+          ctx.save();
+          ctx.beginPath();
+          ctx.rect(vx, vy, vw, vh);
+          ctx.clip();
+        }
       }
-    } else {
-      // A flat rectangle, a shape with no art, or a picture's stand-in.
-      ctx.fillStyle = css(step.tint);
-      ctx.fillRect(x, y, w, h);
-    }
+      drawStep(step);
+    });
+    if (clipped) ctx.restore();
+    ctx.restore();
+    const painting = new Map();
+    keys.forEach((k, i) => {
+      const e = painting.get(k);
+      if (e) e.count += 1;
+      else painting.set(k, { box: boxes[i], count: 1 });
+    });
+    painted = { width: canvas.width, height: canvas.height, head, keys: painting };
+    lastArea = area;
   }
-  if (clipped) ctx.restore();
   measured.frameDrawn(frame);
 }
+
+// The canvas's pixels may go (a context lost in the background): drawn whole next time.
+function drawWhole() {
+  painted = null;
+  game._surati_repaint();
+  wake();
+}
+canvas.addEventListener('contextrestored', drawWhole);
 
 // A frame is drawn once the pictures it shows have arrived, so nothing
 // flashes in as a flat rectangle; the next level's picture is fetched ahead.
@@ -340,33 +466,99 @@ function draw(json) {
 
 // ---- Sound ----------------------------------------------------------------------------------
 
+// Browsers start sound only from a touch. The audio context is made after the
+// first frame, in an idle moment (making it starts the browser's audio
+// service, which takes tens of milliseconds), and the clips are synthesised
+// one per idle moment after it; a touch only resumes the context. Between
+// sounds it is suspended, since a running one keeps the audio service busy.
+const CLIP_RATE = 48000;
+const QUIET_MS = 1500; // silence before the context is suspended
 let audio = null;
-const buffers = new Map();
+const clips = new Map(); // name -> samples at CLIP_RATE (null: the game has none)
+const buffers = new Map(); // name -> AudioBuffer
+let sounding = 0;
+let quiet = 0;
 
-// Browsers start sound only from a touch: the first one makes the clips.
-function startAudio() {
-  if (audio || !window.AudioContext) return;
-  audio = new AudioContext();
+function synthesise(name) {
   const count = game._malloc(4);
-  for (const name of game.UTF8ToString(game._surati_clips()).split('\n').filter(Boolean)) {
-    const at = game.ccall('surati_clip', 'number', ['string', 'number', 'number'], [name, audio.sampleRate, count]);
-    const n = game.getValue(count, 'i32');
-    if (!n) continue;
-    const buffer = audio.createBuffer(1, n, audio.sampleRate);
-    buffer.copyToChannel(game.HEAPF32.subarray(at >> 2, (at >> 2) + n), 0);
-    buffers.set(name, buffer);
-  }
+  const at = game.ccall('surati_clip', 'number', ['string', 'number', 'number'], [name, CLIP_RATE, count]);
+  const n = game.getValue(count, 'i32');
   game._free(count);
+  const samples = n ? game.HEAPF32.slice(at >> 2, (at >> 2) + n) : null;
+  clips.set(name, samples);
+  return samples;
+}
+
+function synthesiseLater() {
+  const names = game.UTF8ToString(game._surati_clips()).split('\n').filter(Boolean);
+  const idle = window.requestIdleCallback ?? ((f) => setTimeout(f, 50));
+  const next = () => {
+    if (!audio) makeAudio();
+    const name = names.find((n) => !clips.has(n));
+    if (name === undefined) return;
+    synthesise(name);
+    idle(next, { timeout: 2000 });
+  };
+  idle(next, { timeout: 2000 });
+}
+
+let noAudio = !window.AudioContext;
+let audioRan = false;
+function makeAudio() {
+  if (noAudio) return;
+  try {
+    audio = new AudioContext();
+    audio.addEventListener('statechange', () => (audioRan ||= audio.state === 'running'));
+  } catch (e) {
+    // Refused (too many contexts, no device): play on in silence.
+    console.warn('surati: no sound:', e);
+    noAudio = true;
+    return;
+  }
+  // Some browsers let it run before any touch.
+  if (audio.state === 'running') rest();
+}
+
+function startAudio() {
+  if (!audio) makeAudio();
+  if (audio?.state === 'suspended') {
+    // Inside the touch, where every browser lets it start; rest() suspends
+    // it again if the touch makes no sound.
+    audio.resume();
+    rest();
+  }
+}
+
+// Suspends the context once nothing has sounded for a while.
+function rest() {
+  clearTimeout(quiet);
+  quiet = setTimeout(() => {
+    if (!sounding && audio.state === 'running') audio.suspend();
+  }, QUIET_MS);
 }
 
 function play(name) {
-  const buffer = buffers.get(name);
-  if (!audio || !buffer) return;
+  if (!audio) return;
+  let buffer = buffers.get(name);
+  if (!buffer) {
+    // A clip wanted before its idle moment is made at once.
+    const samples = clips.has(name) ? clips.get(name) : synthesise(name);
+    if (!samples) return;
+    buffer = audio.createBuffer(1, samples.length, CLIP_RATE);
+    buffer.copyToChannel(samples, 0);
+    buffers.set(name, buffer);
+  }
   measured.played.push(name);
+  clearTimeout(quiet);
   if (audio.state === 'suspended') audio.resume();
   const source = audio.createBufferSource();
   source.buffer = buffer;
   source.connect(audio.destination);
+  sounding += 1;
+  source.onended = () => {
+    sounding -= 1;
+    if (!sounding) rest();
+  };
   source.start();
 }
 
@@ -385,6 +577,16 @@ function wake() {
 
 function tick(now, fromAnimationFrame = true) {
   scheduled = false;
+  // Until the first frame is on the canvas, the next one waits for its
+  // pictures: the main thread stays free to take them from the decoder.
+  if (!measured.framesDrawn && drawing) {
+    scheduled = true;
+    drawing.then(() => {
+      scheduled = false;
+      wake();
+    });
+    return;
+  }
   measured.inAnimationFrame = fromAnimationFrame;
   const seconds = last ? (now - last) / 1000 : 1 / 60;
   const began = performance.now();
@@ -417,7 +619,9 @@ function resize() {
 function pointer(down, e) {
   if (!e.isPrimary || (e.pointerType === 'mouse' && e.button !== 0)) return;
   e.preventDefault();
-  if (down) startAudio();
+  // Some browsers let sound start only at a touch's end: until it has run
+  // once, the release asks too.
+  if (down || !audioRan) startAudio();
   const r = canvas.getBoundingClientRect();
   const px = ((e.clientX - r.left) * canvas.width) / r.width;
   const py = ((e.clientY - r.top) * canvas.height) / r.height;
@@ -572,8 +776,11 @@ async function start() {
     throw e;
   }
   listen();
-  // The first frame at once, not an animation frame later.
-  if (!scripted) tick(performance.now(), false);
+  // The first frame at once, not an animation frame later; the sounds after it.
+  if (!scripted) {
+    tick(performance.now(), false);
+    synthesiseLater();
+  }
   keepOffline();
 }
 
@@ -590,6 +797,10 @@ window.surati = {
   framesDrawn: () => measured.framesDrawn,
   firstPictures: () => measured.firstPictures.slice(),
   picturesHeld: () => [...pictures.keys()],
+  // The part of the canvas the last frame drew ('all', or x, y, w, h), and a
+  // way to have the next one drawn whole.
+  drawnArea: () => lastArea,
+  drawWhole,
   tickTimes: () => measured.tickTimes.slice(),
   played: () => measured.played.slice(),
   audioState: () => audio?.state ?? 'none',
