@@ -144,7 +144,7 @@ void Motion::lookUpdate() {
 bool Motion::animating() const {
     return !glides_.empty() || !flights_.empty() || !pops_.empty() || !pieces_.empty() ||
            shakeStart_ >= 0 || goldStart_ >= 0 || countStart_ >= 0 || advanceStart_ >= 0 ||
-           arriveStart_ >= 0 || (pointer_.visible() && !pointerResting_) || bridge_.shown();
+           arriveStart_ >= 0 || bridge_.shown();
 }
 
 float Motion::nextRandom() {
@@ -818,7 +818,6 @@ void Motion::playPointer(double now) {
         !gc->Vandak2.empty() && !GameController::tar.empty();
     if (!showing) {
         if (pointer_) pointer_.hide();
-        pointerResting_ = false;
         if (pointerStart_ >= 0 && !pointerDone_) pointerStart_ = -1;
         return;
     }
@@ -827,8 +826,10 @@ void Motion::playPointer(double now) {
     }
     if (pointerStart_ < 0) pointerStart_ = now;
     pointer_.show();
-    // Once over a cell and once over the tile, then still on the cell: a
-    // screen at rest draws no frames.
+    // Once over a cell and once over the tile, then on the cell until the
+    // first touch. It holds still in each place and keeps no frames coming:
+    // it moves on with the frames the game draws anyway, so a screen at rest
+    // stays at rest.
     const double t = now - pointerStart_;
     const bool onTile = t >= kPointerStep && t < 2 * kPointerStep;
     const auto first = static_cast<std::size_t>(GameController::tar[0]);
@@ -837,17 +838,6 @@ void Motion::playPointer(double now) {
                             : gc->Vandak2[gc->Vandak2.size() > 12 ? 12 : 0];
     // The fingertip on the target's middle.
     pointer_.setWorldPosition(centre(target) + Vec2{10.f, -64.f});
-    if (t >= 2 * kPointerStep) {
-        pointer_.setDrawScale(1.f);
-        pointer_.setDrawAlpha(1.f);
-        pointerResting_ = true;
-        return;
-    }
-    // Each step fades in, taps twice and fades out.
-    const double beat = std::fmod(t, kPointerStep) / kPointerStep;
-    const double press = std::max(0.0, std::sin(beat * kTurn * 2));
-    pointer_.setDrawScale(1.f - 0.12f * static_cast<float>(press));
-    pointer_.setDrawAlpha(static_cast<float>(smooth(0, 0.15, beat) * (1 - smooth(0.85, 1, beat))));
 }
 
 }  // namespace surati

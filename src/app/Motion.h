@@ -177,7 +177,6 @@ class Motion : public platform::Component {
     platform::Node pressed_;
     bool pointerDone_ = false;
     double pointerStart_ = -1;
-    bool pointerResting_ = false;
     bool reduced_ = false;  // the device's reduced-motion setting, this frame
     std::uint32_t random_ = 0x9e3779b9u;
 };
