@@ -26,7 +26,7 @@ target_compile_options(surati_web PRIVATE -Wno-deprecated-experimental-coroutine
 target_link_options(surati_web PRIVATE
     -sMODULARIZE=1 -sEXPORT_NAME=createSurati -sENVIRONMENT=web
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
-    -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,getValue
+    -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,getValue,stringToUTF8,lengthBytesUTF8
     -sEXPORTED_FUNCTIONS=_malloc,_free)
 # The toolchain's optimiser runs under this machine's node, which finds
 # Debian's node modules only when told where they are.
@@ -37,7 +37,7 @@ set_property(TARGET surati_web PROPERTY RULE_LAUNCH_LINK
 # the icons, the manifest and the service worker with its versioned cache.
 set(SURATI_WEB_OUT ${CMAKE_CURRENT_SOURCE_DIR}/build/web)
 file(GLOB SURATI_PAGE_FILES CONFIGURE_DEPENDS src/app/web/*.js src/app/web/*.html
-    src/app/web/*.webmanifest src/app/web/*.css assets/art/icon.svg)
+    src/app/web/*.webmanifest src/app/web/*.css assets/art/icon.svg docs/screenshots/board.png)
 add_custom_target(web_page ALL
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tools/make-web $<TARGET_FILE_DIR:surati_web> ${SURATI_WEB_OUT}
     DEPENDS surati_web ${SURATI_PAGE_FILES} ${CMAKE_CURRENT_SOURCE_DIR}/tools/make-web

@@ -18,6 +18,15 @@ class AdsEndToEnd : public ::testing::Test {
         std::filesystem::remove_all(dir / "data");
         return runScript(script, dir / "data", args);
     }
+    // The taps that spell level 1's answer, as this seed deals it.
+    std::string spellTheAnswer() {
+        ScriptRun deal = run("frames 1\ndump -\n");
+        std::string spell;
+        if (deal.snapshots.size() != 1u) return spell;
+        for (int t : deal.snapshots[0]["game"]["tar"])
+            spell += "tap SymbolObj" + std::to_string(t) + "\n";
+        return spell;
+    }
     std::filesystem::path dir;
 };
 
@@ -115,11 +124,8 @@ TEST_F(AdsEndToEnd, WithoutAVideoTheNoticeSaysWhy) {
 
 // A solved level: the double prize from the second service, then the advance pays 20.
 TEST_F(AdsEndToEnd, TheDoublePrizeRaisesTheLevelsPaymentToTwenty) {
-    ScriptRun deal = run("frames 1\ndump -\n");
-    ASSERT_EQ(deal.snapshots.size(), 1u) << deal.err;
-    std::string spell;
-    for (int t : deal.snapshots[0]["game"]["tar"])
-        spell += "tap SymbolObj" + std::to_string(t) + "\n";
+    const std::string spell = spellTheAnswer();
+    ASSERT_FALSE(spell.empty());
 
     ScriptRun r = run("ads second fill\nframes 1\nclick Play\nwait 1.5\n" + spell +
                       "wait 1\ndump -\n"
@@ -146,6 +152,43 @@ TEST_F(AdsEndToEnd, TheDoublePrizeRaisesTheLevelsPaymentToTwenty) {
     EXPECT_EQ(s[3]["prefs"]["Almaz"], almaz + 20);
     EXPECT_EQ(s[3]["prefs"]["NumberQ"], 1);
     EXPECT_EQ(s[3]["ads"]["second"]["shows"], 1);
+}
+
+// A solved level, the menu, Play: the bottom banner comes up with the success
+// banner still in, and the advance button stays whole above it, for a tap at
+// its centre as for `click NextTeam`.
+TEST_F(AdsEndToEnd, TheBottomBannerLeavesTheAdvanceButtonWhole) {
+    const std::string spell = spellTheAnswer();
+    ASSERT_FALSE(spell.empty());
+    const std::string solvedAndBack = "network on\nframes 1\nclick Play\nwait 1.5\n" + spell +
+                                      "wait 1\nclick BackToMenu\nwait 1\n";
+
+    const std::string args = "--seed 4 --first-ads fill";
+    ScriptRun look = run(solvedAndBack + "click Play\nwait 1.5\ndump -\n", args);
+    ASSERT_EQ(look.status, 0) << look.err;
+    ASSERT_EQ(look.snapshots.size(), 1u);
+    const json& snap = look.snapshots[0];
+    ASSERT_TRUE(snap["game"]["win"]);
+    const json* banner = object(snap, "AdBanner");
+    const json* next = object(snap, "NextButton");
+    ASSERT_TRUE(banner && next);
+    ASSERT_TRUE((*banner)["visible"]) << "Play shows the banner";
+    ASSERT_TRUE((*next)["visible"]);
+    const double nextBottom = (*next)["cy"].get<double>() - (*next)["h"].get<double>() / 2;
+    const double bannerTop = (*banner)["cy"].get<double>() + (*banner)["h"].get<double>() / 2;
+    EXPECT_GE(nextBottom, bannerTop) << "the advance button reaches under the banner";
+
+    const std::string tapCentre = "tap " + std::to_string((*next)["cx"].get<double>()) + " " +
+                                  std::to_string((*next)["cy"].get<double>()) + "\n";
+    for (const std::string& press : {std::string("click NextTeam\n"), tapCentre}) {
+        SCOPED_TRACE(press);
+        ScriptRun r =
+            run(solvedAndBack + "click Play\nwait 1.5\n" + press + "wait 2\ndump -\n", args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(r.snapshots.size(), 1u);
+        EXPECT_EQ(r.snapshots[0]["prefs"]["NumberQ"], 1) << "the press advanced";
+        EXPECT_FALSE(r.snapshots[0]["game"]["win"]);
+    }
 }
 
 TEST_F(AdsEndToEnd, LoadsTakeTheLatencyAndFollowTheFillSettings) {

@@ -151,6 +151,19 @@ TEST(BadInput, StoredValuesOutOfRangeOrOfTheWrongType) {
          "108",
          5,
          "NumberQ"},
+        // The level it falls back to starts clean: no cell open, 5 openings.
+        {"level as text, with cells open",
+         {text("NumberQ", "7"), num("Almaz", 500), num("ClickVandak", 3), num("Kletka2", 0),
+          num("Kletka9", 0)},
+         {{"NumberQ", absent},
+          {"Almaz", 500},
+          {"ClickVandak", 5},
+          {"Kletka2", absent},
+          {"Kletka9", absent}},
+         "Lv. 1",
+         "500",
+         5,
+         "NumberQ"},
         {"level as a real 4.5",
          {real("NumberQ", 4.5), num("Almaz", 108)},
          {{"NumberQ", absent}, {"Almaz", 108}},
@@ -179,6 +192,28 @@ TEST(BadInput, StoredValuesOutOfRangeOrOfTheWrongType) {
          "108",
          5,
          "NumberQ"},
+        // Text that is no UTF-8 is damaged as a blob would be.
+        {"level as text that is no UTF-8",
+         {text("NumberQ", "\xc3("), num("Almaz", 108)},
+         {{"NumberQ", absent}, {"Almaz", 108}},
+         "Lv. 1",
+         "108",
+         5,
+         "NumberQ"},
+        {"a value that is no UTF-8",
+         {num("NumberQ", 5), text("Note", "\xc3(")},
+         {{"Note", absent}},
+         "Lv. 6",
+         "0",
+         5,
+         ""},
+        {"a key that is no UTF-8",
+         {num("NumberQ", 5), text("\xff", "x")},
+         {{"\xff", absent}},
+         "Lv. 6",
+         "0",
+         5,
+         ""},
         {"negative balance",
          {num("NumberQ", 5), num("Almaz", -5)},
          {{"Almaz", 0}},
@@ -314,6 +349,15 @@ TEST(BadInput, StoredValuesOutOfRangeOrOfTheWrongType) {
             EXPECT_EQ((*cell)["image"]["alpha"], 0) << key << " is open: transparent";
             EXPECT_FALSE((*cell)["hit"]["enabled"]) << key << " is open: untappable";
         }
+        // What this start made of the store holds on the next: a damaged level
+        // index is never a first run, on any start.
+        ScriptRun again = runScript("frames 3\ndump -\n", data.path);
+        ASSERT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(again.err, "") << "said once, on the first start";
+        ASSERT_EQ(again.snapshots.size(), 1u);
+        EXPECT_EQ(again.snapshots[0]["prefs"], prefs) << "the second start changed the store";
+        EXPECT_EQ(textOf(again.snapshots[0], "NumberQ"), c.level);
+        EXPECT_EQ(textOf(again.snapshots[0], "ScoreText"), c.balance);
     }
 }
 
@@ -368,6 +412,14 @@ TEST(BadInput, LargestBalanceStaysPutThroughAPaidLevel) {
     EXPECT_EQ(game.finish(), 0);
 }
 
+// An SQLite file made by another program, with these statements.
+void foreignStore(const Folder& data, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(data.store().c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
 TEST(BadInput, DamagedStoreFileIsSetAsideWholeAndANewGameStarts) {
     std::mt19937 rng(7);
     std::string noise(4096, '\0');
@@ -396,6 +448,33 @@ TEST(BadInput, DamagedStoreFileIsSetAsideWholeAndANewGameStarts) {
              sqlite3_close(db);
          },
          true},
+        // Not this game's store, however like it: never taken over.
+        {"another program's database",
+         [](const Folder& d) {
+             foreignStore(d, "CREATE TABLE notes (x); INSERT INTO notes VALUES (1)");
+         },
+         true, "is not this game's store"},
+        {"another program's table named prefs, of our columns",
+         [](const Folder& d) {
+             foreignStore(d,
+                          "CREATE TABLE prefs (key TEXT PRIMARY KEY, value);"
+                          "INSERT INTO prefs VALUES ('NumberQ', 5), ('Almaz', 7)");
+         },
+         true, "is not this game's store"},
+        {"a table prefs keyed by an integer",
+         [](const Folder& d) {
+             foreignStore(d,
+                          "CREATE TABLE prefs (key INTEGER PRIMARY KEY, value);"
+                          "PRAGMA user_version = 1");
+         },
+         true, "is not this game's store"},
+        {"our table beside another program's",
+         [](const Folder& d) {
+             foreignStore(d,
+                          "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;"
+                          "CREATE TABLE theirs (x); PRAGMA user_version = 1");
+         },
+         true, "is not this game's store"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -419,6 +498,7 @@ TEST(BadInput, DamagedStoreFileIsSetAsideWholeAndANewGameStarts) {
         if (c.setAside) {
             EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
             EXPECT_NE(run.err.find("moved it to"), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
             ASSERT_EQ(aside.size(), 1u);
             if (!before.empty()) {
                 std::stringstream s;
@@ -430,8 +510,12 @@ TEST(BadInput, DamagedStoreFileIsSetAsideWholeAndANewGameStarts) {
             EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
             EXPECT_TRUE(aside.empty());
         }
-        // The new store is whole and keeps what the new game saved.
-        EXPECT_EQ(runScript("dump -\n", data.path).snapshots.at(0)["prefs"]["Almaz"], 100);
+        // The new store is whole, keeps what the new game saved and nothing else.
+        const ScriptRun again = runScript("dump -\n", data.path);
+        EXPECT_EQ(again.err, "");
+        const json stored = again.snapshots.at(0)["prefs"];
+        EXPECT_EQ(stored["Almaz"], 100);
+        EXPECT_FALSE(stored.contains("NumberQ")) << stored;
     }
 }
 
@@ -473,6 +557,14 @@ TEST(BadInput, MalformedScriptLinesStopCleanlyAndKeepWhatCameBefore) {
         {"tap NoSuchThing", "no object named 'NoSuchThing'"},
         {"tap \x1b]0;owned\x07\x1b[2J", "no object named '\\x1b]0;owned\\x07\\x1b[2J'"},
         {"tap ბროწეული's", "no object named 'ბროწეული\\'s'"},
+        // The 8-bit CSI (U+009B), another C1 control, and bytes that are no UTF-8.
+        {"tap \xc2\x9b"
+         "2J\xc2\x85",
+         "no object named '\\u009b2J\\u0085'"},
+        {"tap a\xff"
+         "b\xc3(\xe1\x83",
+         "no object named 'a\\xffb\\xc3(\\xe1\\x83'"},
+        {"tap \xed\xa0\x80\xc0\xaf", "no object named '\\xed\\xa0\\x80\\xc0\\xaf'"},
         {"click NoSuchOperation", "no shown button is bound to 'NoSuchOperation'"},
         {"back now", "back takes nothing"},
         {"dump", "dump takes a file or -"},

@@ -59,7 +59,9 @@ TEST(DocumentPrefs, DamagedValuesAreToldKeptAndSetAside) {
     EXPECT_EQ(s.last()["Almaz"], json(1e30));
     EXPECT_TRUE(s.last()["ClickVandak"].is_null());
 
+    EXPECT_FALSE(p.wasSetAside("Almaz"));
     p.setAside("Almaz");
+    EXPECT_TRUE(p.wasSetAside("Almaz"));
     EXPECT_EQ(p.damaged("Almaz"), "");
     EXPECT_FALSE(s.last().contains("Almaz"));
     EXPECT_EQ(s.last()[std::string(DocumentPrefs::kSetAside)]["Almaz"], json(1e30));
@@ -71,6 +73,9 @@ TEST(DocumentPrefs, DamagedValuesAreToldKeptAndSetAside) {
     DocumentPrefs again(s.writes.back(), s.writer());
     EXPECT_FALSE(again.has(std::string(DocumentPrefs::kSetAside)));
     EXPECT_EQ(again.getInt("NumberQ"), 8);
+    EXPECT_TRUE(again.wasSetAside("Almaz"))
+        << "the game's rules on a damaged value hold on every start";
+    EXPECT_FALSE(again.wasSetAside("NumberQ"));
     again.setInt("NumberQ", 9);
     EXPECT_EQ(s.last()[std::string(DocumentPrefs::kSetAside)]["Almaz"], json(1e30));
 }
@@ -85,6 +90,25 @@ TEST(DocumentPrefs, ADocumentThatIsNoObjectIsDamagedAndReadsEmpty) {
     Storage s;
     DocumentPrefs none("", s.writer());
     EXPECT_FALSE(none.unreadable());
+}
+
+// Copying or writing a value nested thousands deep runs the browser's call
+// stack out; the store keeps to the depth it can hold and no deeper.
+TEST(DocumentPrefs, ADocumentNestedDeeperThanItsLimitIsDamaged) {
+    auto nested = [](int depth) {
+        return R"({"NumberQ": 4, "Deep": )" + std::string(depth, '[') + std::string(depth, ']') +
+               "}";
+    };
+    Storage s;
+    DocumentPrefs deep(nested(5000), s.writer());
+    EXPECT_TRUE(deep.unreadable());
+    EXPECT_TRUE(deep.all().empty());
+    DocumentPrefs edge(nested(DocumentPrefs::kMaxDepth), s.writer());
+    EXPECT_FALSE(edge.unreadable());
+    EXPECT_EQ(edge.getInt("NumberQ"), 4);
+    EXPECT_EQ(edge.damaged("Deep"), "a list");
+    DocumentPrefs over(nested(DocumentPrefs::kMaxDepth + 1), s.writer());
+    EXPECT_TRUE(over.unreadable());
 }
 
 TEST(DocumentPrefs, TheKeysOfOneStepLandInOneWriteAtItsOutermostEnd) {
@@ -130,6 +154,20 @@ TEST(DocumentPrefs, ARefusedWritePlaysOnFromMemoryAndTheNextWritesEverything) {
     p.setInt("Almaz", 102);
     EXPECT_TRUE(p.saved());
     EXPECT_EQ(s.last(), json({{"Almaz", 102}, {"NumberQ", 1}}));
+}
+
+// Storage that answers later tells of a lost write after the step returned.
+TEST(DocumentPrefs, AWriteLostAfterItWasTakenIsWrittenAgainAtTheNextStep) {
+    Storage s;
+    DocumentPrefs p("", s.writer());
+    p.setInt("NumberQ", 2);
+    ASSERT_EQ(s.writes.size(), 1u);
+    p.unsaved();
+    EXPECT_FALSE(p.saved());
+    { platform::PrefsStep step(p); }
+    ASSERT_EQ(s.writes.size(), 2u);
+    EXPECT_EQ(s.last(), json({{"NumberQ", 2}}));
+    EXPECT_TRUE(p.saved());
 }
 
 TEST(DocumentPrefs, TextThatIsNotUtf8IsStoredReadably) {

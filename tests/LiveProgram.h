@@ -58,8 +58,8 @@ class Live {
         std::filesystem::remove_all(err_.parent_path());
     }
 
-    // Sends a line and returns what it printed before its "ok"; empty optional
-    // when the program ended first.
+    // Sends a line and returns what it printed before its "ok" (or "pending",
+    // see stored()); empty optional when the program ended first.
     std::optional<std::string> run(const std::string& line) {
         const std::string text = line + "\n";
         if (::write(toGame_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
@@ -77,7 +77,11 @@ class Live {
             }
             std::string got = buffer_.substr(0, nl);
             buffer_.erase(0, nl + 1);
-            if (got == "ok " + std::to_string(sent_)) return printed;
+            const std::string number = std::to_string(sent_);
+            if (got == "ok " + number || got == "pending " + number) {
+                stored_ = got.starts_with("ok");
+                return printed;
+            }
             printed += got;
         }
     }
@@ -101,6 +105,8 @@ class Live {
         ::close(toGame_);
         ::close(fromGame_);
     }
+    // The last line run was acknowledged "ok": its changes are stored.
+    bool stored() const { return stored_; }
     std::string err() const {
         std::stringstream s;
         s << std::ifstream(err_).rdbuf();
@@ -111,6 +117,7 @@ class Live {
     pid_t pid_ = -1;
     int toGame_ = -1, fromGame_ = -1;
     std::size_t sent_ = 0;
+    bool stored_ = false;
     std::string buffer_;
     std::filesystem::path err_;
 };

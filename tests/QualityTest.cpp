@@ -183,10 +183,10 @@ TEST(WholeProgramStore, DatabaseLockedDuringPlayIsSaidOnceAndCaughtUpAfter) {
     ASSERT_EQ(sqlite3_open((data.path / "prefs.sqlite3").c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(game.run(tapSound));
-    ASSERT_TRUE(game.run("frames 60"));
-    ASSERT_TRUE(game.run(tapSound));
-    ASSERT_TRUE(game.run(tapSound));
+    for (const std::string& line : {tapSound, std::string("frames 60"), tapSound, tapSound}) {
+        ASSERT_TRUE(game.run(line));
+        EXPECT_FALSE(game.stored()) << line << ": acknowledged as stored while the store is locked";
+    }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2))
         << "a locked store must not stall play";
     EXPECT_EQ(game.dump()["prefs"]["Music"], "No") << "play goes on from memory";
@@ -198,7 +198,9 @@ TEST(WholeProgramStore, DatabaseLockedDuringPlayIsSaidOnceAndCaughtUpAfter) {
 
     // The next change carries every change held in memory.
     ASSERT_TRUE(game.run(tapSound));
+    EXPECT_TRUE(game.stored());
     ASSERT_TRUE(game.run(tapSound));
+    EXPECT_TRUE(game.stored());
     EXPECT_EQ(readStore(data.path).values["Music"], "No");
     EXPECT_EQ(countLines(game.err()), 2u) << game.err();
     EXPECT_NE(game.err().find("works again"), std::string::npos) << game.err();

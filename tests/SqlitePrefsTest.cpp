@@ -232,6 +232,39 @@ void withoutRoot(const fs::path& dir, const std::function<void()>& body) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "see the child's failures above";
 }
 
+// Forks a child that opens the store in `dir` and calls `writeOne` for i = 1,
+// 2, ..., reporting each i once it has returned; kills it with SIGKILL once
+// `wanted` were reported and `delay` has passed, and sets `last` to the last
+// i reported. The kill lands anywhere: between writes or inside one.
+void killWhileWriting(const TempDir& dir, int wanted, std::chrono::microseconds delay,
+                      const std::function<void(SqlitePrefs&, int)>& writeOne, int& last) {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        std::ostringstream log;
+        auto store = SqlitePrefs::open(dir.path, log);
+        if (!store->durable()) ::_exit(2);
+        for (int i = 1;; ++i) {
+            writeOne(*store, i);
+            if (::write(pipeFds[1], &i, sizeof i) != sizeof i) ::_exit(3);
+        }
+    }
+    ::close(pipeFds[1]);
+    last = 0;
+    for (int got; last < wanted && ::read(pipeFds[0], &got, sizeof got) == sizeof got;) last = got;
+    std::this_thread::sleep_for(delay);
+    ::kill(pid, SIGKILL);
+    for (int got; ::read(pipeFds[0], &got, sizeof got) == sizeof got;) last = got;
+    ::close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    ASSERT_GE(last, wanted);
+}
+
 std::unique_ptr<SqlitePrefs> reopen(const TempDir& dir) {
     std::ostringstream log;
     auto store = SqlitePrefs::open(dir.path, log);
@@ -307,6 +340,9 @@ TEST(SqlitePrefsValues, AbsentKeysAndOtherTypesReadAsEmpty) {
                 [](sqlite3_stmt* s) { sqlite3_bind_blob(s, 2, "\x01\x02", 2, SQLITE_STATIC); });
         raw.put("null", [](sqlite3_stmt* s) { sqlite3_bind_null(s, 2); });
         raw.put("huge", [](sqlite3_stmt* s) { sqlite3_bind_int64(s, 2, 1LL << 40); });
+        raw.put("mangled",
+                [](sqlite3_stmt* s) { sqlite3_bind_text(s, 2, "\xc3(", 2, SQLITE_STATIC); });
+        raw.put("\xff", [](sqlite3_stmt* s) { sqlite3_bind_text(s, 2, "x", 1, SQLITE_STATIC); });
     }
     const struct {
         const char* key;
@@ -314,9 +350,9 @@ TEST(SqlitePrefsValues, AbsentKeysAndOtherTypesReadAsEmpty) {
         const char* asString;
         bool present;
     } cases[] = {
-        {"int", 12, "", true},  {"text", 0, "12", true}, {"real", 0, "", false},
-        {"blob", 0, "", false}, {"null", 0, "", false},  {"huge", 0, "", false},
-        {"none", 0, "", false},
+        {"int", 12, "", true},  {"text", 0, "12", true},   {"real", 0, "", false},
+        {"blob", 0, "", false}, {"null", 0, "", false},    {"huge", 0, "", false},
+        {"none", 0, "", false}, {"mangled", 0, "", false}, {"\xff", 0, "", false},
     };
     {
         auto store = reopen(dir);
@@ -327,6 +363,8 @@ TEST(SqlitePrefsValues, AbsentKeysAndOtherTypesReadAsEmpty) {
             EXPECT_EQ(store->has(c.key), c.present);
         }
         EXPECT_EQ(store->all().size(), 2u);
+        EXPECT_EQ(store->damaged("mangled"), "text that is no UTF-8 '\\xc3('");
+        EXPECT_EQ(store->damaged("\xff"), "a key that is no UTF-8");
         store->setInt("real", 3);  // the game's write replaces a foreign row
     }
     EXPECT_EQ(reopen(dir)->getInt("real"), 3);
@@ -394,32 +432,15 @@ TEST(SqlitePrefsDisk, UnchangedWriteTouchesNoFileAndChangedWriteSyncs) {
 
 TEST(SqlitePrefsDisk, WriteSurvivesSigkillRightAfterItReturns) {
     TempDir dir;
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(pipeFds[0]);
-        std::ostringstream log;
-        auto store = SqlitePrefs::open(dir.path, log);
-        if (!store->durable()) ::_exit(2);
-        // Report each change only once its setter has returned.
-        for (int i = 1;; ++i) {
-            store->setInt("openings", i);
-            store->setString("word", std::to_string(i));
-            if (::write(pipeFds[1], &i, sizeof i) != sizeof i) ::_exit(3);
-        }
-    }
-    ::close(pipeFds[1]);
     int last = 0;
-    for (int got; last < 100 && ::read(pipeFds[0], &got, sizeof got) == sizeof got;) last = got;
-    ::kill(pid, SIGKILL);
-    for (int got; ::read(pipeFds[0], &got, sizeof got) == sizeof got;) last = got;
-    ::close(pipeFds[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
-    ASSERT_GE(last, 100);
+    killWhileWriting(
+        dir, 100, {},
+        [](SqlitePrefs& store, int i) {
+            store.setInt("openings", i);
+            store.setString("word", std::to_string(i));
+        },
+        last);
+    if (HasFatalFailure()) return;
 
     // The kill may land between a setter returning and the report, never
     // before a returned change is on disk.
@@ -479,36 +500,17 @@ TEST(SqlitePrefsSteps, StepSurvivesSigkillWholeOrNotAtAll) {
     for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE(round);
         TempDir dir;
-        int pipeFds[2];
-        ASSERT_EQ(::pipe(pipeFds), 0);
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(pipeFds[0]);
-            std::ostringstream log;
-            auto store = SqlitePrefs::open(dir.path, log);
-            if (!store->durable()) ::_exit(2);
-            for (int i = 1;; ++i) {
-                {
-                    platform::PrefsStep step(*store);
-                    store->setInt("openings", i);
-                    store->setString("word", std::to_string(i));
-                }
-                if (::write(pipeFds[1], &i, sizeof i) != sizeof i) ::_exit(3);
-            }
-        }
-        ::close(pipeFds[1]);
         const int wanted = 5 + static_cast<int>(rng() % 40);
         int last = 0;
-        for (int got; last < wanted && ::read(pipeFds[0], &got, sizeof got) == sizeof got;)
-            last = got;
-        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 3000));
-        ::kill(pid, SIGKILL);
-        for (int got; ::read(pipeFds[0], &got, sizeof got) == sizeof got;) last = got;
-        ::close(pipeFds[0]);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+        killWhileWriting(
+            dir, wanted, std::chrono::microseconds(rng() % 3000),
+            [](SqlitePrefs& store, int i) {
+                platform::PrefsStep step(store);
+                store.setInt("openings", i);
+                store.setString("word", std::to_string(i));
+            },
+            last);
+        if (HasFatalFailure()) return;
         auto store = reopen(dir);
         const int openings = store->getInt("openings");
         EXPECT_EQ(store->getString("word"), std::to_string(openings)) << "half a step stored";
@@ -731,6 +733,27 @@ TEST(SqlitePrefsRecovery, FileOutOfReachIsNeverSetAsideAndPlayGoesOnFromMemory) 
          "", false, "memory"},
         {"folder is a file", [](const TempDir& d) { writeBytes(d.path / "plain", "x"); }, "plain",
          false, "memory"},
+        // A kill left the last changes in the log, and its index cannot be
+        // made here: the file alone is read.
+        {"read-only folder whose log holds the last changes, with no index",
+         [](const TempDir& d) {
+             makeFilledStore(d);
+             {
+                 RawDb raw(d.file());
+                 sqlite3_db_config(raw.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+                 raw.exec("INSERT INTO prefs VALUES ('late', 1)");
+             }
+             ASSERT_GT(fs::file_size(d.path / "prefs.sqlite3-wal"), 0u);
+             fs::remove(d.path / "prefs.sqlite3-shm");
+             fs::permissions(d.path, fs::perms::owner_read | fs::perms::owner_exec);
+         },
+         "", true, "the last changes, in its log, could not be read"},
+        {"a folder in the log's place",
+         [](const TempDir& d) {
+             makeFilledStore(d);
+             fs::create_directory(d.path / "prefs.sqlite3-wal");
+         },
+         "", true, "the last changes, in its log, could not be read"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -792,39 +815,47 @@ TEST(SqlitePrefsRecovery, ImmutableFileIsPlayedFromAndNeverSetAside) {
 
 // A kill while a damaged store is set aside: the file and its log stay
 // together wherever the kill leaves them, and the next start completes the
-// move. The states are the ones a kill leaves between the steps of the move.
+// move and says where the old store is. The states are the ones a kill leaves
+// between the steps of the move, each with the record the game writes first.
 TEST(SqlitePrefsRecovery, SettingAsideInterruptedByAKillKeepsTheFileWithItsLog) {
     const std::string mainBytes(5000, 'm'), walBytes(3000, 'w');
     const auto damagedStore = [&](const TempDir& d) {
         writeBytes(d.file(), mainBytes);
         writeBytes(d.path / "prefs.sqlite3-wal", walBytes);
+        writeBytes(d.path / "prefs.sqlite3.setting-aside",
+                   "prefs.sqlite3.broken-20260101-000000\nis not a database (file is not a "
+                   "database)\n");
     };
     const auto link = [](const fs::path& from, const fs::path& to) {
         ASSERT_EQ(::link(from.c_str(), to.c_str()), 0) << std::strerror(errno);
+    };
+    const auto named = [&](const TempDir& d) {
+        const fs::path aside = d.path / "prefs.sqlite3.broken-20260101-000000";
+        fs::create_directory(aside);
+        link(d.file(), aside / "prefs.sqlite3");
+        link(d.path / "prefs.sqlite3-wal", aside / "prefs.sqlite3-wal");
     };
     const struct {
         const char* name;
         std::function<void(const TempDir&)> leave;  // after the damaged store is made
     } cases[] = {
+        {"killed once the move was recorded", [](const TempDir&) {}},
         {"killed while linking into the new folder",
          [&](const TempDir& d) {
              fs::create_directory(d.path / "prefs.sqlite3.broken-20260101-000000.partial");
              link(d.file(), d.path / "prefs.sqlite3.broken-20260101-000000.partial/prefs.sqlite3");
          }},
-        {"killed once the folder had its name",
-         [&](const TempDir& d) {
-             const fs::path aside = d.path / "prefs.sqlite3.broken-20260101-000000";
-             fs::create_directory(aside);
-             link(d.file(), aside / "prefs.sqlite3");
-             link(d.path / "prefs.sqlite3-wal", aside / "prefs.sqlite3-wal");
-         }},
+        {"killed once the folder had its name", named},
         {"killed after the log had gone",
          [&](const TempDir& d) {
-             const fs::path aside = d.path / "prefs.sqlite3.broken-20260101-000000";
-             fs::create_directory(aside);
-             link(d.file(), aside / "prefs.sqlite3");
-             link(d.path / "prefs.sqlite3-wal", aside / "prefs.sqlite3-wal");
+             named(d);
              fs::remove(d.path / "prefs.sqlite3-wal");
+         }},
+        {"killed after the move, before its line",
+         [&](const TempDir& d) {
+             named(d);
+             fs::remove(d.path / "prefs.sqlite3-wal");
+             fs::remove(d.file());
          }},
     };
     for (const auto& c : cases) {
@@ -841,10 +872,75 @@ TEST(SqlitePrefsRecovery, SettingAsideInterruptedByAKillKeepsTheFileWithItsLog) 
         ASSERT_EQ(aside.size(), 1u) << "one set, set aside once";
         EXPECT_EQ(readBytes(aside[0] / "prefs.sqlite3"), mainBytes);
         EXPECT_EQ(readBytes(aside[0] / "prefs.sqlite3-wal"), walBytes) << "the log with its file";
+        ASSERT_EQ(lines(log).size(), 1u) << log.str();
+        EXPECT_NE(log.str().find("is not a database"), std::string::npos) << log.str();
+        EXPECT_NE(log.str().find("moved it to " + aside[0].string()), std::string::npos)
+            << log.str();
         for (const auto& e : fs::directory_iterator(dir.path)) {
-            EXPECT_FALSE(e.path().filename().string().ends_with(".partial")) << e.path();
+            const std::string name = e.path().filename().string();
+            EXPECT_FALSE(name.ends_with(".partial") || name.ends_with(".setting-aside")) << name;
         }
         EXPECT_EQ(reopen(dir)->getInt("openings"), 2) << "the new store is the one in use";
+    }
+}
+
+// Only a move this program recorded is finished, and only in a folder it
+// made, holding files linked nowhere else: anything else is left as it is.
+TEST(SqlitePrefsRecovery, SetAsideFoldersNotOurOwnAreLeftAlone) {
+    const std::string folder = "prefs.sqlite3.broken-20260101-000000";
+    const auto record = [&](const TempDir& d) {
+        writeBytes(d.path / "prefs.sqlite3.setting-aside", folder + "\nis damaged\n");
+    };
+    const auto linkAside = [&](const TempDir& d, const fs::path& at) {
+        fs::create_directory(at);
+        ASSERT_EQ(::link(d.file().c_str(), (at / "prefs.sqlite3").c_str()), 0);
+    };
+    const struct {
+        const char* name;
+        std::function<void(const TempDir&)> setUp;  // after a healthy store is made
+        const char* said;                           // "" for nothing
+        bool asRoot = false;                        // needs root to give a folder away
+    } cases[] = {
+        {"a folder named like a set aside, no record",
+         [&](const TempDir& d) { linkAside(d, d.path / folder); }, ""},
+        {"a folder named like a set aside with any suffix, no record",
+         [&](const TempDir& d) { linkAside(d, d.path / "prefs.sqlite3.broken-anything"); }, ""},
+        {"a record naming a folder of another user",
+         [&](const TempDir& d) {
+             record(d);
+             linkAside(d, d.path / folder);
+             ASSERT_EQ(::chown((d.path / folder).c_str(), 65534, 65534), 0);
+         },
+         "is not a folder this game made", true},
+        {"a record naming a folder whose file is linked elsewhere too",
+         [&](const TempDir& d) {
+             record(d);
+             linkAside(d, d.path / folder);
+             ASSERT_EQ(::link(d.file().c_str(), (d.path / "third").c_str()), 0);
+         },
+         "left in place"},
+        {"a record of something else",
+         [&](const TempDir& d) { writeBytes(d.path / "prefs.sqlite3.setting-aside", "../../x\n"); },
+         "is not a record this game made"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.asRoot && ::geteuid() != 0) continue;
+        TempDir dir;
+        makeFilledStore(dir);
+        c.setUp(dir);
+        std::ostringstream log;
+        auto store = SqlitePrefs::open(dir.path, log);
+        EXPECT_TRUE(store->durable()) << log.str();
+        EXPECT_TRUE(store->has("word3")) << "the live store is the one in use: " << log.str();
+        if (*c.said) {
+            ASSERT_EQ(lines(log).size(), 1u) << log.str();
+            EXPECT_NE(log.str().find(c.said), std::string::npos) << log.str();
+        } else {
+            EXPECT_EQ(log.str(), "");
+        }
+        store.reset();
+        EXPECT_TRUE(fs::exists(dir.file())) << "the live store is never deleted";
     }
 }
 
@@ -985,6 +1081,19 @@ TEST(SqlitePrefsFaults, StoreLockedByAnotherProcessDoesNotFreezePlay) {
         EXPECT_EQ(store->pendingChanges(), 2u);
         ASSERT_EQ(lines(log).size(), 1u) << log.str();
         EXPECT_NE(lines(log)[0].find("locked"), std::string::npos) << log.str();
+        // A checkpoint asked for while changes wait (a level advance) is no
+        // reason for every later step to knock on the locked store again.
+        {
+            platform::PrefsStep advance(*store);
+            store->checkpoint();
+        }
+        const auto idle = std::chrono::steady_clock::now();
+        for (int frame = 0; frame < 20; ++frame) {
+            platform::PrefsStep step(*store);
+            store->setString("word", "ცა");
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - idle, std::chrono::milliseconds(500))
+            << "steps that change nothing retried the locked store";
         other.exec("ROLLBACK");
     }
     store->setInt("openings", 3);

@@ -1,8 +1,9 @@
 """Driving the real program over a pipe, for the quality tools.
 
 Standard library only. The program runs headless with `--script - --ack`:
-each line sent gets `ok N` back once it has completed, and `dump -` prints a
-snapshot on one line before its `ok`.
+each line sent gets `ok N` back once it has completed and its changes are
+stored (`pending N` when it has completed but the disk refused some of them),
+and `dump -` prints a snapshot on one line before its acknowledgement.
 """
 
 import json
@@ -31,7 +32,9 @@ class Game:
         self.sel.register(self.proc.stdout, selectors.EVENT_READ)
         self.buf = b""
         self.lines = 0       # lines sent
-        self.acked = 0       # highest line acknowledged
+        self.done = 0        # highest line completed ("ok" or "pending")
+        self.acked = 0       # highest line acknowledged "ok": it and every line before are stored
+        self.pending = 0     # lines acknowledged "pending"
         self.snapshots = {}  # line number -> snapshot printed by that line
         self.last_json = None
 
@@ -52,10 +55,15 @@ class Game:
         while b"\n" in self.buf:
             raw, self.buf = self.buf.split(b"\n", 1)
             text = raw.decode()
-            if text.startswith("ok "):
-                self.acked = int(text[3:])
+            if text.startswith("ok ") or text.startswith("pending "):
+                kind, number = text.split(" ")
+                self.done = int(number)
+                if kind == "ok":
+                    self.acked = self.done
+                else:
+                    self.pending += 1
                 if self.last_json is not None:
-                    self.snapshots[self.acked] = self.last_json
+                    self.snapshots[self.done] = self.last_json
                     self.last_json = None
             elif text.startswith("{"):
                 self.last_json = json.loads(text)
@@ -63,7 +71,7 @@ class Game:
 
     def wait_ack(self, number, timeout=30.0):
         deadline = time.monotonic() + timeout
-        while self.acked < number:
+        while self.done < number:
             left = deadline - time.monotonic()
             if left <= 0:
                 raise GameError(f"no ack for line {number} within {timeout} s")

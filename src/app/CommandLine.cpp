@@ -78,7 +78,8 @@ std::variant<CommandLine, int> parseCommandLine(int argc, const char* const* arg
     cli.add_option("--assets", options.assets, "Folder holding the pictures (Sprites/...)");
     cli.add_flag("--quit-after-first-frame", options.quitAfterFirstFrame,
                  "End as soon as the first frame is drawn (for timing the start-up)");
-    cli.add_flag("--ack", line.ack, "With --script: print \"ok N\" once line N has completed");
+    cli.add_flag("--ack", line.ack, "With --script: print \"ok N\" once line N has completed and is stored "
+                   "(\"pending N\" while the disk refuses its changes)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

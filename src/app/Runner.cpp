@@ -194,7 +194,10 @@ int Runner::run(std::istream& script) {
         const bool ended = program_.device().quitRequested();
         // The game itself asked to end (its exit button): say how it ended.
         if (ended && !w.empty() && w[0] != "quit") out_ << snapshot(program_).dump() << '\n';
-        if (ack_) out_ << "ok " << number << '\n';
+        // "ok" only once the line's changes are stored: a driver that kills the
+        // program may count on every line acknowledged so.
+        if (ack_)
+            out_ << (program_.prefs().pendingChanges() ? "pending " : "ok ") << number << '\n';
         out_.flush();
         if (!out_) {
             err_ << "script line " << number << ": cannot write to standard output\n";

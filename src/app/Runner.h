@@ -37,8 +37,10 @@ class Runner {
 
     // Runs frames until `seconds` of game time have passed.
     void waitSeconds(double seconds);
-    // After each line completes, print "ok N" on the output and flush, so a
-    // driver knows which commands had finished when it stopped the program.
+    // After each line completes, print "ok N" (its changes are stored) or
+    // "pending N" (the store holds some in memory only) and flush, so a driver
+    // knows which commands had finished, and were kept, when it stopped the
+    // program.
     void setAck(bool ack) { ack_ = ack; }
     void tapAt(float x, float y);
     // The back key, held for one frame.

@@ -267,15 +267,17 @@ void buildSuccess(Scene& s, Node bgGame, GameController& gc, const Refs& r) {
     right.setPivot({0.5f, 1.f});  // placed by its top edge
     right.addHit({true, 1080.f, kBannerHeight});
     right.image()->reachesBottom = true;
+    // All of it above the bottom advert banner (150 high), which Play shows
+    // while this banner may still be in: the advance button ends 23 above it.
     gc.PrizeN =
-        label(s, right, "Prize", {-250.f, -130.f}, {300.f, 130.f}, "+2", 88.f, theme::kGold);
+        label(s, right, "Prize", {-250.f, -85.f}, {300.f, 120.f}, "+2", 88.f, theme::kGold);
     gc.PrizeText = gc.PrizeN;
     panelImage(s, gc.PrizeN, "Diamond", {115.f, 0.f}, {72.f, 72.f}, theme::kDiamond, "ui/diamond");
-    gc.PrizeN.addAnimator(effectAnimator(0.5f, pop(0.6f, {{"", {300.f, 130.f}}})));
-    make(s, right, "Double10", {0.f, -130.f}, {300.f, 130.f});
-    gc.DublTen = button(s, right, "DublTen", {250.f, -130.f}, {400.f, 140.f}, "ვიდეო ×10",
+    gc.PrizeN.addAnimator(effectAnimator(0.5f, pop(0.6f, {{"", {300.f, 120.f}}})));
+    make(s, right, "Double10", {0.f, -85.f}, {300.f, 120.f});
+    gc.DublTen = button(s, right, "DublTen", {250.f, -85.f}, {400.f, 120.f}, "ვიდეო ×10",
                         OPERATION(r.gc, DubleTenAds), theme::kButtonGreen, 48.f);
-    button(s, right, "NextButton", {0.f, -340.f}, {560.f, 150.f}, "შემდეგი",
+    button(s, right, "NextButton", {0.f, -235.f}, {560.f, 140.f}, "შემდეგი",
            OPERATION(r.gc, NextTeam), theme::kButtonGold, 60.f);
 }
 

@@ -25,12 +25,14 @@ class StepLog final : public platform::Prefs {
     bool has(std::string_view key) const override { return inner_->has(key); }
     std::map<std::string, platform::PrefValue> all() const override { return inner_->all(); }
     std::string damaged(std::string_view key) const override { return inner_->damaged(key); }
+    bool wasSetAside(std::string_view key) const override { return inner_->wasSetAside(key); }
 
     void setInt(std::string_view key, int value) override;
     void setString(std::string_view key, std::string_view value) override;
     void remove(std::string_view key) override;
     void setAside(std::string_view key) override;
     void checkpoint() override { inner_->checkpoint(); }
+    std::size_t pendingChanges() const override { return inner_->pendingChanges(); }
     void beginStep() override;
     void endStep() override;
 

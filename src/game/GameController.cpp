@@ -100,7 +100,9 @@ void GameController::start() {
     soundSource = engine().scene().findWithTag(soundSourceTag);
     strrandom.assign(alphabet().begin(), alphabet().end());
 
-    const bool levelDamaged = !keepStoredProgressPlayable();
+    // A level index set aside, on this start or an earlier one, was a player's
+    // who is not new: the first-run rule would take their balance.
+    const bool levelDamaged = !keepStoredProgressPlayable() || prefs().wasSetAside(keys::NumberQ);
     // Only an interrupted last advance can leave the index past the word list
     // (or something outside the game wrote it): put it back where play resumes.
     int stored = prefs().getInt(keys::NumberQ);
@@ -127,7 +129,9 @@ void GameController::start() {
 // anything reads them, so that the game never shows or builds on them: a
 // count that is no number, or a negative level index, is set aside (the store
 // keeps it readable and says so) and counts as absent; a negative balance or
-// openings count as 0. Returns false when the level index was set aside.
+// openings count as 0. Returns false when the level index was set aside; the
+// level play falls back to then starts clean, with no cell of the lost level
+// open and 5 openings.
 bool GameController::keepStoredProgressPlayable() {
     const std::map<std::string, platform::PrefValue> stored = prefs().all();
     bool levelKept = true;
@@ -141,6 +145,10 @@ bool GameController::keepStoredProgressPlayable() {
         } else if (value && *value < 0) {
             prefs().setInt(key, 0);
         }
+    }
+    if (!levelKept) {
+        for (int i = 0; i < kCellCount; ++i) prefs().remove(keys::kletka(i));
+        prefs().setInt(keys::ClickVandak, 5);
     }
     return levelKept;
 }

@@ -45,8 +45,15 @@ std::optional<int> asInt(const nlohmann::json& value) {
 
 DocumentPrefs::DocumentPrefs(std::string_view stored, Write write) : write_(std::move(write)) {
     if (stored.empty()) return;
-    nlohmann::json doc = nlohmann::json::parse(stored, nullptr, false);
-    if (!doc.is_object()) {
+    bool tooDeep = false;
+    // The parser itself does not recurse; what is built from its result does.
+    const nlohmann::json::parser_callback_t depth = [&](int level, nlohmann::json::parse_event_t,
+                                                        nlohmann::json&) {
+        if (level > kMaxDepth) tooDeep = true;
+        return !tooDeep;
+    };
+    nlohmann::json doc = nlohmann::json::parse(stored, depth, false);
+    if (tooDeep || !doc.is_object()) {
         unreadable_ = true;
         return;
     }

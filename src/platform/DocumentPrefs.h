@@ -27,8 +27,8 @@ class DocumentPrefs final : public MemoryPrefs {
     // whole number written as a real reads as that int; any other value that
     // is neither a string nor an int (a fraction, a number beyond int, null, a
     // list) reads as absent, and damaged() describes it until the key is
-    // written or set aside. A document that is not a JSON object is
-    // unreadable and reads as empty.
+    // written or set aside. A document that is not a JSON object, or nests
+    // deeper than kMaxDepth, is unreadable and reads as empty.
     DocumentPrefs(std::string_view stored, Write write);
 
     void setInt(std::string_view key, int value) override;
@@ -39,16 +39,25 @@ class DocumentPrefs final : public MemoryPrefs {
     std::string damaged(std::string_view key) const override;
     // Kept in the document apart from the progress, under kSetAside.
     void setAside(std::string_view key) override;
+    bool wasSetAside(std::string_view key) const override {
+        return setAside_.contains(std::string(key));
+    }
 
     // The stored document could not be read.
     bool unreadable() const { return unreadable_; }
     // Every change is in storage.
     bool saved() const { return !dirty_; }
+    // A write that was taken was lost after all (storage that answers
+    // later): the end of the next step writes everything again.
+    void unsaved() { dirty_ = true; }
 
     static std::string encode(const std::map<std::string, PrefValue>& values);
     // The document's entry that holds set-aside values; no key of the game
     // starts with '#'.
     static constexpr std::string_view kSetAside = "#setAside";
+    // No value of the game nests; copying or writing a deeper one would run
+    // the call stack out.
+    static constexpr int kMaxDepth = 64;
 
   private:
     void changed();

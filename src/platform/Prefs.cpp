@@ -33,4 +33,9 @@ void MemoryPrefs::remove(std::string_view key) {
     if (it != values_.end()) values_.erase(it);
 }
 
+void MemoryPrefs::setAside(std::string_view key) {
+    setAsideKeys_.emplace(key);
+    remove(key);
+}
+
 }  // namespace platform

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -41,10 +43,17 @@ class Prefs {
     // as present, and a durable store keeps it readable apart from the
     // progress and says so once.
     virtual void setAside(std::string_view key) { remove(key); }
+    // A value of this key was set aside, on this run or an earlier one: a
+    // durable store knows it from the value it keeps.
+    virtual bool wasSetAside(std::string_view) const { return false; }
     // Asks a durable store to fold its recent commits into its main file once
     // the current step has landed, so that a copy of that file alone is
     // recent; the game asks at each level advance.
     virtual void checkpoint() {}
+    // Changes a durable store holds in memory only, because the disk refused
+    // them (full, locked by another program, a failed sync); they go out with
+    // the next change.
+    virtual std::size_t pendingChanges() const { return 0; }
 };
 
 // Opens a step for the guard's lifetime; guards nest. A null store opens none.
@@ -90,6 +99,11 @@ class MemoryPrefs : public CachedPrefs {
     void setInt(std::string_view key, int value) override;
     void setString(std::string_view key, std::string_view value) override;
     void remove(std::string_view key) override;
+    void setAside(std::string_view key) override;
+    bool wasSetAside(std::string_view key) const override { return setAsideKeys_.contains(key); }
+
+  private:
+    std::set<std::string, std::less<>> setAsideKeys_;
 };
 
 }  // namespace platform

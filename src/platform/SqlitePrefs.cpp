@@ -1,59 +1,20 @@
 #include "platform/SqlitePrefs.h"
 
-#include <fcntl.h>
-#include <pwd.h>
 #include <sqlite3.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <ostream>
-#include <system_error>
-#include <thread>
-#include <vector>
 
+#include "platform/SqliteCodes.h"
 #include "platform/Strings.h"
 
 namespace platform {
 
-namespace fs = std::filesystem;
+using sqlite::errorOf;
+using sqlite::isDamage;
 
 namespace {
-
-constexpr const char* kFileName = "prefs.sqlite3";
-// Bump together with the literal in kCreateSchema.
-constexpr int kSchemaVersion = 1;
-constexpr const char* kCreateSchema =
-    "BEGIN IMMEDIATE;"
-    "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;"
-    "PRAGMA user_version = 1;"
-    "COMMIT;";
-// Long enough to ride out another process's commit, short enough that a
-// stuck lock never stalls a frame noticeably.
-constexpr int kBusyTimeoutMs = 100;
-// At start-up nothing is on screen yet: a lock held for a moment (another
-// program reading the file, a copy of the game that is just ending) is
-// waited out rather than costing the whole run its saving.
-constexpr int kStartBusyTimeoutMs = 2000;
-int lockWaitMs = 2000;
-// SQLite's rollback journal too, in case the file was last used without WAL.
-constexpr const char* kSidecars[] = {"-wal", "-shm", "-journal"};
-
-bool isDamage(int rc) {
-    const int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
-}
-
-std::string errorOf(sqlite3* db, int rc) {
-    return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-}
 
 // Steps a kept statement once and leaves it ready for the next use.
 int run(sqlite3_stmt* stmt, sqlite3* db, std::string& error) {
@@ -62,146 +23,6 @@ int run(sqlite3_stmt* stmt, sqlite3* db, std::string& error) {
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     return rc;
-}
-
-// The single-row answer of a fixed query; rc is the failing code, if any.
-std::optional<std::string> queryText(sqlite3* db, const char* sql, int& rc) {
-    sqlite3_stmt* stmt = nullptr;
-    rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-    std::optional<std::string> out;
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW) {
-            const auto* text = sqlite3_column_text(stmt, 0);
-            out = text ? std::string(reinterpret_cast<const char*>(text),
-                                     static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)))
-                       : std::string();
-            rc = SQLITE_OK;
-        }
-    }
-    sqlite3_finalize(stmt);
-    return out;
-}
-
-// The integrity check may list a problem per page; the first tells enough.
-std::string firstFinding(std::string report) {
-    constexpr std::string_view banner = "*** in database main ***\n";
-    if (report.starts_with(banner)) report.erase(0, banner.size());
-    if (const std::size_t end = report.find('\n'); end != std::string::npos) {
-        report.resize(end);
-        report += " ...";
-    }
-    return report;
-}
-
-std::string timestamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char buf[32];
-    const std::size_t n = std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-    return std::string(buf, n);
-}
-
-fs::path withSuffix(const fs::path& p, const char* suffix) {
-    fs::path out = p;
-    out += suffix;
-    return out;
-}
-
-// Makes a new or renamed entry in the folder survive power loss.
-void syncFolder(const fs::path& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-bool sameFile(const fs::path& a, const fs::path& b) {
-    struct stat sa {
-    }, sb{};
-    return ::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-
-// The files of one store: the database, then its sidecars.
-std::vector<std::string> setNames(const fs::path& file) {
-    std::vector<std::string> names = {file.filename().string()};
-    for (const char* suffix : kSidecars) names.push_back(file.filename().string() + suffix);
-    return names;
-}
-
-// Sets the file and its sidecars aside together, keeping their names, in a
-// new folder <name>.broken-<time>. Each is linked into a folder that is not
-// yet named so, that folder is renamed into place (the moment the set is
-// aside), and only then are the originals unlinked, sidecars first: a kill
-// at any point leaves the whole set where it was or in the folder, and
-// finishSettingAside() completes an interrupted unlinking. Where the file
-// system has no hard links the files are renamed instead. Returns the folder,
-// or sets `error`.
-std::optional<fs::path> moveAside(const fs::path& file, std::string& error) {
-    const fs::path dir = file.parent_path();
-    const std::string base = file.string() + ".broken-" + timestamp();
-    fs::path target = base;
-    std::error_code ec;
-    for (int n = 2;
-         fs::symlink_status(target, ec).type() != fs::file_type::not_found ||
-         fs::symlink_status(withSuffix(target, ".partial"), ec).type() != fs::file_type::not_found;
-         ++n) {
-        target = base + "-" + std::to_string(n);
-    }
-    const fs::path partial = withSuffix(target, ".partial");
-    if (::mkdir(partial.c_str(), 0700) != 0) {
-        error = std::string("cannot make ") + partial.string() + ": " + std::strerror(errno);
-        return std::nullopt;
-    }
-    std::vector<std::string> present;
-    for (const std::string& name : setNames(file)) {
-        const fs::path from = dir / name;
-        if (fs::symlink_status(from, ec).type() == fs::file_type::not_found) continue;
-        const fs::path to = partial / name;
-        if (::link(from.c_str(), to.c_str()) != 0 && ::rename(from.c_str(), to.c_str()) != 0) {
-            error = "cannot move " + from.string() + " (" + std::strerror(errno) + ")";
-            return std::nullopt;
-        }
-        present.push_back(name);
-    }
-    syncFolder(partial);
-    if (::rename(partial.c_str(), target.c_str()) != 0) {
-        error = std::string("cannot name ") + target.string() + ": " + std::strerror(errno);
-        return std::nullopt;
-    }
-    syncFolder(dir);
-    // Sidecars first: a log left without its database would be replayed
-    // into the next one.
-    for (auto it = present.rbegin(); it != present.rend(); ++it) {
-        if (sameFile(dir / *it, target / *it)) ::unlink((dir / *it).c_str());
-    }
-    syncFolder(dir);
-    return target;
-}
-
-// Completes a setting aside that a kill interrupted: a store file that is
-// also in a set-aside folder (the same file, hard-linked) is already safe
-// there, and a folder that never got its name holds only links to files
-// still in place.
-void finishSettingAside(const fs::path& file) {
-    const fs::path dir = file.parent_path();
-    const std::string prefix = file.filename().string() + ".broken-";
-    std::error_code ec;
-    for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
-        const std::string name = e.path().filename().string();
-        if (!name.starts_with(prefix) || !e.is_directory(ec) || e.is_symlink(ec)) continue;
-        const bool partial = name.ends_with(".partial");
-        if (!partial && !sameFile(file, e.path() / file.filename())) continue;
-        const std::vector<std::string> names = setNames(file);
-        for (auto it = names.rbegin(); it != names.rend(); ++it) {
-            if (!sameFile(dir / *it, e.path() / *it)) continue;
-            ::unlink((partial ? e.path() / *it : dir / *it).c_str());
-        }
-        if (partial) ::rmdir(e.path().c_str());
-        syncFolder(dir);
-    }
 }
 
 // What a row holds that the game cannot use, for a message.
@@ -220,330 +41,15 @@ std::string describeValue(sqlite3_stmt* stmt, int column) {
             return "null";
         default: {
             const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-            return "text '" +
-                   excerpt({t, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))}, 20) +
+            const std::string_view text(
+                t, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
+            return (validUtf8(text) ? "text '" : "text that is no UTF-8 '") + excerpt(text, 20) +
                    "'";
         }
     }
 }
 
-// Creates the folder owner-only if it is missing.
-bool ensureFolder(const fs::path& dir, std::string& error) {
-    std::error_code ec;
-    const fs::file_status st = fs::status(dir, ec);
-    if (fs::exists(st)) {
-        if (fs::is_directory(st)) return true;
-        error = "it is not a folder";
-        return false;
-    }
-    if (dir.has_parent_path()) {
-        fs::create_directories(dir.parent_path(), ec);
-        if (ec) {
-            error = ec.message();
-            return false;
-        }
-    }
-    if (::mkdir(dir.c_str(), 0700) != 0) {
-        if (errno == EEXIST && fs::is_directory(dir, ec)) return true;
-        error = std::strerror(errno);
-        return false;
-    }
-    // A strange umask may have taken the owner's own bits.
-    ::chmod(dir.c_str(), 0700);
-    return true;
-}
-
 }  // namespace
-
-fs::path defaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
-        return fs::path(xdg) / "surati";
-    }
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) {
-        if (const passwd* pw = ::getpwuid(::getuid())) home = pw->pw_dir;
-    }
-    if (!home || !*home) return {};
-    return fs::path(home) / ".local" / "share" / "surati";
-}
-
-void SqlitePrefs::setLockWaitForTests(int milliseconds) {
-    lockWaitMs = milliseconds;
-}
-
-std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const fs::path& dataDir, std::ostream& log) {
-    std::unique_ptr<SqlitePrefs> store(new SqlitePrefs(log));
-    const std::string memoryOnly =
-        "; progress is kept in memory only and is lost when the game ends";
-    try {
-        fs::path dir = dataDir;
-        if (!dir.has_filename()) dir = dir.parent_path();  // a trailing slash
-        store->file_ = dir / kFileName;
-        const std::string file = store->file_.string();
-
-        std::string error;
-        if (!ensureFolder(dir, error)) {
-            store->say("prefs: cannot use folder " + dir.string() + " (" + error + ")" +
-                       memoryOnly);
-            return store;
-        }
-        // The folder may be reached through links (SQLite would refuse the
-        // path); the store's own files may not.
-        {
-            std::error_code ec;
-            const fs::path real = fs::canonical(dir, ec);
-            if (!ec) {
-                dir = real;
-                store->file_ = dir / kFileName;
-            }
-        }
-        if (!store->lockFolder(dir)) {
-            store->inUseElsewhere_ = true;
-            store->say("prefs: another copy of the game is using " + dir.string() +
-                       "; only one copy at a time can keep progress there");
-            return store;
-        }
-        finishSettingAside(store->file_);
-        // The folder may be a link; the files in it must not be, or a write
-        // would land in whatever they point at.
-        std::error_code ec;
-        for (const std::string& name : setNames(store->file_)) {
-            const fs::path path = dir / name;
-            if (fs::symlink_status(path, ec).type() == fs::file_type::symlink) {
-                store->say("prefs: " + path.string() + " is a symbolic link; refusing to use it" +
-                           memoryOnly);
-                return store;
-            }
-        }
-        const bool wasEmpty =
-            fs::is_regular_file(store->file_, ec) && fs::file_size(store->file_, ec) == 0;
-
-        const Attempt first = store->attach(store->file_);
-        if (first.verdict == Verdict::Ok) {
-            if (wasEmpty)
-                store->say("prefs: " + file + " was empty (0 bytes); started a new store");
-            return store;
-        }
-        if (first.verdict == Verdict::Unusable) {
-            if (store->values_.empty()) store->readWithoutWriting(store->file_);
-            // Taking the file up once the lock is gone would write this
-            // session's progress over whatever the other program left there.
-            const std::string why =
-                first.locked ? "; it is not taken up later, as the program holding it may change it"
-                             : "";
-            if (store->values_.empty() && store->damaged_.empty()) {
-                store->say("prefs: cannot use " + file + " (" + first.what + ")" + memoryOnly +
-                           why);
-            } else {
-                store->say("prefs: cannot write " + file + " (" + first.what +
-                           "); playing on from the saved progress, but changes made this session "
-                           "will not be kept" +
-                           why);
-            }
-            return store;
-        }
-
-        store->values_.clear();
-        store->damaged_.clear();
-        const std::optional<fs::path> moved = moveAside(store->file_, error);
-        if (!moved) {
-            store->say("prefs: " + file + " " + first.what + " and could not be moved aside (" +
-                       error + ")" + memoryOnly);
-            return store;
-        }
-        const std::string found =
-            "prefs: " + file + " " + first.what + "; moved it to " + moved->string();
-        const Attempt fresh = store->attach(store->file_);
-        if (fresh.verdict == Verdict::Ok) {
-            store->say(found + " and started a new store");
-        } else {
-            store->values_.clear();
-            store->say(found + " but could not start a new store (" + fresh.what + ")" +
-                       memoryOnly);
-        }
-    } catch (const std::exception& e) {
-        store->detach();
-        store->say(std::string("prefs: cannot open the store (") + e.what() + ")" + memoryOnly);
-    }
-    return store;
-}
-
-// The lock is on the folder, which never moves, not on the file, which is
-// replaced when it is set aside. A file system without locks plays unlocked.
-bool SqlitePrefs::lockFolder(const fs::path& dir) {
-    folderLock_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderLock_ < 0) return true;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lockWaitMs);
-    while (::flock(folderLock_, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        if (error == EINTR) continue;
-        if (error != EWOULDBLOCK) return true;
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::close(folderLock_);
-            folderLock_ = -1;
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
-// Damage is told as what was found; any other failure as SQLite tells it.
-SqlitePrefs::Attempt SqlitePrefs::describe(sqlite3* db, int rc) {
-    const std::string error = errorOf(db, rc);
-    if ((rc & 0xff) == SQLITE_NOTADB)
-        return {Verdict::Damaged, "is not a database (" + error + ")"};
-    if (isDamage(rc)) return {Verdict::Damaged, "is damaged (" + error + ")"};
-    const int primary = rc & 0xff;
-    return {Verdict::Unusable, error, primary == SQLITE_BUSY || primary == SQLITE_LOCKED};
-}
-
-SqlitePrefs::Attempt SqlitePrefs::attach(const fs::path& file) {
-    // Look before SQLite does: a directory makes it fail obscurely and a FIFO
-    // would block the game.
-    std::error_code ec;
-    const fs::file_status st = fs::status(file, ec);
-    if (ec && ec != std::errc::no_such_file_or_directory) {
-        return {Verdict::Unusable, ec.message()};
-    }
-    if (fs::exists(st)) {
-        if (fs::is_directory(st)) return {Verdict::Damaged, "is a directory, not a database"};
-        if (!fs::is_regular_file(st)) return {Verdict::Damaged, "is not a regular file"};
-        // A file out of reach is not damaged: it is never moved aside.
-        if (::access(file.c_str(), R_OK) != 0) {
-            return {Verdict::Unusable, std::string("cannot be read: ") + std::strerror(errno)};
-        }
-        if (::access(file.c_str(), W_OK) != 0) {
-            return {Verdict::Unusable, std::string("cannot be written: ") + std::strerror(errno)};
-        }
-    } else {
-        // Created here so that it is owner-only whatever the umask; SQLite
-        // gives its -wal and -shm files the same mode.
-        const int fd =
-            ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0 && errno != EEXIST) {
-            return {Verdict::Unusable, std::string("cannot create it: ") + std::strerror(errno)};
-        }
-        if (fd >= 0) {
-            ::fchmod(fd, 0600);
-            ::close(fd);
-            syncFolder(file.parent_path());
-        }
-    }
-
-    int rc = sqlite3_open_v2(file.c_str(), &db_,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |
-                                 SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOFOLLOW,
-                             nullptr);
-    auto fail = [&](int code) {
-        Attempt a = describe(db_, code);
-        detach();
-        return a;
-    };
-    auto unusable = [&](std::string what) {
-        detach();
-        return Attempt{Verdict::Unusable, std::move(what)};
-    };
-    if (rc != SQLITE_OK) return fail(rc);
-    // Until the file is accepted, closing must not fold a -wal into it: a file
-    // we set aside stays exactly as it was found.
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_busy_timeout(db_, kStartBusyTimeoutMs);
-
-    const std::optional<std::string> version = queryText(db_, "PRAGMA user_version", rc);
-    if (!version) return fail(rc);
-    const int schema = std::atoi(version->c_str());
-    if (schema < 0 || schema > kSchemaVersion) {
-        detach();
-        const std::string found = schema > 0 ? "was written by a newer version of the game"
-                                             : "has a layout this game does not know";
-        return {Verdict::Damaged, found + " (schema " + std::to_string(schema) + ")"};
-    }
-    const std::optional<std::string> check = queryText(db_, "PRAGMA quick_check", rc);
-    if (!check) return fail(rc);
-    if (*check != "ok") {
-        detach();
-        return {Verdict::Damaged, "is damaged (" + firstFinding(*check) + ")"};
-    }
-
-    if (schema == kSchemaVersion) {
-        if (Attempt a = load(); a.verdict != Verdict::Ok) {
-            detach();
-            return a;
-        }
-    }
-    if (sqlite3_db_readonly(db_, "main") == 1) return unusable("it is read-only");
-    const std::optional<std::string> mode = queryText(db_, "PRAGMA journal_mode = WAL", rc);
-    if (!mode || *mode != "wal") {
-        return unusable("cannot switch it to write-ahead logging (" +
-                        (mode ? "stays " + *mode : errorOf(db_, rc)) + ")");
-    }
-    // FULL makes each commit sync the WAL, so a change survives power loss.
-    if ((rc = sqlite3_exec(db_, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr)) !=
-        SQLITE_OK) {
-        return fail(rc);
-    }
-    if (schema == 0) {
-        if ((rc = sqlite3_exec(db_, kCreateSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) {
-            std::string what = "cannot create its table (" + errorOf(db_, rc) + ")";
-            if (!sqlite3_get_autocommit(db_)) {
-                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            }
-            return unusable(std::move(what));
-        }
-    }
-    if (Attempt a = prepareWrites(); a.verdict != Verdict::Ok) {
-        detach();
-        return a;
-    }
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-    return {Verdict::Ok, {}};
-}
-
-// A store that may not be written (a read-only folder) can still be read, so
-// play goes on in memory from the saved progress. A write-ahead log holding
-// changes needs its index, which SQLite may be unable to make here; without
-// one, the file alone is the whole store and is read as it is.
-void SqlitePrefs::readWithoutWriting(const fs::path& file) {
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) return;
-    std::string path;
-    for (char c : file.string()) {
-        if (c == '%' || c == '?' || c == '#') {
-            static const char* hex = "0123456789ABCDEF";
-            path += '%';
-            path += hex[(c >> 4) & 0xF];
-            path += hex[c & 0xF];
-        } else {
-            path += c;
-        }
-    }
-    const fs::path wal = withSuffix(file, "-wal");
-    const bool walHoldsChanges = fs::exists(wal, ec) && fs::file_size(wal, ec) > 0;
-    // Without changes in a log, the file is read as it stands, which makes no
-    // -wal or -shm beside it; with them SQLite needs its index.
-    std::vector<std::string> uris;
-    if (!walHoldsChanges) uris.push_back("file:" + path + "?immutable=1");
-    uris.push_back("file:" + path + "?mode=ro");
-    for (const std::string& uri : uris) {
-        if (sqlite3_open_v2(
-                uri.c_str(), &db_,
-                SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
-                nullptr) == SQLITE_OK) {
-            int rc = SQLITE_OK;
-            const std::optional<std::string> version = queryText(db_, "PRAGMA user_version", rc);
-            if (version && std::atoi(version->c_str()) == kSchemaVersion &&
-                load().verdict == Verdict::Ok) {
-                detach();
-                return;
-            }
-        }
-        values_.clear();
-        damaged_.clear();
-        detach();
-    }
-}
 
 SqlitePrefs::Attempt SqlitePrefs::load() {
     sqlite3_stmt* stmt = nullptr;
@@ -559,6 +65,12 @@ SqlitePrefs::Attempt SqlitePrefs::load() {
         const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
         if (!k) continue;
         std::string key(k, static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
+        // Text that is no UTF-8 cannot be shown or written out as JSON: such
+        // a key or value reads as absent and stays in the file untouched.
+        if (!validUtf8(key)) {
+            damaged_[std::move(key)] = "a key that is no UTF-8";
+            continue;
+        }
         switch (sqlite3_column_type(stmt, 1)) {
             case SQLITE_INTEGER: {
                 const sqlite3_int64 v = sqlite3_column_int64(stmt, 1);
@@ -579,8 +91,9 @@ SqlitePrefs::Attempt SqlitePrefs::load() {
             }
             case SQLITE_TEXT: {
                 const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
-                values_[std::move(key)] =
-                    std::string(t, static_cast<std::size_t>(sqlite3_column_bytes(stmt, 1)));
+                std::string text(t, static_cast<std::size_t>(sqlite3_column_bytes(stmt, 1)));
+                if (!validUtf8(text)) break;
+                values_[std::move(key)] = std::move(text);
                 continue;
             }
             default:
@@ -595,7 +108,22 @@ SqlitePrefs::Attempt SqlitePrefs::load() {
         damaged_.clear();
     }
     sqlite3_finalize(stmt);
+    if (a.verdict == Verdict::Ok) loadSetAsideKeys();
     return a;
+}
+
+// A store that never set anything aside has no such table.
+void SqlitePrefs::loadSetAsideKeys() {
+    setAsideKeys_.clear();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT DISTINCT key FROM set_aside", -1, &stmt, nullptr) ==
+        SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            if (const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)))
+                setAsideKeys_.emplace(k, static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
+        }
+    }
+    sqlite3_finalize(stmt);
 }
 
 SqlitePrefs::Attempt SqlitePrefs::prepareWrites() {
@@ -698,7 +226,9 @@ void SqlitePrefs::record(std::string_view key, std::optional<PrefValue> value) {
 void SqlitePrefs::endStep() {
     if (depth_ == 0) return;  // an endStep() without its beginStep()
     if (--depth_ > 0) return;
-    if (stepChanged_ || checkpointWanted_) flush();
+    // A checkpoint alone does not retry changes a refused write left pending:
+    // they go, and the fold after them, with the next change.
+    if (stepChanged_ || (checkpointWanted_ && pending_.empty())) flush();
     stepChanged_ = false;
 }
 
@@ -714,6 +244,7 @@ void SqlitePrefs::setAside(std::string_view key) {
     }
     if (what.empty()) return;
     const std::string name = excerpt(key);
+    setAsideKeys_.emplace(key);
     if (db_) {
         asidePending_.emplace_back(key);
         say("prefs: " + name + " held a value the game cannot use (" + what +

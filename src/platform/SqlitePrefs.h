@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,14 +63,14 @@ class SqlitePrefs final : public CachedPrefs {
 
     // Described as "real 1e+30", "blob of 4 bytes" and so on.
     std::string damaged(std::string_view key) const override;
+    bool wasSetAside(std::string_view key) const override { return setAsideKeys_.contains(key); }
 
     // False when progress is kept in memory only for this session.
     bool durable() const { return db_ != nullptr; }
     // Another copy of the game held the folder's lock past the wait: this
     // store holds nothing and saves nothing.
     bool inUseElsewhere() const { return inUseElsewhere_; }
-    // Changes held in memory that a failed write has not yet saved.
-    std::size_t pendingChanges() const { return pending_.size(); }
+    std::size_t pendingChanges() const override { return pending_.size(); }
 
     // For tests: asked before each commit; returning true fails it as a full
     // disk would.
@@ -90,8 +91,10 @@ class SqlitePrefs final : public CachedPrefs {
     static Attempt describe(sqlite3* db, int rc);
     bool lockFolder(const std::filesystem::path& dir);
     Attempt attach(const std::filesystem::path& file);
+    Attempt checkShape(int schema);
     Attempt load();
-    void readWithoutWriting(const std::filesystem::path& file);
+    void loadSetAsideKeys();
+    bool readWithoutWriting(const std::filesystem::path& file);
     Attempt prepareWrites();
     void detach();
     void record(std::string_view key, std::optional<PrefValue> value);
@@ -118,6 +121,8 @@ class SqlitePrefs final : public CachedPrefs {
     // Keys whose stored row is copied to the set_aside table before the
     // pending changes land.
     std::vector<std::string> asidePending_;
+    // Keys with a row in the set_aside table, or on their way there.
+    std::set<std::string, std::less<>> setAsideKeys_;
     int depth_ = 0;
     bool stepChanged_ = false;
     bool checkpointWanted_ = false;

@@ -14,6 +14,10 @@ import { fileURLToPath } from 'node:url';
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const require = createRequire(path.join(root, 'build/npm-web/'));
 export const { chromium, devices } = require('playwright-core');
+const puppeteer = require('puppeteer-core');
+
+// The page tested: build/web, or another build of it to compare (SURATI_WEB_DIR).
+export const webDir = process.env.SURATI_WEB_DIR || path.join(root, 'build/web');
 
 function freePort() {
   return new Promise((resolve, reject) => {
@@ -30,6 +34,7 @@ function freePort() {
 // resolves once it answers.
 export async function serve(dir) {
   const port = await freePort();
+  dir ??= webDir;
   const args = ['--port', String(port), ...(dir ? ['--dir', dir] : [])];
   const child = spawn(path.join(root, 'tools/serve-web'), args, {
     stdio: ['ignore', 'ignore', 'pipe'],
@@ -97,6 +102,15 @@ export async function open(context, url) {
   return page;
 }
 
+// Resolves once the service worker controls the page (Playwright's or Puppeteer's).
+export function controlled(page) {
+  return page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    if (!navigator.serviceWorker.controller)
+      await new Promise((r) => navigator.serviceWorker.addEventListener('controllerchange', r, { once: true }));
+  });
+}
+
 export async function snap(page) {
   return JSON.parse(await page.evaluate(() => window.surati.run('dump -')));
 }
@@ -144,4 +158,117 @@ export async function solveLevel(page, { fromMenu = true } = {}) {
   const s = await snap(page);
   for (const t of s.game.tar) await touchObject(page, `SymbolObj${t}`);
   await touchButton(page, 'NextTeam');
+}
+
+// ---- A browser killed whole, as a phone's system ends an app ----------------------------------
+
+// Every process of the machine whose parent chain leads to `pid`, or whose
+// command line names the profile (helpers that left their parent).
+function processesOf(pid, profile) {
+  const parent = new Map();
+  const found = new Set([pid]);
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
+      parent.set(Number(name), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+      if (fs.readFileSync(`/proc/${name}/cmdline`, 'utf8').includes(profile)) found.add(Number(name));
+    } catch {}
+  }
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const [child, p] of parent)
+      if (found.has(p) && !found.has(child)) {
+        found.add(child);
+        grew = true;
+      }
+  }
+  return [...found];
+}
+
+const alive = (pid) => {
+  try {
+    return !/^\S+ \(.*\) [ZX]/.test(fs.readFileSync(`/proc/${pid}/stat`, 'utf8'));
+  } catch {
+    return false;
+  }
+};
+
+// A browser on a profile folder of its own, with `page` at `url` once the
+// game has started there. prepare() lists its processes ahead, so that
+// kill() sends SIGKILL to every one of them at once, right after a step;
+// it resolves once none is left. kind: 'chromium' or 'firefox'.
+export async function killable(kind, profile, url) {
+  let pid, page, close;
+  if (kind === 'chromium') {
+    const child = spawn(
+      '/usr/bin/chromium',
+      [
+        '--headless=new',
+        '--no-sandbox',
+        `--user-data-dir=${profile}`,
+        '--remote-debugging-port=0',
+        '--no-first-run',
+        '--no-default-browser-check',
+        'about:blank',
+      ],
+      { detached: true, stdio: ['ignore', 'ignore', 'pipe'] },
+    );
+    const ws = await new Promise((resolve, reject) => {
+      let log = '';
+      child.stderr.on('data', (d) => {
+        log += d;
+        const m = /DevTools listening on (ws:\S+)/.exec(log);
+        if (m) resolve(m[1]);
+      });
+      child.on('exit', () => reject(new Error(`chromium ended: ${log}`)));
+    });
+    const browser = await chromium.connectOverCDP(ws);
+    const context = browser.contexts()[0];
+    page = context.pages()[0] ?? (await context.newPage());
+    pid = child.pid;
+    close = null; // a browser connected to is only left by close(): killed instead
+  } else {
+    const browser = await puppeteer.launch({
+      browser: 'firefox',
+      executablePath: '/usr/bin/firefox-esr',
+      headless: true,
+      userDataDir: profile,
+    });
+    page = await browser.newPage();
+    pid = browser.process().pid;
+    close = () => browser.close();
+  }
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(url);
+  await page.evaluate(() => window.surati.ready);
+  let listed = [];
+  const b = {
+    page,
+    errors,
+    close: () => (close ? close() : b.kill()),
+    prepare() {
+      listed = processesOf(pid, profile);
+    },
+    async kill() {
+      const at = performance.now();
+      const killed = new Set(listed);
+      const signal = (ids) => {
+        for (const p of ids) {
+          killed.add(p);
+          try {
+            process.kill(p, 'SIGKILL');
+          } catch {}
+        }
+      };
+      signal(listed);
+      signal(processesOf(pid, profile)); // any started since prepare()
+      for (let i = 0; i < 200 && [...killed].some(alive); i++) await new Promise((r) => setTimeout(r, 25));
+      const left = [...killed].filter(alive);
+      if (left.length) throw new Error(`processes left after the kill: ${left}`);
+      return at;
+    },
+  };
+  return b;
 }

@@ -5,10 +5,10 @@ import path from 'node:path';
 import { test } from 'node:test';
 
 import {
+  controlled,
   object,
   open,
   phone,
-  root,
   settle,
   snap,
   solveLevel,
@@ -16,6 +16,7 @@ import {
   touchButton,
   touchObject,
   useBrowser,
+  webDir,
 } from './lib.mjs';
 
 const env = useBrowser();
@@ -128,11 +129,7 @@ test('the pictures fetched ahead are those of the first frame', async () => {
 test('a reload with the network cut plays on', async () => {
   const context = await phone(env.browser);
   const page = await open(context, env.server.url);
-  await page.evaluate(async () => {
-    await navigator.serviceWorker.ready;
-    if (!navigator.serviceWorker.controller)
-      await new Promise((r) => navigator.serviceWorker.addEventListener('controllerchange', r, { once: true }));
-  });
+  await controlled(page);
   // Level 1's picture is used once online, so the offline copy has it.
   await touchButton(page, 'Play');
   await touchButton(page, 'BackToMenu');
@@ -149,22 +146,29 @@ test('a reload with the network cut plays on', async () => {
   await context.close();
 });
 
-// The game's back key closes whatever panel is open and slides to the menu;
-// on the menu it does nothing, and the page is never left.
-test('a new release replaces the cached files and the progress stays', async () => {
+test('a new release keeps the level pictures it did not change, offline too, and the progress stays', async () => {
   const context = await phone(env.browser);
   const page = await open(context, env.server.url);
-  await page.evaluate(async () => {
-    await navigator.serviceWorker.ready;
-  });
-  await solveLevel(page);
-  const old = await page.evaluate(() => caches.keys());
-  assert.equal(old.length, 1);
+  await controlled(page);
+  await solveLevel(page); // level 2 on screen: pictures 0, 1 and 2 (ahead) cached
+  const scope = await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).scope);
+  const pictures = ['pictures/Sprites/Teams/0.webp', 'pictures/Sprites/Teams/1.webp', 'pictures/Sprites/Teams/2.webp'];
+  const cached = (name) =>
+    page.evaluate(
+      async (n) => (await (await caches.open(n)).keys()).map((r) => new URL(r.url).pathname.slice(1)),
+      name,
+    );
+  const [old] = await page.evaluate(() => caches.keys());
+  for (const p of pictures) assert.ok((await cached(old)).includes(p), p);
   // The next release: the same worker under another version, for this test only.
-  const file = path.join(root, 'build/web/sw.js');
+  // The level pictures are off the server meanwhile, so only what the worker
+  // carried over can be in its cache.
+  const file = path.join(webDir, 'sw.js');
   const sw = fs.readFileSync(file, 'utf8');
   const version = /const VERSION = '([0-9a-f]+)'/.exec(sw)[1];
+  const levels = path.join(webDir, 'pictures/Sprites/Teams');
   try {
+    fs.renameSync(levels, `${levels}.away`);
     fs.writeFileSync(file, sw.replace(version, 'f'.repeat(16)));
     await page.evaluate(async () => {
       const registration = await navigator.serviceWorker.getRegistration();
@@ -173,19 +177,29 @@ test('a new release replaces the cached files and the progress stays', async () 
       if (worker && worker.state !== 'activated')
         await new Promise((r) => worker.addEventListener('statechange', () => worker.state === 'activated' && r()));
     });
+    await page.waitForTimeout(300); // the page's own fetches through the new worker, which fail
   } finally {
     fs.writeFileSync(file, sw);
+    fs.renameSync(`${levels}.away`, levels);
   }
-  assert.deepEqual(await page.evaluate(() => caches.keys()), [`surati-${'f'.repeat(16)}`]);
+  const name = `surati-${'f'.repeat(16)} ${scope}`;
+  assert.deepEqual(await page.evaluate(() => caches.keys()), [name]);
+  const kept = await cached(name);
+  for (const p of pictures) assert.ok(kept.includes(p), `${p} is in the new release's cache`);
+  await context.setOffline(true);
   await page.reload();
   await page.evaluate(() => window.surati.ready);
   await settle(page);
+  await touchButton(page, 'Play');
   const s = await snap(page);
   assert.equal(s.prefs.NumberQ, 1);
   assert.equal(s.prefs.Almaz, 102);
+  assert.deepEqual(await page.evaluate(() => window.surati.missingPictures()), [], 'level 2 is drawn offline');
   await context.close();
 });
 
+// The game's back key closes whatever panel is open and slides to the menu;
+// on the menu it does nothing, and the page is never left.
 test('the back gesture closes an open panel and goes to the menu, and never leaves the page', async () => {
   const context = await phone(env.browser);
   const page = await open(context, env.server.url);
@@ -230,40 +244,78 @@ test('a module that cannot start shows one notice, not a black canvas', async ()
   await context.close();
 });
 
-test('blocked storage gives one notice, and play goes on', async () => {
-  const context = await phone(env.browser);
-  await context.addInitScript(() => {
+test('blocked storage gives one notice, and play goes on; with IndexedDB alone nothing is lost', async () => {
+  const block = (all) => {
     Object.defineProperty(window, 'localStorage', {
       get() {
         throw new DOMException('blocked', 'SecurityError');
       },
     });
-  });
-  const page = await open(context, env.server.url);
-  await solveLevel(page);
-  const s = await snap(page);
-  assert.equal(textOf(s, 'NumberQ'), 'Lv. 2');
-  assert.equal(await page.locator('.notice').count(), 1);
-  assert.match(await page.locator('.notice').innerText(), /პროგრესი/);
-  assert.deepEqual(page.errors, []);
-  await context.close();
+    if (all)
+      IDBFactory.prototype.open = () => {
+        throw new DOMException('blocked', 'SecurityError');
+      };
+  };
+  for (const [all, notices] of [
+    [true, 1],
+    [false, 0],
+  ]) {
+    const context = await phone(env.browser);
+    await context.addInitScript(block, all);
+    const page = await open(context, env.server.url);
+    await solveLevel(page);
+    const s = await snap(page);
+    assert.equal(textOf(s, 'NumberQ'), 'Lv. 2');
+    assert.equal(await page.locator('.notice').count(), notices);
+    if (notices) assert.match(await page.locator('.notice').innerText(), /პროგრესი/);
+    await page.reload();
+    await page.evaluate(() => window.surati.ready);
+    assert.equal((await snap(page)).prefs.NumberQ, notices ? undefined : 1);
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  }
 });
 
-test('a full store gives the notice, keeps what was stored, and play goes on', async () => {
+// Quota: the write after a refused one is tried again at the next step, with one notice.
+test('a refused write gives one notice, and once storage takes writes again the next step stores everything', async () => {
   const context = await phone(env.browser);
   const page = await open(context, env.server.url);
   await solveLevel(page); // level 2 stored
-  const stored = await page.evaluate(() => localStorage.getItem('surati.progress'));
+  await page.evaluate(() => window.surati.stored?.());
+  // Refused twice: at once (a full disk), and by the transaction later.
   await page.evaluate(() => {
+    const put = IDBObjectStore.prototype.put;
+    const setItem = Storage.prototype.setItem;
+    window.restorePut = () => {
+      IDBObjectStore.prototype.put = put;
+      Storage.prototype.setItem = setItem;
+    };
+    let n = 0;
+    IDBObjectStore.prototype.put = function (...args) {
+      if (n++ % 2 === 0) throw new DOMException('full', 'QuotaExceededError');
+      const r = put.apply(this, args);
+      this.transaction.abort();
+      return r;
+    };
     Storage.prototype.setItem = () => {
       throw new DOMException('full', 'QuotaExceededError');
     };
   });
-  await solveLevel(page, { fromMenu: false });
-  const s = await snap(page);
-  assert.equal(textOf(s, 'NumberQ'), 'Lv. 3');
+  await solveLevel(page, { fromMenu: false }); // level 3, refused
+  assert.equal(textOf(await snap(page), 'NumberQ'), 'Lv. 3');
   assert.equal(await page.locator('.notice').count(), 1);
-  assert.equal(await page.evaluate(() => localStorage.getItem('surati.progress')), stored);
+  await touchObject(page, 'Kletka3'); // refused again: still one notice
+  assert.equal(await page.locator('.notice').count(), 1);
+  await page.evaluate(() => window.restorePut());
+  await touchObject(page, 'Kletka4'); // room again: everything lands
+  await page.evaluate(() => window.surati.stored?.());
+  await page.reload();
+  await page.evaluate(() => window.surati.ready);
+  const s = await snap(page);
+  assert.equal(s.prefs.NumberQ, 2);
+  assert.equal(s.prefs.Almaz, 104);
+  assert.equal(s.prefs.Kletka3, 0);
+  assert.equal(s.prefs.Kletka4, 0);
   await context.close();
 });
 
@@ -315,7 +367,30 @@ test('damaged and impossible stored values meet the same guards as on the deskto
       level: 'Lv. 1',
       almaz: 0,
     },
+    // Documents the module cannot take: kept aside with one notice, and afresh.
+    {
+      name: 'an unpaired surrogate',
+      raw: '{"rev":1,"prefs":{"NumberQ":3,"Almaz":9,"Note":"\\ud800"}}',
+      level: 'Lv. 1',
+      almaz: 100,
+      damaged: true,
+    },
+    {
+      name: 'a list 5,000 deep',
+      raw: `{"rev":1,"prefs":{"NumberQ":4,"Almaz":50,"Deep":${'['.repeat(5000)}${']'.repeat(5000)}}}`,
+      level: 'Lv. 1',
+      almaz: 100,
+      damaged: true,
+    },
+    // Long, not damaged: it reaches the module through its heap, not its stack.
+    {
+      name: 'a document of 4 MB',
+      raw: `{"rev":1,"prefs":{"NumberQ":4,"Almaz":50,"Note":"${'ა'.repeat(1_400_000)}"}}`,
+      level: 'Lv. 5',
+      almaz: 50,
+    },
   ];
+  cases[0].damaged = true;
   for (const c of cases) {
     const context = await phone(env.browser);
     await context.addInitScript((raw) => {
@@ -329,8 +404,16 @@ test('damaged and impossible stored values meet the same guards as on the deskto
     const s = await snap(page);
     assert.equal(textOf(s, 'NumberQ'), c.level, c.name);
     assert.equal(s.prefs.Almaz ?? 0, c.almaz, c.name);
-    if (c.name === 'not JSON')
-      assert.equal(await page.evaluate(() => localStorage.getItem('surati.progress.damaged')), c.raw);
+    assert.equal(await page.locator('.notice').count(), c.damaged ? 1 : 0, c.name);
+    if (c.damaged) {
+      assert.ok(await page.evaluate((raw) => localStorage.getItem('surati.progress.damaged') === raw, c.raw), c.name);
+      // Met once: the next start plays on from the fresh progress.
+      await touchObject(page, 'Kletka2');
+      await page.reload();
+      await page.evaluate(() => window.surati.ready);
+      assert.equal(await page.locator('.notice').count(), 0, c.name);
+      assert.equal((await snap(page)).prefs.Kletka2, 0, c.name);
+    }
     assert.deepEqual(page.errors, [], c.name);
     await context.close();
   }
@@ -466,4 +549,100 @@ test("the system's reduced-motion setting draws a letter's flight as a fade, as 
   const fading = flight(await run(`tap SymbolObj${second}\nframes 3\ndump -\n`));
   assert.equal(fading.flyer, 0, 'nothing flies');
   assert.ok(fading.landing > 0 && fading.landing < 1, 'the letter fades in where it lands');
+});
+
+// IndexedDB is the record, localStorage the older releases' store: at start
+// the copy with the higher revision wins, and a damaged one is kept aside.
+test('at start the stored copy with the higher revision wins; a damaged one is kept aside', async () => {
+  const record = (rev, level) => `{"rev":${rev},"prefs":{"NumberQ":${level},"Almaz":${40 + level}}}`;
+  const cases = [
+    { idb: record(5, 3), local: record(4, 2), level: 3 },
+    { idb: record(4, 3), local: record(5, 2), level: 2 },
+    { idb: '{"rev":9,"prefs":[', local: record(5, 2), level: 2, aside: true },
+    // Read, but refused by the module: a new game, and the older copy stays behind it.
+    { idb: '{"rev":9,"prefs":{"NumberQ":3,"Note":"\\ud800"}}', local: record(5, 2), almaz: 100, aside: true },
+  ];
+  for (const c of cases) {
+    const context = await phone(env.browser);
+    const page = await open(context, `${env.server.url}?sw=off`);
+    await page.evaluate(async ({ idb, local }) => {
+      localStorage.setItem('surati.progress', local);
+      const db = await new Promise((r) => (indexedDB.open('surati', 1).onsuccess = (e) => r(e.target.result)));
+      const t = db.transaction('progress', 'readwrite');
+      t.objectStore('progress').put(idb, 'surati.progress');
+      await new Promise((r) => (t.oncomplete = r));
+    }, c);
+    await page.reload();
+    await page.evaluate(() => window.surati.ready);
+    const s = await snap(page);
+    assert.equal(s.prefs.NumberQ, c.level, JSON.stringify(c));
+    assert.equal(s.prefs.Almaz, c.almaz ?? 40 + c.level);
+    const aside = await page.evaluate(async () => {
+      const db = await new Promise((r) => (indexedDB.open('surati', 1).onsuccess = (e) => r(e.target.result)));
+      const table = db.transaction('progress').objectStore('progress');
+      return new Promise((r) => (table.get('surati.progress.damaged').onsuccess = (e) => r(e.target.result ?? null)));
+    });
+    assert.equal(aside, c.aside ? c.idb : null);
+    assert.equal(await page.locator('.notice').count(), c.aside ? 1 : 0);
+    await page.evaluate(() => window.surati.stored());
+    await page.reload();
+    await page.evaluate(() => window.surati.ready);
+    assert.equal((await snap(page)).prefs.NumberQ, c.level, 'the same again');
+    assert.equal(await page.locator('.notice').count(), 0);
+    await context.close();
+  }
+});
+
+// Without Web Locks (plain http to another machine) the revision tells
+// another tab's writes; it never runs out of exact numbers.
+test('without Web Locks a lone tab at revision 2^53 - 1 goes on storing, and a second tab stops with one notice', async () => {
+  const context = await phone(env.browser);
+  await context.addInitScript(() => {
+    Object.defineProperty(Navigator.prototype, 'locks', { get: () => undefined });
+    if (!sessionStorage.getItem('seeded')) {
+      localStorage.setItem('surati.progress', `{"rev":${Number.MAX_SAFE_INTEGER},"prefs":{"NumberQ":2,"Almaz":40}}`);
+      sessionStorage.setItem('seeded', '1');
+    }
+  });
+  const page = await open(context, env.server.url);
+  await touchButton(page, 'Play');
+  await touchObject(page, 'Kletka1');
+  await touchObject(page, 'Kletka2');
+  assert.equal(await page.locator('.notice').count(), 0);
+  await page.reload();
+  await page.evaluate(() => window.surati.ready);
+  let s = await snap(page);
+  assert.equal(s.prefs.Kletka1, 0);
+  assert.equal(s.prefs.Kletka2, 0);
+  assert.equal(s.prefs.NumberQ, 2);
+
+  const second = await open(context, env.server.url);
+  await page.bringToFront();
+  await touchButton(page, 'Play');
+  await touchObject(page, 'Kletka3'); // the first tab writes
+  await second.bringToFront();
+  await touchButton(second, 'Play');
+  await touchObject(second, 'Kletka9'); // the second finds another tab's record
+  await page.waitForTimeout(200);
+  assert.equal(await second.locator('.notice').count(), 1);
+  assert.match(await second.locator('.notice').innerText(), /ჩანართ/);
+  await second.close();
+  await page.reload();
+  await page.evaluate(() => window.surati.ready);
+  s = await snap(page);
+  assert.equal(s.prefs.Kletka3, 0);
+  assert.equal(s.prefs.Kletka9, undefined);
+  await context.close();
+});
+
+test('the page asks the browser to keep its storage', async () => {
+  const context = await phone(env.browser);
+  await context.addInitScript(() => {
+    window.asked = 0;
+    navigator.storage.persisted = () => Promise.resolve(false);
+    navigator.storage.persist = () => Promise.resolve(++window.asked > 0);
+  });
+  const page = await open(context, env.server.url);
+  await page.waitForFunction(() => window.asked === 1);
+  await context.close();
 });

@@ -84,3 +84,24 @@ test('a malformed line fails in the page as it does natively; a screenshot is le
     'script line 2: screenshot is not available in the page',
   );
 });
+
+// A long script reaches the module through its heap; one past the bound is
+// refused whole, with a line that says why, and the page plays on.
+test('a script of 6 MB runs in the page, and one past 16 MiB gets a clear error', async () => {
+  const page = await open(await phone(env.browser), `${env.server.url}?runner&seed=1`);
+  const r = await page.evaluate(() => {
+    const comments = (bytes) => '# a comment line that the runner skips\n'.repeat(Math.ceil(bytes / 39));
+    const long = JSON.parse(window.surati.run(`frames 1\n${comments(6e6)}click Play\nwait 1\ndump -\n`)).frame;
+    let message = null;
+    try {
+      window.surati.run(comments(17 * 2 ** 20));
+    } catch (e) {
+      message = e.message;
+    }
+    return { long, message, after: JSON.parse(window.surati.run('dump -')).frame };
+  });
+  assert.ok(r.long > 60);
+  assert.equal(r.after, r.long, 'the refused script ran nothing');
+  assert.match(r.message, /^the script is \d+ bytes; the page's runner takes at most 16777216 \(16 MiB\)$/);
+  assert.deepEqual(page.errors, []);
+});

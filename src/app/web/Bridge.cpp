@@ -153,6 +153,7 @@ nlohmann::json frameJson(const platform::FrameList& frame, const platform::Viewp
 struct Page : front::Host {
     std::unique_ptr<Program> program;
     std::unique_ptr<front::Session> session;
+    platform::DocumentPrefs* prefs = nullptr;  // the program's, told of writes lost later
     PageFonts fonts;
     ListedSizes sizes;
     std::unique_ptr<platform::FrameBuilder> builder;
@@ -225,6 +226,7 @@ EMSCRIPTEN_KEEPALIVE int surati_start(const char* config) {
         c.value("progress", std::string{}),
         [](const std::string& document) { return js_store(document.c_str()) != 0; });
     const bool damaged = prefs->unreadable();
+    p->prefs = prefs.get();
     p->program = Program::create(options, std::move(prefs), c.value("network", true),
                                  platform::Pictures(std::move(listed)));
     p->builder = std::make_unique<platform::FrameBuilder>(p->fonts, p->sizes);
@@ -274,6 +276,12 @@ EMSCRIPTEN_KEEPALIVE void surati_pointer(int down, double px, double py) {
 EMSCRIPTEN_KEEPALIVE int surati_key(const char* name, int repeat) {
     if (!page || page->scripted) return 0;
     return page->session->key(name, repeat != 0) ? 1 : 0;
+}
+
+// A write the page took was refused later (browser storage answers after
+// the step): the next step writes everything again.
+EMSCRIPTEN_KEEPALIVE void surati_unsaved() {
+    if (page) page->prefs->unsaved();
 }
 
 EMSCRIPTEN_KEEPALIVE void surati_network(int online) {

@@ -10,127 +10,107 @@ const scripted = params.has('runner');
 const seed = /^\d{1,19}$/.test(params.get('seed') ?? '') ? Number(params.get('seed')) : undefined;
 
 const FACE = '"Noto Sans Georgian"';
-const PROGRESS = 'surati.progress'; // the whole progress: one JSON value, written whole
-const DAMAGED = 'surati.progress.damaged';
+// The progress in browser storage (store.js, begun in the page's head), and its notices.
+const store = window.suratiStore;
+const notice = (text) => store.notice(text);
 
 const canvas = document.getElementById('game');
 // Opaque: the bars are painted, and an opaque canvas composites faster.
 const ctx = canvas.getContext('2d', { alpha: false });
 
-// ---- One notice ---------------------------------------------------------------------------
-
-let noticeShown = false;
-function notice(text) {
-  if (noticeShown) return;
-  noticeShown = true;
-  const el = document.createElement('div');
-  el.className = 'notice';
-  el.id = 'notice';
-  el.setAttribute('role', 'status');
-  el.textContent = text;
-  document.body.append(el);
-}
-
-const NOTICE_NO_STORAGE = 'ამ ბრაუზერში პროგრესი ვერ ინახება: თამაში გრძელდება, მაგრამ გვერდის დახურვისას დაიკარგება.';
-const NOTICE_OTHER_TAB = 'თამაში სხვა ჩანართშიც არის გახსნილი: აქ თამაში გრძელდება, მაგრამ პროგრესი არ შეინახება.';
-
-// ---- Progress in browser storage ------------------------------------------------------------
-
-// The progress document and a revision, as one localStorage item. One tab
-// keeps it: the one holding the Web Lock; where the browser has no locks,
-// a revision written by another tab since our last write says the same.
-const store = {
-  writable: true,
-  revision: 0,
-  raw: '', // the stored text, as read
-  locked: null, // true: ours; false: another tab's; null: no locks here
-
-  read() {
-    let raw = null;
-    try {
-      raw = localStorage.getItem(PROGRESS);
-    } catch {
-      this.refuse(NOTICE_NO_STORAGE);
-      return '';
-    }
-    if (raw === null) return '';
-    this.raw = raw;
-    try {
-      const v = JSON.parse(raw);
-      if (v && typeof v === 'object' && v.prefs && typeof v.prefs === 'object' && !Array.isArray(v.prefs)) {
-        this.revision = Number.isSafeInteger(v.rev) ? v.rev : 0;
-        return JSON.stringify(v.prefs);
-      }
-    } catch {}
-    this.keepAside();
-    return '';
-  },
-
-  // Damaged: kept aside, never overwritten unread; the game starts afresh.
-  keepAside() {
-    console.warn('surati: the stored progress could not be read; it is kept as', DAMAGED);
-    try {
-      localStorage.setItem(DAMAGED, this.raw);
-    } catch {}
-  },
-
-  storedRevision() {
-    const v = JSON.parse(localStorage.getItem(PROGRESS) ?? '{"rev":0}');
-    return Number.isSafeInteger(v?.rev) ? v.rev : 0;
-  },
-
-  write(doc) {
-    if (!this.writable) return false;
-    try {
-      if (this.locked === null && this.storedRevision() !== this.revision) {
-        this.refuse(NOTICE_OTHER_TAB);
-        return false;
-      }
-      localStorage.setItem(PROGRESS, `{"rev":${this.revision + 1},"prefs":${doc}}`);
-      this.revision += 1;
-      return true;
-    } catch {
-      this.refuse(NOTICE_NO_STORAGE);
-      return false;
-    }
-  },
-
-  refuse(text) {
-    this.writable = false;
-    notice(text);
-  },
-
-  // Resolves once we know whether this tab keeps the progress; index.html
-  // asked for the lock before this script arrived.
-  async claim() {
-    this.locked = await window.suratiEarly.lock;
-    if (this.locked === false) this.refuse(NOTICE_OTHER_TAB);
-  },
-};
-
 // ---- Pictures -------------------------------------------------------------------------------
 
-const pictures = new Map(); // resource -> {image, ready, failed, promise}
+const pictures = new Map(); // resource -> {image, ready, failed, retried, promise, tried}
 const tinted = new Map(); // resource + tint -> canvas
+const RETRY_MS = 3000; // a missing picture is fetched again at most this often while frames need it
 
-function picture(resource) {
-  let p = pictures.get(resource);
-  if (p) return p;
-  p = { image: null, ready: false, failed: false };
-  // Fetched and decoded into a bitmap before it is first drawn, by the
-  // decoder index.html started, so drawing it never decodes it again.
-  const early = window.suratiEarly.pictures.get(resource);
-  const decode = () => window.suratiEarly.decode(resource);
-  // One the page began before this script arrived is tried again if it failed.
-  p.promise = (early ? early.catch(decode) : decode()).then(
+// Fetched here, where the service worker sees it and keeps a level picture
+// for offline play (Firefox leaves the early decoder's worker outside the
+// worker for the page's life), and decoded off the main thread.
+function fetchPicture(resource) {
+  const url = new URL(`pictures/${resource}.webp`, location.href).href;
+  return fetch(url)
+    .then((r) => (r.ok ? r.blob() : Promise.reject(new Error(`${r.status}`))))
+    .then((blob) => createImageBitmap(blob));
+}
+
+function load(p, first) {
+  p.tried = performance.now();
+  p.failed = false;
+  p.promise = first.then(
     (image) => {
       p.image = image;
       p.ready = true;
     },
     () => (p.failed = true),
   );
+  return p.promise;
+}
+
+function picture(resource) {
+  let p = pictures.get(resource);
+  if (p) return p;
+  p = { image: null, ready: false, failed: false };
+  // The menu's pictures were begun before this script arrived, by the
+  // decoder index.html started, so drawing them never decodes them again;
+  // one that failed there is tried again here.
+  const early = window.suratiEarly.pictures.get(resource);
+  load(p, early ? early.catch(() => fetchPicture(resource)) : fetchPicture(resource));
   pictures.set(resource, p);
   return p;
+}
+
+// A picture that failed (offline) is fetched again when a frame needs it and
+// when the network is back; the frame on screen is drawn again once it arrives.
+function retry(resource, now) {
+  const p = pictures.get(resource);
+  if (!p?.failed || (!now && performance.now() - p.tried < RETRY_MS)) return;
+  p.retried = true;
+  load(p, fetchPicture(resource)).then(() => {
+    if (!latest || drawing) return;
+    painted = null; // the frame is the same; its picture is new
+    drawFrame(latest);
+  });
+}
+
+function retryPictures() {
+  for (const resource of pictures.keys()) retry(resource, true);
+}
+
+// Failed, or fetched again and not there yet.
+const isMissing = (p) => p && !p.ready && (p.failed || p.retried);
+
+// While a picture on screen is missing, one small line on it says why.
+function showMissing(frame) {
+  const step = frame.steps.find(
+    (st) => (st.kind === 'picture' || st.kind === 'art') && isMissing(pictures.get(st.resource)),
+  );
+  let el = document.getElementById('missing');
+  if (!step) {
+    el?.remove();
+    return;
+  }
+  if (!el) {
+    el = document.createElement('div');
+    el.id = 'missing';
+    el.className = 'missing';
+    el.setAttribute('role', 'status');
+    el.textContent = 'სურათს ინტერნეტი სჭირდება';
+    document.body.append(el);
+  }
+  const r = canvas.getBoundingClientRect();
+  const dpr = canvas.width / r.width;
+  const [x, y, w, h] = step.box;
+  el.style.left = `${r.left + (x + w / 2) / dpr}px`;
+  el.style.top = `${r.top + (y + h / 2) / dpr}px`;
+}
+
+// The level pictures fetched before the service worker took the page (a
+// first visit) or by the last release's worker: fetched again through the
+// new one, which keeps them for offline play.
+function recachePictures() {
+  for (const [resource, p] of pictures)
+    if (p.ready && resource.startsWith('Sprites/Teams/')) fetchPicture(resource).catch(() => {});
 }
 
 // One level's picture is kept, with the next level's fetched ahead, as the
@@ -431,6 +411,7 @@ function drawFrame(frame) {
     painted = { width: canvas.width, height: canvas.height, head, keys: painting };
     lastArea = area;
   }
+  showMissing(frame);
   measured.frameDrawn(frame);
 }
 
@@ -448,12 +429,18 @@ function draw(json) {
   if (!measured.framesDrawn) measured.mark('frame-list');
   latest = JSON.parse(json);
   evictLevelPictures(latest);
-  for (const r of latest.ahead) picture(r);
+  for (const r of latest.ahead) {
+    picture(r);
+    retry(r);
+  }
   if (drawing) return;
-  const waiting = latest.steps
-    .filter((st) => st.resource && (st.kind === 'picture' || st.kind === 'art'))
-    .map((st) => picture(st.resource))
-    .filter((p) => !p.ready && !p.failed);
+  const shown = latest.steps.filter((st) => st.resource && (st.kind === 'picture' || st.kind === 'art'));
+  for (const st of shown) {
+    picture(st.resource);
+    retry(st.resource);
+  }
+  // A picture fetched again is not waited for: the frame shows its stand-in.
+  const waiting = shown.map((st) => pictures.get(st.resource)).filter((p) => !p.ready && !p.failed && !p.retried);
   if (!waiting.length) {
     drawFrame(latest);
     return;
@@ -680,6 +667,7 @@ async function startModule() {
     document.fonts.load(`700 32px ${FACE}`, 'ქართული Lv. 0123'),
   ]);
   const claimed = store.claim();
+  store.onLost = () => game?._surati_unsaved();
   const module = createSurati({
     // The module index.html began compiling as it arrived.
     instantiateWasm(imports, receive) {
@@ -706,7 +694,7 @@ async function startModule() {
   game = await module;
   measured.mark('module');
   const config = {
-    progress: store.read(),
+    progress: await store.read(),
     pictures: list.pictures,
     network: navigator.onLine,
     scripted,
@@ -716,8 +704,20 @@ async function startModule() {
     const v = params.get(`${service}-ads`);
     if (v === 'fill' || v === 'nofill') config[`${service}Ads`] = v === 'fill';
   }
-  // The module reads the document itself too, and may find it unreadable.
-  if (game.ccall('surati_start', 'number', ['string'], [JSON.stringify(config)]) === 1) store.keepAside();
+  // The module reads the document itself too: one it cannot take (text it
+  // refuses, nesting that would run it out of stack) is kept aside, and the
+  // game starts afresh.
+  let refused;
+  try {
+    refused = withText(JSON.stringify(config), (at) => game._surati_start(at)) !== 0;
+  } catch (e) {
+    console.error('surati: the stored progress stopped the start:', e);
+    refused = true;
+    config.progress = '';
+    withText(JSON.stringify(config), (at) => game._surati_start(at));
+  }
+  if (refused) await store.refused();
+  store.persist();
   measured.mark('started');
 }
 
@@ -753,6 +753,7 @@ function listen() {
   }
   const network = () => {
     game._surati_network(navigator.onLine ? 1 : 0);
+    if (navigator.onLine) retryPictures();
     wake();
   };
   window.addEventListener('online', network);
@@ -763,6 +764,7 @@ function listen() {
 // The offline copy (?sw=off: none, for tests that change the files served).
 function keepOffline() {
   if ('serviceWorker' in navigator && params.get('sw') !== 'off') {
+    navigator.serviceWorker.addEventListener('controllerchange', recachePictures);
     navigator.serviceWorker.register('sw.js').catch((e) => console.warn('surati: no offline copy:', e));
   }
 }
@@ -784,13 +786,34 @@ async function start() {
   keepOffline();
 }
 
+// A text handed to the module through its heap: the glue's own string
+// arguments go on the module's stack (5 MB), which a long document or script
+// overruns.
+function withText(text, call) {
+  const size = game.lengthBytesUTF8(text) + 1;
+  const at = game._malloc(size);
+  if (!at) throw new Error(`no memory for ${size} bytes`);
+  try {
+    game.stringToUTF8(text, at, size);
+    return call(at);
+  } finally {
+    game._free(at);
+  }
+}
+
+const MAX_SCRIPT = 16 << 20; // bytes of UTF-8
+
 // The page's handle for scripts and tests.
 window.surati = {
   ready: start(),
   // Runner commands, one a line (docs/automation.md); returns what the
   // native runner prints on standard output, or throws its error.
   run(script) {
-    const r = JSON.parse(game.ccall('surati_run', 'string', ['string'], [String(script)]));
+    const text = String(script);
+    const size = game.lengthBytesUTF8(text);
+    if (size > MAX_SCRIPT)
+      throw new Error(`the script is ${size} bytes; the page's runner takes at most ${MAX_SCRIPT} (16 MiB)`);
+    const r = JSON.parse(game.UTF8ToString(withText(text, (at) => game._surati_run(at))));
     if (r.status !== 0) throw new Error(r.err.trim() || `runner status ${r.status}`);
     return r.out;
   },
@@ -806,5 +829,9 @@ window.surati = {
   audioState: () => audio?.state ?? 'none',
   // Nothing moves and every picture on screen is drawn.
   resting: () => !scheduled && !drawing,
-  noticeShown: () => noticeShown,
+  noticeShown: () => store.noticeShown(),
+  // Resolves once every step so far is on disk (true), or was refused (false).
+  stored: () => store.lastWrite,
+  // The pictures on screen that could not be fetched.
+  missingPictures: () => [...pictures].filter(([, p]) => isMissing(p)).map(([r]) => r),
 };
