@@ -141,7 +141,7 @@ class Screens : public DrawnGame {
   protected:
     void open(const char* panel) {
         putInFront(panel);
-        frame();
+        seconds(0.5);  // the backdrop fades in and the panel settles
     }
     std::unique_ptr<Shot> shoot(const std::string& name) {
         auto shot = std::make_unique<Shot>();

@@ -93,7 +93,7 @@ class Look : public DrawnGame {
     void open(const char* panel) {
         showGame();
         putInFront(panel);
-        frame();
+        seconds(0.5);  // the backdrop fades in and the panel settles
     }
     void solve() {
         for (int t : std::vector<int>(GameController::tar)) {

@@ -62,10 +62,10 @@ TEST_F(SessionTest, AFrameIsOneStoreStepOfClampedRealTime) {
     EXPECT_EQ(prefs->outside, 0);
     EXPECT_EQ(prefs->getInt("Almaz"), 100);
     const double t = engine().time();
-    session->frame(5.0);  // a long stall plays at most kMaxStep
-    EXPECT_NEAR(engine().time() - t, front::Session::kMaxStep, 1e-6);
+    session->frame(5.0);  // a long stall plays one frame
+    EXPECT_NEAR(engine().time() - t, front::Session::kFirstStep, 1e-6);
     session->frame(-1.0);  // a clock that went back plays nothing
-    EXPECT_NEAR(engine().time() - t, front::Session::kMaxStep, 1e-6);
+    EXPECT_NEAR(engine().time() - t, front::Session::kFirstStep, 1e-6);
     EXPECT_EQ(prefs->steps, 3);
 }
 
@@ -139,6 +139,33 @@ TEST(AdvertsFill, APlayerMeetsThemAScriptGetsTheDefaultAndAskingDecides) {
     EXPECT_TRUE(front::advertsFill(std::nullopt, false, true));
     EXPECT_FALSE(front::advertsFill(false, true, true));
     EXPECT_TRUE(front::advertsFill(true, false, false));
+}
+
+// Every motion starts at its first frame: the frame after rest, and the one
+// after a stall, play one frame's time; frames while something moves play the
+// real time between them.
+TEST_F(SessionTest, MotionStartsAtItsFirstFrameAfterRestAndAfterAStall) {
+    session->frame(1.0 / 60);
+    for (int i = 0; i < 600 && session->moving(); ++i) session->frame(1.0 / 60);
+    ASSERT_FALSE(session->moving());
+    auto played = [&](double seconds) {
+        const double t = engine().time();
+        session->frame(seconds);
+        return engine().time() - t;
+    };
+    EXPECT_NEAR(played(0.08), front::Session::kFirstStep, 1e-6) << "the idle tick, at rest";
+    // The play button slides the game in: the tap's frame comes after rest.
+    platform::Node play;
+    for (const platform::Node& n : engine().scene().drawOrder())
+        if (n.button() && n.button()->operation == "Play") play = n;
+    ASSERT_TRUE(play);
+    session->pointer(true, play.worldRect().center());
+    session->pointer(false, play.worldRect().center());
+    EXPECT_NEAR(played(0.08), front::Session::kFirstStep, 1e-6) << "the tap's frame, after rest";
+    ASSERT_TRUE(session->moving());
+    EXPECT_NEAR(played(0.03), 0.03, 1e-6) << "while it moves: the real time";
+    EXPECT_NEAR(played(0.4), front::Session::kFirstStep, 1e-6) << "after a stall";
+    EXPECT_NEAR(played(0.02), 0.02, 1e-6);
 }
 
 }  // namespace

@@ -63,6 +63,8 @@ std::variant<CommandLine, int> parseCommandLine(int argc, const char* const* arg
         cli.add_option("--seed", seed, "Seed of the random generator (repeatable runs)")
             ->check(validator(seedCheck, "N"));
     cli.add_flag("--offline", options.offline, "Report no network connection");
+    cli.add_flag("--reduced-motion", options.reducedMotion,
+                 "Shorten motion to fades, as a system's reduced-motion setting asks");
     std::string firstAds = options.firstAdsFill ? "fill" : "nofill";
     std::string secondAds = options.secondAdsFill ? "fill" : "nofill";
     cli.add_option("--ads-latency", options.adsLatency,

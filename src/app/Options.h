@@ -17,6 +17,7 @@ struct Options {
     std::optional<std::filesystem::path> dataDir;
     std::optional<std::uint64_t> seed;
     bool offline = false;
+    bool reducedMotion = false;  // motion shortened to fades, as the system setting asks
     std::filesystem::path assets;  // folder holding "Sprites/..."; found when empty
     // The simulated ad network.
     double adsLatency = settings::kAdsLatency;

@@ -78,6 +78,7 @@ std::unique_ptr<Program> Program::create(const Options& options,
     if (options.seed) platform::seedRandom(*options.seed);
     p->prefs_ = std::move(prefs);
     p->device_.setNetwork(network);
+    p->device_.setReducedMotion(options.reducedMotion);
     p->pictures_ = std::move(pictures);
     p->ads_ = std::make_unique<platform::SimulatedAdNetwork>(platform::SimulatedAdSettings{
         options.adsLatency, options.firstAdsFill, options.secondAdsFill, settings::kPlacement,

@@ -26,6 +26,10 @@ using platform::Vec2;
 namespace {
 
 constexpr float kAnswerScale = 1.45f;
+// Close and back buttons: 48 dp on a phone 412 dp across, where the canvas's
+// 1080 units span the screen.
+constexpr float kCloseSide = 130.f;
+constexpr float kBannerHeight = 960.f - 482.f;
 
 Node make(Scene& s, Node parent, std::string_view name, Vec2 position, Vec2 size) {
     Node n = s.create(name, parent);
@@ -139,8 +143,8 @@ struct Refs {
 void buildTopBar(Scene& s, Node bgGame, GameController& gc, const Refs& r) {
     Node bar = panelImage(s, bgGame, "TopBar", {0.f, 870.f}, {1080.f, 180.f}, theme::kBar);
     bar.image()->extends = true;  // on up to a tall screen's top edge
-    button(s, bar, "BackButton", {-460.f, 0.f}, {120.f, 120.f}, "<", OPERATION(r.menu, BackToMenu),
-           theme::kButtonDark, 64.f);
+    button(s, bar, "BackButton", {-460.f, 0.f}, {kCloseSide, kCloseSide}, "<",
+           OPERATION(r.menu, BackToMenu), theme::kButtonDark, 64.f);
     gc.NumberQ = label(s, bar, "NumberQ", {-215.f, 0.f}, {330.f, 110.f}, levelLabel(0), 60.f);
     panelImage(s, bar, "Diamond", {150.f, 0.f}, {80.f, 80.f}, theme::kDiamond, "ui/diamond");
     gc.ScoreText = label(s, bar, "ScoreText", {285.f, 0.f}, {180.f, 110.f}, "0", 60.f);
@@ -256,15 +260,19 @@ void buildSuccess(Scene& s, Node bgGame, GameController& gc, const Refs& r) {
         effectAnimator(0.6f, pop(0.5f, {{"", {432.f, 162.f}}, {"Text", {300.f, 92.f}}})));
     r.aao->RightImage.hide();
 
-    Node right = panelImage(s, bgGame, "Right", {0.f, -1000.f}, {1080.f, 470.f}, theme::kBanner,
-                            "ui/banner");
+    // Resting at -482 it reaches the canvas's bottom edge, and from there on
+    // down to a taller screen's.
+    Node right = panelImage(s, bgGame, "Right", {0.f, -1000.f}, {1080.f, kBannerHeight},
+                            theme::kBanner, "ui/banner");
     right.setPivot({0.5f, 1.f});  // placed by its top edge
-    right.addHit({true, 1080.f, 470.f});
+    right.addHit({true, 1080.f, kBannerHeight});
+    right.image()->reachesBottom = true;
     // All of it above the bottom advert banner (150 high), which Play shows
     // while this banner may still be in: the advance button ends 23 above it.
     gc.PrizeN =
         label(s, right, "Prize", {-250.f, -85.f}, {300.f, 120.f}, "+2", 88.f, theme::kGold);
     gc.PrizeText = gc.PrizeN;
+    panelImage(s, gc.PrizeN, "Diamond", {115.f, 0.f}, {72.f, 72.f}, theme::kDiamond, "ui/diamond");
     gc.PrizeN.addAnimator(effectAnimator(0.5f, pop(0.6f, {{"", {300.f, 120.f}}})));
     make(s, right, "Double10", {0.f, -85.f}, {300.f, 120.f});
     gc.DublTen = button(s, right, "DublTen", {250.f, -85.f}, {400.f, 120.f}, "ვიდეო ×10",
@@ -332,7 +340,7 @@ Node panel(Scene& s, Node parent, std::string_view name, float x, float height,
 }
 
 void closeButton(Scene& s, Node p, float height, std::string operation, std::function<void()> f) {
-    button(s, p, "CloseButton", {380.f, height / 2.f - 60.f}, {110.f, 110.f}, "×",
+    button(s, p, "CloseButton", {375.f, height / 2.f - 70.f}, {kCloseSide, kCloseSide}, "×",
            std::move(operation), std::move(f), theme::kButtonDark, 64.f);
 }
 
@@ -342,44 +350,68 @@ void buildPanels(Scene& s, Node panels, const Refs& r) {
     dark.addHit({true, 1080.f, 1920.f});
     dark.image()->extends = true;
 
+    // Each row with an icon of what it gives.
     auto hint = [&](Node p, std::string_view name, float y, std::string_view text, int price,
-                    std::string op, std::function<void()> f) {
+                    std::string_view icon, std::string op, std::function<void()> f) {
         Node b = button(s, p, name, {0.f, y}, {760.f, 150.f}, "", std::move(op), std::move(f));
-        label(s, b, "Label", {-100.f, 0.f}, {500.f, 120.f}, text, 44.f, theme::kButtonText);
+        if (icon == "eye") {
+            panelImage(s, b, "Icon", {-315.f, 0.f}, {80.f, 80.f}, theme::kText, "ui/eye");
+        } else {
+            Node tile = panelImage(s, b, "Icon", {-315.f, 0.f}, {84.f, 84.f},
+                                   icon == "×" ? theme::kCostPlate : theme::kTile, "ui/tile");
+            label(s, tile, "Text", {0.f, 3.f}, {74.f, 70.f}, icon, 44.f,
+                  icon == "×" ? theme::kCost : theme::kTileText);
+        }
+        // One line: a long name shrinks rather than wrap beside its icon.
+        label(s, b, "Label", {-40.f, 0.f}, {450.f, 70.f}, text, 44.f, theme::kButtonText);
         label(s, b, "Price", {245.f, 0.f}, {110.f, 110.f}, std::to_string(price), 52.f,
               theme::kGold);
         panelImage(s, b, "PriceDiamond", {330.f, 0.f}, {56.f, 56.f}, theme::kDiamond, "ui/diamond");
     };
     constexpr float kHintsHeight = 900.f;
     Node hints = panel(s, panels, "HushumMenu", -1300.f, kHintsHeight, "მინიშნებები", "");
-    hint(hints, "HelpAddLetterButton", 190.f, "ასოს გახსნა", AllSymbolsScr::kPriceLetter,
+    // What the player has to spend, beside the title; its number is the
+    // balance as drawn, filled in by the motion.
+    panelImage(s, hints, "BalanceDiamond", {-375.f, kHintsHeight / 2.f - 100.f}, {56.f, 56.f},
+               theme::kDiamond, "ui/diamond");
+    Node balance = label(s, hints, "Balance", {-275.f, kHintsHeight / 2.f - 100.f}, {140.f, 90.f},
+                         "", 48.f, theme::kText);
+    balance.text()->align = platform::TextAlign::Left;
+    hint(hints, "HelpAddLetterButton", 190.f, "ასოს გახსნა", AllSymbolsScr::kPriceLetter, "ა",
          OPERATION(r.letters, HelpAddLetter));
-    hint(hints, "HelpSolveWordButton", 20.f, "სიტყვის გახსნა", AllSymbolsScr::kPriceWord,
+    hint(hints, "HelpSolveWordButton", 20.f, "სიტყვის გახსნა", AllSymbolsScr::kPriceWord, "აბგ",
          OPERATION(r.letters, HelpSolveWord));
-    hint(hints, "DellWrLetterButton", -150.f, "ზედმეტის წაშლა", AllSymbolsScr::kPriceRemoval,
+    hint(hints, "DellWrLetterButton", -150.f, "ზედმეტის წაშლა", AllSymbolsScr::kPriceRemoval, "×",
          OPERATION(r.letters, DellWrLetter));
-    hint(hints, "GetWindowButton", -320.f, "ერთი უჯრის გახსნა", AllSymbolsScr::kPriceOpening,
+    hint(hints, "GetWindowButton", -320.f, "ერთი უჯრის გახსნა", AllSymbolsScr::kPriceOpening, "eye",
          OPERATION(r.letters, GetWindow));
     closeButton(s, hints, kHintsHeight, OPERATION(r.aao, ExitAdvice));
 
     Node diamonds = panel(s, panels, "AvelacnelAlmazner", 1300.f, 800.f, "ალმასები",
                           "ნახე ვიდეო და მიიღე 20 ალმასი");
+    // The band above the button: what the video brings.
+    panelImage(s, diamonds, "DiamondLeft", {-135.f, -25.f}, {90.f, 90.f}, theme::kDiamond,
+               "ui/diamond");
+    panelImage(s, diamonds, "DiamondRight", {135.f, -25.f}, {90.f, 90.f}, theme::kDiamond,
+               "ui/diamond");
+    panelImage(s, diamonds, "DiamondArt", {0.f, -5.f}, {150.f, 150.f}, theme::kDiamond,
+               "ui/diamond");
     button(s, diamonds, "VideoButton", {0.f, -170.f}, {600.f, 160.f}, "ვიდეო +20",
            OPERATION(r.gc, AlmazMenuAds), theme::kButtonGreen, 56.f);
     closeButton(s, diamonds, 800.f, OPERATION(r.aao, ExitAddAlmaz));
 
     Node offline = panel(s, panels, "NoInternet", 1300.f, 700.f, "ინტერნეტი არ არის",
-                         "შეამოწმე კავშირი და სცადე ხელახლა");
+                         "შეამოწმე კავშირი\nდა სცადე ხელახლა");
     button(s, offline, "OkButton", {0.f, -180.f}, {420.f, 140.f}, "კარგი",
            OPERATION(r.aao, ExitNoInternet));
 
     Node notReady = panel(s, panels, "AdsNotLoaded", 1300.f, 700.f, "ვიდეო არ არის",
-                          "ვიდეო ჯერ არ ჩაიტვირთა, სცადე მოგვიანებით");
+                          "ვიდეო ჯერ არ ჩაიტვირთა,\nსცადე მოგვიანებით");
     button(s, notReady, "OkButton", {0.f, -180.f}, {420.f, 140.f}, "კარგი",
            OPERATION(r.aao, ExitAdsNotLoaded));
 
     Node rate = panel(s, panels, "ReytingPlease", 1300.f, 760.f, "მოგწონს თამაში?",
-                      "შეგვაფასე, ეს ძალიან დაგვეხმარება");
+                      "შეგვაფასე,\nეს ძალიან დაგვეხმარება");
     button(s, rate, "RateButton", {0.f, -120.f}, {560.f, 150.f}, "შეფასება",
            OPERATION(r.menu, RatingPlease), theme::kButtonGold, 56.f);
     closeButton(s, rate, 760.f, OPERATION(r.aao, ExitReytingPlease));

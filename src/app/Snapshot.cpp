@@ -39,6 +39,9 @@ json object(const platform::Node& n) {
     o["h"] = rect.height;
     o["cx"] = rect.center().x;
     o["cy"] = rect.center().y;
+    const platform::Vec2 drawnAt = n.drawnRect().center();
+    o["drawnX"] = drawnAt.x;
+    o["drawnY"] = drawnAt.y;
     o["order"] = n.order();
     o["drawnAlpha"] = drawn.object;
     if (const auto* img = n.image()) {
@@ -51,6 +54,7 @@ json object(const platform::Node& n) {
     if (const auto* t = n.text()) {
         json& x = o["text"];
         x["text"] = t->text;
+        x["drawnText"] = t->drawnText.empty() ? t->text : t->drawnText;
         x["color"] = color(t->color);
         x["alpha"] = t->alpha;
         x["drawnAlpha"] = drawn.text;

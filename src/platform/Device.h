@@ -15,6 +15,8 @@ class Device {
     virtual void openLink(const std::string& url) = 0;
     virtual void quit() = 0;
     virtual bool quitRequested() const = 0;
+    // The player asked the system for less motion: what moves, fades instead.
+    virtual bool reducedMotion() const { return false; }
 };
 
 // Opens nothing: records links. The network is the state it is given, or,
@@ -33,11 +35,14 @@ class HeadlessDevice : public Device {
     void quit() override { quit_ = true; }
     bool quitRequested() const override { return quit_; }
     std::vector<std::string> takeLinks() { return std::exchange(links_, {}); }
+    bool reducedMotion() const override { return reducedMotion_; }
+    void setReducedMotion(bool on) { reducedMotion_ = on; }
 
   private:
     bool network_;
     std::function<bool()> follow_;
     bool quit_ = false;
+    bool reducedMotion_ = false;
     std::vector<std::string> links_;
 };
 

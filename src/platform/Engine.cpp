@@ -86,11 +86,13 @@ void Engine::frame(float dt) {
     animate(dt);
     // 7. Grids place their children.
     scene_.layout();
-    // 8. Drawing.
+    // 8. Looks: what is drawn follows the frame's final state.
+    scene_.lookComponents();
+    // 9. Drawing.
     if (onDraw) onDraw();
-    // 9. Sequences waiting for the end of the frame.
+    // 10. Sequences waiting for the end of the frame.
     scheduler_.resumeEndOfFrame(time_, steps);
-    // 10. Objects destroyed during the frame go, with their tweens and sequences.
+    // 11. Objects destroyed during the frame go, with their tweens and sequences.
     scene_.flush([this](ObjectId id) {
         tweens_.forget(id);
         scheduler_.forget(id);

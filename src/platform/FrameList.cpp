@@ -180,13 +180,16 @@ DrawnAlpha drawnAlpha(const Node& n) {
     DrawnAlpha a;
     if (!n.visible()) return a;
     a.inherited = 1.f;
-    for (Node p = n.parent(); p; p = p.parent())
+    for (Node p = n.parent(); p; p = p.parent()) {
+        a.inherited *= p.drawAlpha();
         if (const ImageElement* pi = p.image()) a.inherited *= pi->alpha;
+    }
+    const float own = a.inherited * n.drawAlpha();
     const ImageElement* image = n.image();
     const TextElement* text = n.text();
-    if (image) a.image = image->alpha * image->color.a * a.inherited;
-    if (text) a.text = text->alpha * text->color.a * a.inherited;
-    a.object = image ? a.image : text ? a.text : a.inherited;
+    if (image) a.image = image->alpha * image->color.a * own;
+    if (text) a.text = text->alpha * text->color.a * own;
+    a.object = image ? a.image : text ? a.text : own;
     return a;
 }
 
@@ -212,11 +215,11 @@ void FrameBuilder::append(FrameList& frame, const Scene& scene) {
         const ImageElement* image = n.image();
         const TextElement* text = n.text();
         if ((!image && !text) || !n.visible()) continue;
-        Rect world = n.worldRect();
-        const Vec2 moved = n.drawnOffset();
-        world.left += moved.x;
-        world.bottom += moved.y;
-        Box b = canvasBox(world);
+        Box b = canvasBox(n.drawnRect());
+        const bool down = image && image->reachesBottom && b.y < kCanvasHeight &&
+                          b.y + b.h >= kCanvasHeight - 0.5f;
+        Box plate = b;
+        if (down) plate.h = std::max(b.h, frame.screen.y + frame.screen.h - b.y);
         const bool extends = image && image->extends;
         const Box& area = extends ? frame.screen : Box{0.f, 0.f, kCanvasWidth, kCanvasHeight};
         const float reach = extends ? kBackgroundBleed : 0.f;
@@ -224,12 +227,14 @@ void FrameBuilder::append(FrameList& frame, const Scene& scene) {
             b.x + b.w + reach <= area.x || b.y + b.h <= area.y)
             continue;
         DrawnAlpha a = drawnAlpha(n);
-        if (a.inherited <= 0.f) continue;
+        if (a.inherited <= 0.f || n.drawAlpha() <= 0.f) continue;
         if (image && a.image > 0.f) {
-            addImage(frame, n, *image, b, a.image);
+            addImage(frame, n, *image, plate, a.image);
             if (extends) extend(frame, b);
+            if (down) frame.steps.back().bleeds = true;
         }
-        if (text && !text->text.empty() && a.text > 0.f) addText(frame, n, *text, b, a.text);
+        if (text && !(text->text.empty() && text->drawnText.empty()) && a.text > 0.f)
+            addText(frame, n, *text, b, a.text);
     }
 }
 
@@ -238,7 +243,8 @@ void FrameBuilder::addImage(FrameList& frame, const Node& n, const ImageElement&
     DrawStep s;
     s.object = n.id();
     s.box = box;
-    s.tint = {image.color.r, image.color.g, image.color.b, 1.f};
+    const float shade = n.drawnShade();
+    s.tint = {image.color.r * shade, image.color.g * shade, image.color.b * shade, 1.f};
     s.alpha = alpha;
     const bool ui = image.picture.starts_with("ui/");
     std::optional<PixelSize> art;
@@ -349,7 +355,8 @@ void FrameBuilder::addText(FrameList& frame, const Node& n, const TextElement& t
     const float unit = frame.unit;
     // Fitted in whole pixels of this screen, as its fonts draw them; a scaled
     // object's text grows with it.
-    const int maxPx = static_cast<int>(std::lround(text.maxSize * n.worldScale() * unit));
+    const int maxPx =
+        static_cast<int>(std::lround(text.maxSize * n.worldScale() * n.drawnScale() * unit));
     const float boxW = std::floor(box.w * unit), boxH = std::floor(box.h * unit);
     if (maxPx < 1 || boxW < 1.f || boxH < 1.f) return;
     const std::string& shown = text.drawnText.empty() ? text.text : text.drawnText;
@@ -359,7 +366,9 @@ void FrameBuilder::addText(FrameList& frame, const Node& n, const TextElement& t
     s.kind = StepKind::Text;
     s.object = n.id();
     s.box = box;
-    s.tint = {text.color.r, text.color.g, text.color.b, 1.f};
+    const Color c = text.drawnColor.value_or(text.color);
+    const float shade = n.drawnShade();
+    s.tint = {c.r * shade, c.g * shade, c.b * shade, 1.f};
     s.alpha = alpha;
     s.text = shown;
     s.pixelSize = fit.px;

@@ -32,6 +32,7 @@ struct Rect {
     float height = 0.f;
 
     Vec2 center() const { return {left + width / 2.f, bottom + height / 2.f}; }
+    Vec2 size() const { return {width, height}; }
     // Half-open, so two touching rectangles never both contain a point.
     bool contains(Vec2 p) const {
         return p.x >= left && p.x < left + width && p.y >= bottom && p.y < bottom + height;

@@ -21,6 +21,9 @@ struct Scene::Object {
     Vec2 pivot{0.5f, 0.5f};
     float scale = 1.f;
     Vec2 drawOffset;
+    float drawScale = 1.f;
+    float drawAlpha = 1.f;
+    float drawShade = 1.f;
     int order = 0;
     std::optional<ImageElement> image;
     std::optional<TextElement> text;
@@ -230,6 +233,16 @@ void Scene::updateComponents(Prefs* steps) {
     }
 }
 
+void Scene::lookComponents() {
+    std::size_t count = components_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        ComponentEntry& e = components_[i];
+        const Object* o = resolve(e.component->object_);
+        if (!e.started || !o || o->dying) continue;
+        e.component->lookUpdate();
+    }
+}
+
 void Scene::destroyNow(ObjectId id, const std::function<void(ObjectId)>& onDestroyed) {
     Object* o = resolve(id);
     if (!o) return;
@@ -432,6 +445,67 @@ Vec2 Node::drawOffset() const {
 void Node::setDrawOffset(Vec2 offset) {
     NODE_OBJECT_OR();
     o->drawOffset = offset;
+}
+
+float Node::drawScale() const {
+    NODE_OBJECT_OR(1.f);
+    return o->drawScale;
+}
+
+void Node::setDrawScale(float scale) {
+    NODE_OBJECT_OR();
+    o->drawScale = scale;
+}
+
+float Node::drawAlpha() const {
+    NODE_OBJECT_OR(1.f);
+    return o->drawAlpha;
+}
+
+void Node::setDrawAlpha(float alpha) {
+    NODE_OBJECT_OR();
+    o->drawAlpha = alpha;
+}
+
+float Node::drawShade() const {
+    NODE_OBJECT_OR(1.f);
+    return o->drawShade;
+}
+
+void Node::setDrawShade(float shade) {
+    NODE_OBJECT_OR();
+    o->drawShade = shade;
+}
+
+float Node::drawnScale() const {
+    float k = 1.f;
+    for (Node at = *this; at; at = at.parent()) k *= at.drawScale();
+    return k;
+}
+
+float Node::drawnShade() const {
+    float k = 1.f;
+    for (Node at = *this; at; at = at.parent()) k *= at.drawShade();
+    return k;
+}
+
+// Each draw scale on the way up grows or shrinks what is below it about the
+// centre where that object is itself drawn.
+Rect Node::drawnRect() const {
+    Rect r = worldRect();
+    const Vec2 moved = drawnOffset();
+    r.left += moved.x;
+    r.bottom += moved.y;
+    for (Node at = *this; at; at = at.parent()) {
+        const float k = at.drawScale();
+        if (k == 1.f) continue;
+        const Vec2 c = at.worldRect().center() + at.drawnOffset();
+        r.left = c.x + (r.left - c.x) * k;
+        r.bottom = c.y + (r.bottom - c.y) * k;
+        r.width *= k;
+        r.height *= k;
+    }
+    return r;
 }
 
 Vec2 Node::drawnOffset() const {

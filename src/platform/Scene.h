@@ -39,6 +39,10 @@ struct ImageElement {
     // shape of screen, and past its sides far enough to meet the screen
     // sliding in next to it.
     bool extends = false;
+    // A sheet resting on the canvas's bottom edge (the success banner, an ad
+    // banner): while it reaches that edge it is drawn on down to a taller
+    // screen's bottom, its plate stretched, not mirrored.
+    bool reachesBottom = false;
 };
 
 enum class TextAlign { Center, Left, Right };
@@ -53,6 +57,9 @@ struct TextElement {
     // Drawn instead of `text` while the look shows it changing (a count on
     // its way to the new value); empty: the text itself.
     std::string drawnText{};
+    // Drawn instead of `color`'s red, green and blue while the look holds a
+    // change back (the verdict's colour before the last letter lands).
+    std::optional<Color> drawnColor{};
 };
 
 enum class GridAlign { TopLeft, Center };
@@ -105,6 +112,9 @@ class Component {
     virtual void awake() {}
     virtual void start() {}
     virtual void update() {}
+    // After the frame's state is final and laid out, just before it is drawn:
+    // for looks that only change what is drawn, never the game's state.
+    virtual void lookUpdate() {}
 
     Node node() const;
     Engine& engine() const { return *engine_; }
@@ -192,6 +202,20 @@ class Node {
     Vec2 drawOffset() const;
     void setDrawOffset(Vec2 offset);
     Vec2 drawnOffset() const;
+    // The rest of motion's look, for this object and everything below it:
+    // a scale about where it is drawn, an alpha and a shade (1 is its own
+    // colour, less is darker). Like the offset, none of them moves a hit box.
+    float drawScale() const;
+    void setDrawScale(float scale);
+    float drawAlpha() const;
+    void setDrawAlpha(float alpha);
+    float drawShade() const;
+    void setDrawShade(float shade);
+    float drawnScale() const;  // with every parent's
+    float drawnShade() const;
+    // Its rectangle where it is drawn: moved by the offsets, scaled by the
+    // draw scales.
+    Rect drawnRect() const;
     int order() const;
     void setOrder(int order);  // later (higher) orders draw above their siblings
 
@@ -275,6 +299,7 @@ class Scene {
     void awakePending();
     void startPending(Prefs* steps = nullptr);
     void updateComponents(Prefs* steps = nullptr);
+    void lookComponents();
     // Destroys what was marked during the frame; `onDestroyed` hears each id.
     void flush(const std::function<void(ObjectId)>& onDestroyed);
 

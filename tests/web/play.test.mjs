@@ -553,6 +553,32 @@ test('the rate button opens the store page in a new tab; the exit button closes 
   await context.close();
 });
 
+test("the system's reduced-motion setting draws a letter's flight as a fade, as it changes", async () => {
+  const page = await open(await phone(env.browser), `${env.server.url}?runner&seed=5`);
+  const run = async (script) =>
+    (await page.evaluate((s) => window.surati.run(s), script))
+      .split('\n')
+      .filter(Boolean)
+      .map((l) => JSON.parse(l))
+      .pop();
+  const start = await run('frames 1\nclick Play\nwait 1\ndump -\n');
+  const [first, second] = start.game.tar;
+  const flight = (s) => ({
+    flyer: s.objects.find((o) => o.name === 'FlyingLetter' && o.visible)?.drawnAlpha,
+    landing: s.objects.find((o) => o.path.endsWith('CurrSymbols/CurrSymbolsObj0/Text'))?.drawnAlpha,
+  });
+  const moving = flight(await run(`tap SymbolObj${first}\nframes 3\ndump -\n`));
+  assert.ok(moving.flyer > 0, 'the letter flies on its tile');
+  assert.equal(moving.landing, 0);
+  await run('wait 1\ntap CurrSymbolsObj0\nwait 1\n');
+  await page.emulateMedia({ reducedMotion: 'reduce' });
+  // The page hears of the change as an event of its own.
+  await page.evaluate(() => new Promise((done) => setTimeout(done, 50)));
+  const fading = flight(await run(`tap SymbolObj${second}\nframes 3\ndump -\n`));
+  assert.equal(fading.flyer, 0, 'nothing flies');
+  assert.ok(fading.landing > 0 && fading.landing < 1, 'the letter fades in where it lands');
+});
+
 // IndexedDB is the record, localStorage the older releases' store: at start
 // the copy with the higher revision wins, and a damaged one is kept aside.
 test('at start the stored copy with the higher revision wins; a damaged one is kept aside', async () => {

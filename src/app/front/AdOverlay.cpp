@@ -33,6 +33,8 @@ platform::Node text(platform::Scene& s, platform::Node parent, std::string_view 
 
 void dressBanner(platform::Node banner) {
     banner.addImage({{}, platform::Color{0.96f, 0.96f, 0.92f, 1.f}, 1.f});
+    // On down to a taller screen's bottom edge, as the success sheet is.
+    banner.image()->reachesBottom = true;
     platform::Vec2 size = banner.size();
     text(*banner.scene(), banner, "Text", {0.f, 0.f}, {size.x - 40.f, size.y - 30.f}, "რეკლამა",
          56.f, platform::Color{0.3f, 0.3f, 0.3f, 1.f});

@@ -11,14 +11,21 @@ namespace surati::front {
 
 Session::Session(Program& program, Host& host) : program_(program), host_(host) {}
 
+float Session::step(double seconds) const {
+    if (seconds <= 0.0) return 0.f;
+    if (rested_ || seconds > kMaxStep) return std::min(kFirstStep, static_cast<float>(seconds));
+    return static_cast<float>(seconds);
+}
+
 void Session::frame(double seconds) {
-    const float dt = std::clamp(static_cast<float>(seconds), 0.f, kMaxStep);
+    const float dt = step(seconds);
     {
         platform::PrefsStep step(program_.prefs());
         overlay_.update(program_.ads(), dt);
         program_.frame(dt);
     }
     input_ = false;
+    rested_ = !moving();
     if (host_.soundReady())
         for (const std::string& name : oncePerFrame(program_.recorded().take())) host_.play(name);
     for (const std::string& url : program_.device().takeLinks())

@@ -36,11 +36,16 @@ class Session {
   public:
     Session(Program& program, Host& host);
 
-    // One frame after `seconds` of real time (clamped to kMaxStep), then its
+    // One frame after `seconds` of real time, then its
     // clips (each once), links and quit handed to the host. The frame is one
     // store step: what it changed is stored, all or none, before it returns.
     void frame(double seconds);
     static constexpr float kMaxStep = 0.1f;  // game time per frame, at most
+    // The step of a frame after the game rested, or after a stall longer
+    // than kMaxStep: a motion a tap starts shows its first frame, not a jump
+    // into its middle.
+    static constexpr float kFirstStep = 1.f / 60.f;
+    float step(double seconds) const;
 
     // The primary pointer went down or up at a canvas point.
     void pointer(bool down, platform::Vec2 canvas);
@@ -82,6 +87,7 @@ class Session {
     Notice notice_;
     std::optional<platform::FrameList> shown_;
     bool input_ = false;
+    bool rested_ = true;  // nothing moved when the last frame ended
 };
 
 // Whether an ad service has adverts: as asked, else a player meets them (our

@@ -308,6 +308,11 @@ EMSCRIPTEN_KEEPALIVE void surati_network(int online) {
     if (page) page->program->device().setNetwork(online != 0);
 }
 
+// The browser's reduced-motion setting, as the player set it.
+EMSCRIPTEN_KEEPALIVE void surati_reduced_motion(int reduced) {
+    if (page) page->program->device().setReducedMotion(reduced != 0);
+}
+
 // Runs runner commands (docs/automation.md). Returns JSON: the exit status
 // and what the runner wrote on its output and error streams.
 EMSCRIPTEN_KEEPALIVE const char* surati_run(const char* script) {

@@ -115,19 +115,21 @@ function recachePictures() {
 
 // One level's picture is kept, with the next level's fetched ahead, as the
 // window keeps one: a player who goes through every level would otherwise
-// hold them all. The module names the level's picture in each frame.
-const levelPictures = new Set();
+// hold them all. The module names the level's picture in each frame; one
+// still drawn (the solved board's, as the advance carries it out) stays
+// until it is gone from the screen.
+const levelPictures = new Set(); // every resource that has been a level's picture
 function evictLevelPictures(frame) {
   if (!frame.level) return;
   const keep = new Set([frame.level, ...frame.ahead]);
+  for (const r of keep) levelPictures.add(r);
+  for (const step of frame.steps) if (levelPictures.has(step.resource)) keep.add(step.resource);
   for (const r of levelPictures) {
-    if (keep.has(r)) continue;
-    pictures.get(r)?.image?.close?.();
+    if (keep.has(r) || !pictures.has(r)) continue;
+    pictures.get(r).image?.close?.();
     pictures.delete(r);
-    levelPictures.delete(r);
     forgetSized(r);
   }
-  for (const r of keep) levelPictures.add(r);
 }
 
 function css(rgb) {
@@ -746,6 +748,14 @@ async function startModule() {
 function listen() {
   new ResizeObserver(resize).observe(canvas);
   resize();
+  // The system's reduced-motion setting, followed as it changes.
+  const lessMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
+  const motion = () => {
+    game._surati_reduced_motion(lessMotion.matches ? 1 : 0);
+    wake();
+  };
+  lessMotion.addEventListener('change', motion);
+  game._surati_reduced_motion(lessMotion.matches ? 1 : 0);
   if (scripted) {
     game.ccall('surati_run', 'string', ['string'], ['']);
   } else {

@@ -1,0 +1,342 @@
+// Motion judged as the player sees it: the frame list is built on every frame
+// of a played session, where a front end builds it, and each frame is checked
+// on its own and against the one before.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "FakeMeasures.h"
+#include "PlayFixture.h"
+#include "app/Motion.h"
+#include "app/Theme.h"
+
+namespace surati::testing {
+namespace {
+
+using platform::Box;
+using platform::DrawStep;
+using platform::FrameList;
+using platform::Node;
+using platform::StepKind;
+using platform::Vec2;
+
+// A screen of another shape: how many pixels a canvas unit takes and the
+// whole screen in canvas units from the canvas's top-left corner.
+struct Screen {
+    const char* name;
+    float drawableW, drawableH;
+};
+constexpr Screen kCanvasShaped{"canvas", 1080.f, 1920.f};
+constexpr Screen kScreens[] = {
+    {"tall phone", 1080.f, 2400.f},
+    {"wide window", 1920.f, 1080.f},
+    {"square window", 1000.f, 1000.f},
+};
+
+// What one frame drew of one object, and where motion had it.
+struct Seen {
+    Vec2 motion;  // drawn centre less the centre it has
+    float alpha = 0.f;
+};
+
+std::uint64_t key(platform::ObjectId id) {
+    return (static_cast<std::uint64_t>(id.index) << 32) | id.generation;
+}
+
+class MotionFrames : public PlayFixture {
+  protected:
+    // Every frame, once drawn: the frame list for the screen, and what it
+    // showed of each object.
+    using Check =
+        std::function<void(const FrameList& frame, const std::map<std::uint64_t, Seen>& now,
+                           const std::map<std::uint64_t, Seen>& before)>;
+
+    void SetUp() override {
+        onEngine = [this](platform::Engine& e) { e.onDraw = [this] { drawn(); }; };
+    }
+
+    void drawn() {
+        const platform::Viewport v = platform::fitCanvas(screen.drawableW, screen.drawableH);
+        FrameList frame = builder.build(engine->scene(), v.scale(),
+                                        platform::screenBox(v, screen.drawableW, screen.drawableH));
+        std::map<std::uint64_t, Seen> now;
+        for (const DrawStep& s : frame.steps) {
+            Seen& seen = now[key(s.object)];
+            seen.alpha = std::max(seen.alpha, s.alpha);
+            const Node n(&engine->scene(), s.object);
+            seen.motion = n.drawnRect().center() - n.worldRect().center();
+        }
+        ++framesDrawn;
+        for (const Check& c : checks) c(frame, now, last);
+        last = std::move(now);
+    }
+
+    // A frame's steps of one object.
+    static std::vector<const DrawStep*> stepsOf(const FrameList& f, const Node& n) {
+        std::vector<const DrawStep*> out;
+        for (const DrawStep& s : f.steps)
+            if (s.object == n.id()) out.push_back(&s);
+        return out;
+    }
+    static std::optional<std::size_t> indexOf(const FrameList& f, const Node& n, StepKind kind) {
+        for (std::size_t i = 0; i < f.steps.size(); ++i)
+            if (f.steps[i].object == n.id() && f.steps[i].kind == kind) return i;
+        return std::nullopt;
+    }
+    std::vector<Node> named(std::string_view prefix) {
+        std::vector<Node> out;
+        for (const Node& n : engine->scene().drawOrder())
+            if (n.name().starts_with(prefix) && !n.destroyed()) out.push_back(n);
+        return out;
+    }
+
+    // No motion moves what is drawn by more than a step of its own from one
+    // frame to the next; a board sliding in from the wrong side fails here.
+    void checkNoJumps(float most) {
+        checks.push_back([this, most](const FrameList&, const auto& now, const auto& before) {
+            for (const auto& [id, seen] : now) {
+                auto was = before.find(id);
+                if (was == before.end()) continue;
+                const Vec2 d = seen.motion - was->second.motion;
+                EXPECT_LE(std::hypot(d.x, d.y), most)
+                    << "frame " << framesDrawn << ": "
+                    << platform::Node(&engine->scene(), {static_cast<std::uint32_t>(id >> 32),
+                                                         static_cast<std::uint32_t>(id)})
+                           .path()
+                    << " jumped";
+            }
+        });
+    }
+
+    // What takes a tap is drawn where it takes it: a tap on the middle of
+    // what is drawn reaches it.
+    void checkSeenIsTapped() {
+        checks.push_back([this](const FrameList&, const auto& now, const auto&) {
+            platform::Scene& scene = engine->scene();
+            for (const Node& n : scene.drawOrder()) {
+                const platform::HitElement* hit = n.hit();
+                const bool acts = n.button() || n.name().starts_with("SymbolObj") ||
+                                  n.name().starts_with("CurrSymbolsObj") ||
+                                  n.name().starts_with("Kletka");
+                if (!acts || !hit || !hit->enabled || !n.visible()) continue;
+                auto seen = now.find(key(n.id()));
+                if (seen == now.end() || seen->second.alpha < 0.1f) continue;
+                if (scene.hitTest(n.worldRect().center()) != n) continue;  // under something
+                ++tappable;
+                EXPECT_EQ(scene.hitTest(n.drawnRect().center()), n)
+                    << "frame " << framesDrawn << ": " << n.path() << " is drawn at "
+                    << n.drawnRect().center().x << "," << n.drawnRect().center().y
+                    << " and takes taps at " << n.worldRect().center().x << ","
+                    << n.worldRect().center().y;
+            }
+        });
+    }
+
+    // Every point of the screen is covered by an opaque step of some screen.
+    void checkCovered(const char* what) {
+        checks.push_back([this, what](const FrameList& f, const auto&, const auto&) {
+            int open = 0;
+            float firstX = 0.f, firstY = 0.f;
+            for (float y = f.screen.y + 5.f; y < f.screen.y + f.screen.h; y += 40.f) {
+                for (float x = f.screen.x + 5.f; x < f.screen.x + f.screen.w; x += 20.f) {
+                    const bool onCanvas = x >= 0.f && x < platform::kCanvasWidth && y >= 0.f &&
+                                          y < platform::kCanvasHeight;
+                    const bool covered =
+                        std::any_of(f.steps.begin(), f.steps.end(), [&](const DrawStep& s) {
+                            return (s.kind == StepKind::Rect || s.kind == StepKind::Picture) &&
+                                   s.alpha >= 0.99f && (s.bleeds || onCanvas) && x >= s.box.x &&
+                                   x < s.box.x + s.box.w && y >= s.box.y && y < s.box.y + s.box.h;
+                        });
+                    if (!covered && open++ == 0) {
+                        firstX = x;
+                        firstY = y;
+                    }
+                }
+            }
+            EXPECT_EQ(open, 0) << what << ", " << screen.name << ", frame " << framesDrawn
+                               << ": first uncovered point " << firstX << "," << firstY;
+        });
+    }
+
+    Screen screen = kCanvasShaped;
+    platform::fakes::FakeFonts fonts;
+    platform::fakes::FakeSizes sizes;
+    platform::FrameBuilder builder{fonts, sizes};
+    std::vector<Check> checks;
+    std::map<std::uint64_t, Seen> last;
+    int framesDrawn = 0;
+    int tappable = 0;
+};
+
+TEST_F(MotionFrames, TheAdvanceIsOneContinuousMove) {
+    startAt(0);
+    seconds(1.5);
+    solve();
+    seconds(1);
+    // Before the press: the tiles the answer used are not on the board.
+    std::vector<Node> used;
+    for (int t : GameController::tar) used.push_back(tile(t));
+
+    std::vector<std::string> balance;
+    int emptyBoards = 0, poppedBack = 0;
+    checkNoJumps(45.f);
+    checks.push_back([&](const FrameList& f, const auto& now, const auto&) {
+        const std::string shown = gc().ScoreText.text()->drawnText.empty()
+                                      ? gc().ScoreText.getText()
+                                      : gc().ScoreText.text()->drawnText;
+        if (balance.empty() || balance.back() != shown) balance.push_back(shown);
+        // The board's plate, the solved one's or the next one's, is always there.
+        float plate = 0.f;
+        for (const DrawStep& s : f.steps)
+            if (s.resource == "ui/frame") plate += s.alpha;
+        emptyBoards += plate < 0.6f;
+        if (gc().win)
+            for (const Node& t : used) {
+                auto seen = now.find(key(t.id()));
+                poppedBack += seen != now.end() && seen->second.alpha > 0.05f;
+            }
+    });
+    click("NextTeam");
+    seconds(2.5);
+    EXPECT_FALSE(gc().win);
+    EXPECT_EQ(emptyBoards, 0) << "frames with no board";
+    EXPECT_EQ(poppedBack, 0) << "used tiles drawn again before the next level";
+    ASSERT_GE(balance.size(), 3u);
+    EXPECT_EQ(balance.front(), "100");
+    EXPECT_EQ(balance.back(), "102");
+    EXPECT_EQ(balance[1], "101") << "the balance counts up, never showing its end first";
+}
+
+TEST_F(MotionFrames, WhatIsSeenIsWhatIsTappedThroughAWholeLevel) {
+    checkSeenIsTapped();
+    checkNoJumps(45.f);
+    startAt(0);
+    seconds(1.5);
+    tap("Kletka6");
+    seconds(0.3);
+    tap("Kletka18");
+    // Letters in and out, a wrong answer taken back, a hint, the solve.
+    const int n = static_cast<int>(GameController::tar.size());
+    tapTile(tarAt(1));
+    tapTile(tarAt(0));
+    seconds(0.1);
+    tapSlot(0);
+    frames(3);
+    tapSlot(0);
+    seconds(0.3);
+    spellBackwards();
+    seconds(0.6);
+    for (int j = n - 1; j >= 0; --j) {
+        tapSlot(j);
+        frames(2);
+    }
+    seconds(0.3);
+    click("Advice");
+    seconds(0.5);
+    click("HelpAddLetter");
+    seconds(0.5);
+    for (int j = 0; j < n; ++j) {
+        if (slotLetter(j).empty()) tapTile(tarAt(j));
+        frames(2);
+    }
+    ASSERT_TRUE(gc().win);
+    seconds(1);
+    click("NextTeam");
+    // The next level, from the first frame it takes taps.
+    for (int i = 0; i < 90; ++i) {
+        if (!gc().win)
+            tapTile(0);
+        else
+            frame();
+    }
+    tap("Kletka0");
+    seconds(1);
+    EXPECT_GT(tappable, 1000) << "the checks saw the board";
+}
+
+TEST_F(MotionFrames, ALetterFliesOnItsTileAboveTheBoardAndTheVerdictWaitsForIt) {
+    startAt(0);
+    seconds(1.5);
+    const int n = static_cast<int>(GameController::tar.size());
+    int flyingFrames = 0, hidden = 0, under = 0, earlyVerdict = 0;
+    checks.push_back([&](const FrameList& f, const auto&, const auto&) {
+        const std::vector<Node> flyers = named("FlyingLetter");
+        bool inFlight = false;
+        for (const Node& flyer : flyers) {
+            if (!flyer.visible()) continue;
+            inFlight = true;
+            ++flyingFrames;
+            const auto plate = indexOf(f, flyer, StepKind::Shape);
+            const auto letter = indexOf(f, flyer.child("Text"), StepKind::Text);
+            hidden += !plate || !letter;
+            if (!plate) continue;
+            for (std::size_t i = 0; i < f.steps.size(); ++i) {
+                const Node o(&engine->scene(), f.steps[i].object);
+                const bool board = o.name().starts_with("SymbolObj") ||
+                                   o.name().starts_with("CurrSymbolsObj") || o.name() == "Right";
+                under += board && i > *plate;
+            }
+        }
+        if (!inFlight) return;
+        for (int j = 0; j < slots(); ++j) {
+            const auto text = indexOf(f, slot(j).child("Text"), StepKind::Text);
+            if (text && !(f.steps[*text].tint == theme::kSlotText)) ++earlyVerdict;
+        }
+    });
+    spellBackwards();  // a wrong answer: the row turns red
+    ASSERT_TRUE(letters().lose);
+    seconds(1);
+    EXPECT_GE(flyingFrames, n * 8) << "every letter flies on every frame of its flight";
+    EXPECT_EQ(hidden, 0) << "frames where a flying letter or its tile is not drawn";
+    EXPECT_EQ(under, 0) << "steps of the board drawn over a flying letter";
+    EXPECT_EQ(earlyVerdict, 0) << "letters coloured by the verdict while letters still fly";
+    // Landed: the verdict shows in what is drawn.
+    FrameList f = builder.build(engine->scene(), 1.f);
+    const auto text = indexOf(f, slot(0).child("Text"), StepKind::Text);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(f.steps[*text].tint.r, slotColour(0).r);
+    EXPECT_FALSE(f.steps[*text].tint == theme::kSlotText);
+}
+
+TEST_F(MotionFrames, NoTransitionShowsAPixelThatNoScreenCovers) {
+    for (const Screen& s : kScreens) {
+        SCOPED_TRACE(s.name);
+        checks.clear();
+        screen = s;
+        startAt(414);  // the last level: its advance slides to the victory screen
+        checkCovered("menu to game, game to victory");
+        seconds(1.5);
+        solve();
+        seconds(1);
+        click("NextTeam");
+        seconds(2);
+        ASSERT_EQ(find("Victory").worldPosition().x, 0.f);
+        click("BackToMenu");
+        seconds(1);
+        checks.clear();
+    }
+}
+
+TEST_F(MotionFrames, OnATallPhoneTheSuccessSheetReachesTheScreensBottomEdge) {
+    screen = kScreens[0];
+    float lowest = 0.f, bottom = 0.f;
+    checks.push_back([&](const FrameList& f, const auto&, const auto&) {
+        bottom = f.screen.y + f.screen.h;
+        lowest = 0.f;
+        for (const DrawStep& s : f.steps)
+            if (s.object == find("Right").id()) lowest = std::max(lowest, s.box.y + s.box.h);
+    });
+    startAt(0);
+    seconds(1.5);
+    solve();
+    seconds(1);
+    EXPECT_GT(bottom, platform::kCanvasHeight + 200.f) << "a screen taller than the canvas";
+    EXPECT_GE(lowest, bottom - 0.5f) << "background shows under the sheet";
+}
+
+}  // namespace
+}  // namespace surati::testing
