@@ -13,6 +13,7 @@
 #include "PlayFixture.h"
 #include "app/Motion.h"
 #include "app/Theme.h"
+#include "app/front/Frames.h"
 
 namespace surati::testing {
 namespace {
@@ -256,6 +257,53 @@ TEST_F(MotionFrames, WhatIsSeenIsWhatIsTappedThroughAWholeLevel) {
     tap("Kletka0");
     seconds(1);
     EXPECT_GT(tappable, 1000) << "the checks saw the board";
+}
+
+// Level 1's pointer plays its short show as motion, so a front end keeps
+// drawing it from the cell to the tile, and then rests with it on the tile.
+TEST_F(MotionFrames, TheFirstLevelsPointerPlaysItsShowThenLetsTheScreenRest) {
+    double firstSeen = -1, firstOnCell = -1, firstOnTile = -1, lastMoving = -1;
+    int stillWhileShowing = 0, seenAfterTap = 0;
+    bool tapped = false;
+    checks.push_back([&](const FrameList& f, const auto&, const auto&) {
+        const double now = engine->time();
+        const Node pointer = find("Pointer");
+        const auto steps = pointer ? stepsOf(f, pointer) : std::vector<const DrawStep*>{};
+        if (tapped) {
+            seenAfterTap += !steps.empty();
+            return;
+        }
+        const bool moving = front::moving(*engine);
+        if (moving) lastMoving = now;
+        if (steps.empty()) return;
+        if (firstSeen < 0) firstSeen = now;
+        if (!moving && now - firstSeen < Motion::kPointerShow - 0.05) ++stillWhileShowing;
+        const auto over = [&](const Node& n) {
+            return pointer.drawnRect().contains(n.worldRect().center());
+        };
+        const Node cell = gc().Vandak2[12];
+        const Node first = tile(tarAt(0));
+        if (over(cell) && firstOnCell < 0) firstOnCell = now;
+        if (over(first) && firstOnTile < 0) firstOnTile = now;
+    });
+    startAt(0);
+    seconds(Motion::kPointerShow + 3);
+    ASSERT_GE(firstSeen, 0) << "the pointer was never drawn";
+    ASSERT_GE(firstOnCell, 0) << "never over the cell";
+    ASSERT_GE(firstOnTile, 0) << "never over the tile";
+    EXPECT_LT(firstOnCell, firstOnTile) << "the cell first, then the tile";
+    EXPECT_EQ(stillWhileShowing, 0) << "frames of the show on which the screen could rest";
+    EXPECT_LE(lastMoving, firstSeen + Motion::kPointerShow + 0.02)
+        << "still moving after the show: the screen never rests";
+    const Node pointer = find("Pointer");
+    EXPECT_TRUE(pointer.visible()) << "it holds still on the tile until the first touch";
+    EXPECT_TRUE(gc().Klavyaturan[static_cast<std::size_t>(tarAt(0))].worldRect().contains(
+        pointer.worldPosition() - Vec2{10.f, -64.f}))
+        << "resting on the tile";
+    tap("Kletka0");
+    tapped = true;
+    seconds(2);
+    EXPECT_EQ(seenAfterTap, 0) << "drawn after the first tap";
 }
 
 TEST_F(MotionFrames, ALetterFliesOnItsTileAboveTheBoardAndTheVerdictWaitsForIt) {

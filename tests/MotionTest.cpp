@@ -238,7 +238,7 @@ TEST_F(MotionTest, APanelFadesItsBackdropInAndSettles) {
     EXPECT_EQ(find("ReytingPlease").drawScale(), 1.f);
 }
 
-TEST_F(MotionTest, TheFirstLevelPointsAtACellThenATileUntilTheFirstTouch) {
+TEST_F(MotionTest, TheFirstLevelPointsAtACellThenATileAndRestsThereUntilTheFirstTouch) {
     startAt(0);
     seconds(0.5);
     platform::Node pointer = find("Pointer");
@@ -248,8 +248,12 @@ TEST_F(MotionTest, TheFirstLevelPointsAtACellThenATileUntilTheFirstTouch) {
     const float onCell = pointer.worldPosition().y;
     seconds(Motion::kPointerStep);
     EXPECT_LT(pointer.worldPosition().y, onCell - 300.f) << "then down on the keyboard";
+    const float onTile = pointer.worldPosition().y;
+    EXPECT_TRUE(motion().animating()) << "its show keeps frames coming";
     seconds(Motion::kPointerStep);
-    EXPECT_EQ(pointer.worldPosition().y, onCell) << "and it waits on the cell";
+    EXPECT_EQ(pointer.worldPosition().y, onCell) << "back on the cell";
+    seconds(Motion::kPointerShow);
+    EXPECT_EQ(pointer.worldPosition().y, onTile) << "and it rests on the tile";
     EXPECT_TRUE(pointer.visible());
     EXPECT_FALSE(motion().animating()) << "still: the screen can rest";
     tap("Kletka0");

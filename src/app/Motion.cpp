@@ -144,7 +144,7 @@ void Motion::lookUpdate() {
 bool Motion::animating() const {
     return !glides_.empty() || !flights_.empty() || !pops_.empty() || !pieces_.empty() ||
            shakeStart_ >= 0 || goldStart_ >= 0 || countStart_ >= 0 || advanceStart_ >= 0 ||
-           arriveStart_ >= 0 || bridge_.shown();
+           arriveStart_ >= 0 || bridge_.shown() || pointerMoving_;
 }
 
 float Motion::nextRandom() {
@@ -811,6 +811,7 @@ void Motion::playPress() {
 // The first level shows how to play until the first touch: a pointer on a
 // cover cell, then on the tile of the first letter.
 void Motion::playPointer(double now) {
+    pointerMoving_ = false;
     const bool showing =
         !pointerDone_ && storedLevel_ == 0 && !gc->win && advanceStart_ < 0 &&
         std::abs(bgGame_.worldPosition().x) < 0.5f &&
@@ -826,18 +827,19 @@ void Motion::playPointer(double now) {
     }
     if (pointerStart_ < 0) pointerStart_ = now;
     pointer_.show();
-    // Once over a cell and once over the tile, then on the cell until the
-    // first touch. It holds still in each place and keeps no frames coming:
-    // it moves on with the frames the game draws anyway, so a screen at rest
-    // stays at rest.
+    // Cell, tile, cell, tile: a short show that keeps frames coming while it
+    // plays, then rests on the tile so the screen can rest too.
     const double t = now - pointerStart_;
-    const bool onTile = t >= kPointerStep && t < 2 * kPointerStep;
+    pointerMoving_ = t < kPointerShow;
+    const Node cell = gc->Vandak2[gc->Vandak2.size() > 12 ? 12 : 0];
     const auto first = static_cast<std::size_t>(GameController::tar[0]);
-    const Node target = onTile && first < gc->Klavyaturan.size()
-                            ? gc->Klavyaturan[first]
-                            : gc->Vandak2[gc->Vandak2.size() > 12 ? 12 : 0];
+    const Node tile = first < gc->Klavyaturan.size() ? gc->Klavyaturan[first] : cell;
+    const int move = std::min(kPointerMoves, static_cast<int>(t / kPointerStep));
+    const double k = move == 0 ? 0 : clamp01((t - move * kPointerStep) / kPointerMove);
+    const Vec2 from = centre(move % 2 == 1 ? cell : tile);
+    const Vec2 to = centre(move % 2 == 1 ? tile : cell);
     // The fingertip on the target's middle.
-    pointer_.setWorldPosition(centre(target) + Vec2{10.f, -64.f});
+    pointer_.setWorldPosition(lerp(move == 0 ? to : from, to, easeInOut(k)) + Vec2{10.f, -64.f});
 }
 
 }  // namespace surati

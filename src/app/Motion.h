@@ -57,7 +57,12 @@ class Motion : public platform::Component {
     static constexpr float kPressScale = 0.94f;
     static constexpr float kPressShade = 0.82f;
     static constexpr float kDeadAlpha = 0.45f;
-    static constexpr double kPointerStep = 1.2;  // the pointer's time on a cell, then on a tile
+    // The pointer's show: it waits on a cell, moves to the tile, back to the
+    // cell and to the tile again, and rests there.
+    static constexpr double kPointerStep = 1.2;  // from one move to the next
+    static constexpr double kPointerMove = 0.4;  // from one place to the other
+    static constexpr int kPointerMoves = 3;
+    static constexpr double kPointerShow = kPointerMoves * kPointerStep + kPointerMove;
 
   private:
     // A draw offset easing from `from` to nothing.
@@ -156,7 +161,6 @@ class Motion : public platform::Component {
     std::vector<bool> tileShown_;
     std::vector<bool> cellOpen_;
     std::vector<float> panelX_;
-    float backdropX_ = 0.f;
     int openings_ = 0;
     bool lose_ = false;
     bool win_ = false;
@@ -177,7 +181,8 @@ class Motion : public platform::Component {
     platform::Node pressed_;
     bool pointerDone_ = false;
     double pointerStart_ = -1;
-    bool reduced_ = false;  // the device's reduced-motion setting, this frame
+    bool pointerMoving_ = false;  // its show is playing
+    bool reduced_ = false;        // the device's reduced-motion setting, this frame
     std::uint32_t random_ = 0x9e3779b9u;
 };
 
