@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The frame and store targets, held by a short benchmark run (release build
 # only: the sanitizers' cost is not the game's). The full figures, with the
-# store's synced writes and the start-up, are in docs/performance.md.
+# store's synced writes and the start-up, are in docs/performance.md. The
+# targets are held on CPU time: on a shared machine the wall clock also counts
+# the time other programs had the core.
 set -euo pipefail
 build=$(dirname "$SURATI")
 if grep -q '^SURATI_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
@@ -23,7 +25,7 @@ for name, limit in targets.items():
     got = [b for b in runs if b["run_name"] == name and b.get("aggregate_name") == "median"]
     if not got or got[0].get("error_occurred"):
         print(f"FAIL {name}: no result"); failed += 1; continue
-    ns = got[0]["real_time"] * {"ns": 1, "us": 1e3, "ms": 1e6}[got[0]["time_unit"]]
+    ns = got[0]["cpu_time"] * {"ns": 1, "us": 1e3, "ms": 1e6}[got[0]["time_unit"]]
     ok = ns < limit
     failed += not ok
     print(f"{'ok  ' if ok else 'FAIL'} {name}: median {ns:.0f} ns (target under {limit:.0f} ns)")
