@@ -586,6 +586,8 @@ function tick(now, fromAnimationFrame = true) {
   tell();
   if (moving && !ended) {
     last = now;
+    // The audio rests a quiet while after the page does, not in its motion.
+    if (audio?.state === 'running' && !sounding) rest();
     wake();
   } else {
     last = 0;
