@@ -248,7 +248,11 @@ const measured = {
     this.mark('first-frame');
     window.surati.firstFrame = performance.now();
     // On the screen: the task after the animation frame that carries it there.
-    const shown = () => setTimeout(() => (window.surati.firstShown = performance.now()));
+    const shown = () =>
+      setTimeout(() => {
+        window.surati.firstShown = performance.now();
+        showText();
+      });
     if (this.inAnimationFrame) shown();
     else requestAnimationFrame(shown);
   },
@@ -613,10 +617,22 @@ function resize() {
 // focused control, in a live region whenever they change.
 let said = '';
 function tell() {
+  if (!textShown) return;
   const now = game.ccall('surati_said', 'string', [], []);
   if (now === said) return;
   said = now;
   document.getElementById('said').textContent = now;
+}
+
+// The page's own text (the live region's, the licences link) waits until the
+// first frame is on the screen: laying it out in the font just loaded would
+// hold that frame back.
+let textShown = false;
+function showText() {
+  if (textShown) return;
+  textShown = true;
+  document.querySelector('.licenses').hidden = false;
+  if (game) tell();
 }
 
 // ---- Input ----------------------------------------------------------------------------------
@@ -731,16 +747,9 @@ async function startModule() {
   }
   // The module reads the document itself too: one it cannot take (text it
   // refuses, nesting that would run it out of stack) is kept aside, and the
-  // game starts afresh.
-  let refused;
-  try {
-    refused = withText(JSON.stringify(config), (at) => game._surati_start(at)) !== 0;
-  } catch (e) {
-    console.error('surati: the stored progress stopped the start:', e);
-    refused = true;
-    config.progress = '';
-    withText(JSON.stringify(config), (at) => game._surati_start(at));
-  }
+  // game starts afresh. A start that throws has left the module in a state
+  // no second start can be trusted with: start() says the game cannot start.
+  const refused = withText(JSON.stringify(config), (at) => game._surati_start(at)) !== 0;
   if (refused) await store.refused();
   store.persist();
   measured.mark('started');
@@ -803,6 +812,7 @@ async function start() {
   } catch (e) {
     console.error('surati: the module could not start:', e);
     notice(NOTICE_NO_START);
+    showText();
     throw e;
   }
   listen();
@@ -860,8 +870,8 @@ window.surati = {
   tickTimes: () => measured.tickTimes.slice(),
   played: () => measured.played.slice(),
   audioState: () => audio?.state ?? 'none',
-  // Nothing moves and every picture on screen is drawn.
-  resting: () => !scheduled && !drawing,
+  // Nothing moves, every picture on screen is drawn and the page's text is up.
+  resting: () => textShown && !scheduled && !drawing,
   noticeShown: () => store.noticeShown(),
   said: () => document.getElementById('said').textContent,
   // Resolves once every step so far is on disk (true), or was refused (false).
