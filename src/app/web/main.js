@@ -251,7 +251,7 @@ const measured = {
     const shown = () =>
       setTimeout(() => {
         window.surati.firstShown = performance.now();
-        showText();
+        afterFirstFrame();
       });
     if (this.inAnimationFrame) shown();
     else requestAnimationFrame(shown);
@@ -560,16 +560,20 @@ function play(name) {
 
 let game = null;
 let scheduled = false;
+let request = 0; // the animation frame asked for
 let last = 0;
 let ended = false;
 
 function wake() {
   if (scheduled || ended || scripted) return;
   scheduled = true;
-  requestAnimationFrame(tick);
+  request = requestAnimationFrame(tick);
 }
 
 function tick(now, fromAnimationFrame = true) {
+  // The start's frame, run at once, is the one the start's resize asked for:
+  // a second in the animation frame that shows it would only delay it.
+  if (!fromAnimationFrame) cancelAnimationFrame(request);
   scheduled = false;
   // Until the first frame is on the canvas, the next one waits for its
   // pictures: the main thread stays free to take them from the decoder.
@@ -622,17 +626,6 @@ function tell() {
   if (now === said) return;
   said = now;
   document.getElementById('said').textContent = now;
-}
-
-// The page's own text (the live region's, the licences link) waits until the
-// first frame is on the screen: laying it out in the font just loaded would
-// hold that frame back.
-let textShown = false;
-function showText() {
-  if (textShown) return;
-  textShown = true;
-  document.querySelector('.licenses').hidden = false;
-  if (game) tell();
 }
 
 // ---- Input ----------------------------------------------------------------------------------
@@ -690,6 +683,19 @@ function quit() {
 }
 
 // ---- Start ----------------------------------------------------------------------------------
+
+// What waits until the first frame is on the screen: the page's own text
+// (the live region's, the licences link), which laid out in the font just
+// loaded would hold that frame back, and the tab's icon, whose bytes would
+// share a slow link with the module's.
+let textShown = false;
+function afterFirstFrame() {
+  if (textShown) return;
+  textShown = true;
+  document.querySelector('.licenses').hidden = false;
+  if (game) tell();
+  document.querySelector('link[rel="icon"]').href = 'icons/icon-192.png';
+}
 
 const NOTICE_NO_START = 'თამაში ამ ბრაუზერში ვერ ჩაირთო. სცადეთ გვერდის განახლება ან სხვა ბრაუზერი.';
 
@@ -812,7 +818,7 @@ async function start() {
   } catch (e) {
     console.error('surati: the module could not start:', e);
     notice(NOTICE_NO_START);
-    showText();
+    afterFirstFrame();
     throw e;
   }
   listen();
