@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Scene.h"
@@ -26,6 +28,9 @@ class Motion : public platform::Component {
 
     // Something is still on its way: the window keeps drawing frames.
     bool animating() const;
+    // The clips motion asked for since the last call, heard beside the
+    // game's own but never among them: the game's sounds stay as they are.
+    std::vector<std::string> takeSounds() { return std::exchange(sounds_, {}); }
 
     static constexpr double kFlight = 0.18;         // a letter from tile to slot
     static constexpr double kFlightStagger = 0.07;  // letters placed together leave one by one
@@ -37,6 +42,7 @@ class Motion : public platform::Component {
     static constexpr int kDiamonds = 6;
     static constexpr double kGoldStagger = 0.07;  // the solved word's letters turn gold in turn
     static constexpr double kPop = 0.25;
+    static constexpr std::string_view kTenfold = "Tenfold";  // the ten-fold prize's fanfare
     static constexpr double kBurst = 1.0;
     static constexpr int kBurstPieces = 36;
     // The advance: the solved board waits, drifts, and leaves as the next
@@ -151,6 +157,7 @@ class Motion : public platform::Component {
     platform::Node counterIcon_;
     platform::Node balance_;
 
+    std::vector<std::string> sounds_;
     std::vector<platform::Node> touched_;
     std::vector<Glide> glides_;
     std::vector<Flight> flights_;
