@@ -42,7 +42,6 @@ class Motion : public platform::Component {
     static constexpr int kDiamonds = 6;
     static constexpr double kGoldStagger = 0.07;  // the solved word's letters turn gold in turn
     static constexpr double kPop = 0.25;
-    static constexpr std::string_view kTenfold = "Tenfold";  // the ten-fold prize's fanfare
     static constexpr double kBurst = 1.0;
     static constexpr int kBurstPieces = 36;
     // The advance: the solved board waits, drifts, and leaves as the next
@@ -69,6 +68,7 @@ class Motion : public platform::Component {
     static constexpr double kPointerMove = 0.4;  // from one place to the other
     static constexpr int kPointerMoves = 3;
     static constexpr double kPointerShow = kPointerMoves * kPointerStep + kPointerMove;
+    static constexpr std::string_view kTenfold = "Tenfold";  // the ten-fold prize's fanfare
 
   private:
     // A draw offset easing from `from` to nothing.
