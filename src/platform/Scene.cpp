@@ -96,18 +96,14 @@ Node Scene::instantiate(const Prefab& prefab, Node parent) {
     return made;
 }
 
-static void splitPath(std::string_view path, std::vector<std::string_view>& parts) {
-    while (!path.empty()) {
-        std::size_t slash = path.find('/');
-        parts.push_back(path.substr(0, slash));
-        if (slash == std::string_view::npos) break;
-        path.remove_prefix(slash + 1);
-    }
-}
-
 Node Scene::find(std::string_view name) const {
     assert(!name.empty() && "looking up an empty name");
     ordered();
+    if (!namesValid_) {
+        firstNamed_.clear();
+        for (const Node& n : order_) firstNamed_.try_emplace(resolve(n.id())->name, n.id());
+        namesValid_ = true;
+    }
     auto it = firstNamed_.find(name);
     return it == firstNamed_.end() ? Node{} : Node(const_cast<Scene*>(this), it->second);
 }
@@ -124,30 +120,34 @@ Node Scene::findPath(std::string_view path) const {
     return root().child(path);
 }
 
-void Scene::collectDrawOrder(ObjectId id, std::vector<Node>& out) const {
-    const Object* o = resolve(id);
-    if (!o || o->dying) return;
-    out.emplace_back(const_cast<Scene*>(this), id);
-    // Stable by order: siblings of the same order draw in creation order.
-    std::vector<ObjectId> kids = o->children;
-    std::stable_sort(kids.begin(), kids.end(), [this](ObjectId a, ObjectId b) {
-        return resolve(a)->order < resolve(b)->order;
-    });
-    for (ObjectId k : kids) collectDrawOrder(k, out);
+// Children are drawn by order, siblings of the same order in creation order.
+// The stack is popped from its end, so they go on it in the reverse of that;
+// most sibling lists are already in order and need no sort.
+void Scene::pushChildren(const Object& o) const {
+    const auto from = static_cast<std::ptrdiff_t>(walk_.size());
+    walk_.insert(walk_.end(), o.children.rbegin(), o.children.rend());
+    auto later = [this](ObjectId a, ObjectId b) { return resolve(a)->order > resolve(b)->order; };
+    if (!std::is_sorted(walk_.begin() + from, walk_.end(), later))
+        std::stable_sort(walk_.begin() + from, walk_.end(), later);
 }
 
 const std::vector<Node>& Scene::ordered() const {
     if (orderValid_) return order_;
     order_.clear();
-    order_.reserve(slots_.size());
-    const Object* r = resolve(rootId_);
-    std::vector<ObjectId> kids = r->children;
-    std::stable_sort(kids.begin(), kids.end(), [this](ObjectId a, ObjectId b) {
-        return resolve(a)->order < resolve(b)->order;
-    });
-    for (ObjectId k : kids) collectDrawOrder(k, order_);
-    firstNamed_.clear();
-    for (const Node& n : order_) firstNamed_.try_emplace(resolve(n.id())->name, n.id());
+    hits_.clear();
+    animated_.clear();
+    walk_.clear();
+    pushChildren(*resolve(rootId_));
+    while (!walk_.empty()) {
+        const ObjectId id = walk_.back();
+        walk_.pop_back();
+        const Object* o = resolve(id);
+        if (!o || o->dying) continue;
+        order_.emplace_back(const_cast<Scene*>(this), id);
+        if (o->hit) hits_.push_back(id);
+        if (o->animator) animated_.push_back(id);
+        pushChildren(*o);
+    }
     orderValid_ = true;
     return order_;
 }
@@ -156,13 +156,19 @@ std::vector<Node> Scene::drawOrder() const {
     return ordered();
 }
 
+void Scene::animatedInto(std::vector<Node>& out) const {
+    ordered();
+    out.clear();
+    for (ObjectId id : animated_) out.emplace_back(const_cast<Scene*>(this), id);
+}
+
 Node Scene::hitTest(Vec2 p) const {
-    Node top;
-    for (const Node& n : ordered()) {
-        const Object* o = resolve(n.id());
-        if (!o->hit || !o->hit->enabled) continue;
-        // Shown with every parent, and the world position: one walk up the tree
-        // (the hit test runs several times a frame with a tap).
+    ordered();
+    // Later in draw order is on top: the first hit from the end is the one.
+    for (auto it = hits_.rbegin(); it != hits_.rend(); ++it) {
+        const Object* o = resolve(*it);
+        if (!o->hit->enabled) continue;
+        // Shown with every parent, and the world position: one walk up the tree.
         bool shown = true;
         Vec2 world;
         float scale = o->scale;  // of this object's own units
@@ -179,9 +185,9 @@ Node Scene::hitTest(Vec2 p) const {
                world.y + (0.5f - o->pivot.y) * o->size.y * scale};
         float w = o->hit->w * scale, h = o->hit->h * scale;
         Rect box{c.x - w / 2.f, c.y - h / 2.f, w, h};
-        if (box.contains(p)) top = n;  // later in draw order is on top
+        if (box.contains(p)) return Node(const_cast<Scene*>(this), *it);
     }
-    return top;
+    return {};
 }
 
 void Scene::attach(Node node, std::unique_ptr<Component> c, std::type_index type) {
@@ -272,7 +278,8 @@ void Scene::layout() {
         if (!o->grid || !n.visible()) continue;
         const GridElement g = *o->grid;
         if (g.cellW <= 0.f || g.cellH <= 0.f) continue;
-        std::vector<ObjectId> cells;
+        std::vector<ObjectId>& cells = cells_;
+        cells.clear();
         for (ObjectId k : o->children) {
             const Object* c = resolve(k);
             if (c && c->shown && !c->dying) cells.push_back(k);
@@ -345,23 +352,28 @@ std::vector<Node> Node::children() const {
     return out;
 }
 
+// Walks the ids and compares the names in place: letters, slots and panels
+// are looked up this way every frame.
 Node Node::child(std::string_view path) const {
     NODE_OBJECT_OR({});
-    std::vector<std::string_view> parts;
-    splitPath(path, parts);
-    Node at = *this;
-    for (std::string_view part : parts) {
-        Node next;
-        for (const Node& c : at.children()) {
-            if (c.name() == part) {
-                next = c;
+    ObjectId at = id_;
+    while (!path.empty()) {
+        const std::size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        ObjectId next;
+        for (ObjectId k : scene_->resolve(at)->children) {
+            const Scene::Object* c = scene_->resolve(k);
+            if (c && !c->dying && c->name == part) {
+                next = k;
                 break;
             }
         }
-        if (!next) return {};
+        if (next.generation == 0) return {};
         at = next;
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
     }
-    return at;
+    return Node(scene_, at);
 }
 
 std::string Node::path() const {
@@ -615,10 +627,12 @@ HitElement& Node::addHit(HitElement hit) {
         hit.w = o->size.x;
         hit.h = o->size.y;
     }
+    if (!o->hit) scene_->treeChanged();  // the hit test walks only the objects with one
     return o->hit.emplace(hit);
 }
 AnimatorElement& Node::addAnimator(AnimatorElement animator) {
     NODE_OBJECT_OR(nowhere(std::move(animator)));
+    if (!o->animator) scene_->treeChanged();
     return o->animator.emplace(std::move(animator));
 }
 ButtonElement& Node::addButton(std::string operation, std::function<void()> action) {
