@@ -123,10 +123,12 @@ Node Scene::findPath(std::string_view path) const {
 // Children are drawn by order, siblings of the same order in creation order.
 // The stack is popped from its end, so they go on it in the reverse of that;
 // most sibling lists are already in order and need no sort.
-void Scene::pushChildren(const Object& o) const {
+void Scene::pushChildren(const Object& o, int at) const {
     const auto from = static_cast<std::ptrdiff_t>(walk_.size());
-    walk_.insert(walk_.end(), o.children.rbegin(), o.children.rend());
-    auto later = [this](ObjectId a, ObjectId b) { return resolve(a)->order > resolve(b)->order; };
+    for (auto k = o.children.rbegin(); k != o.children.rend(); ++k) walk_.push_back({*k, at});
+    auto later = [this](const Pending& a, const Pending& b) {
+        return resolve(a.id)->order > resolve(b.id)->order;
+    };
     if (!std::is_sorted(walk_.begin() + from, walk_.end(), later))
         std::stable_sort(walk_.begin() + from, walk_.end(), later);
 }
@@ -134,19 +136,25 @@ void Scene::pushChildren(const Object& o) const {
 const std::vector<Node>& Scene::ordered() const {
     if (orderValid_) return order_;
     order_.clear();
+    placed_.clear();
     hits_.clear();
     animated_.clear();
+    grids_.clear();
     walk_.clear();
-    pushChildren(*resolve(rootId_));
+    placed_.push_back({resolve(rootId_), -1});
+    pushChildren(*placed_[0].object, 0);
     while (!walk_.empty()) {
-        const ObjectId id = walk_.back();
+        const Pending next = walk_.back();
         walk_.pop_back();
-        const Object* o = resolve(id);
+        const Object* o = resolve(next.id);
         if (!o || o->dying) continue;
-        order_.emplace_back(const_cast<Scene*>(this), id);
-        if (o->hit) hits_.push_back(id);
-        if (o->animator) animated_.push_back(id);
-        pushChildren(*o);
+        const int at = static_cast<int>(placed_.size());
+        order_.emplace_back(const_cast<Scene*>(this), next.id);
+        placed_.push_back({o, next.parent});
+        if (o->hit) hits_.push_back(at);
+        if (o->animator) animated_.push_back(next.id);
+        if (o->grid) grids_.push_back(next.id);
+        pushChildren(*o, at);
     }
     orderValid_ = true;
     return order_;
@@ -166,13 +174,15 @@ Node Scene::hitTest(Vec2 p) const {
     ordered();
     // Later in draw order is on top: the first hit from the end is the one.
     for (auto it = hits_.rbegin(); it != hits_.rend(); ++it) {
-        const Object* o = resolve(*it);
+        const Object* o = placed_[static_cast<std::size_t>(*it)].object;
         if (!o->hit->enabled) continue;
-        // Shown with every parent, and the world position: one walk up the tree.
+        // Shown with every parent, and the world position: one walk up the
+        // tree, the root included.
         bool shown = true;
         Vec2 world;
         float scale = o->scale;  // of this object's own units
-        for (const Object* at = o; at; at = resolve(at->parent)) {
+        for (int i = *it; i >= 0; i = placed_[static_cast<std::size_t>(i)].parent) {
+            const Object* at = placed_[static_cast<std::size_t>(i)].object;
             if (!at->shown) {
                 shown = false;
                 break;
@@ -185,7 +195,7 @@ Node Scene::hitTest(Vec2 p) const {
                world.y + (0.5f - o->pivot.y) * o->size.y * scale};
         float w = o->hit->w * scale, h = o->hit->h * scale;
         Rect box{c.x - w / 2.f, c.y - h / 2.f, w, h};
-        if (box.contains(p)) return Node(const_cast<Scene*>(this), *it);
+        if (box.contains(p)) return order_[static_cast<std::size_t>(*it - 1)];
     }
     return {};
 }
@@ -273,9 +283,11 @@ void Scene::flush(const std::function<void(ObjectId)>& onDestroyed) {
 }
 
 void Scene::layout() {
-    for (const Node& n : ordered()) {
-        const Object* o = resolve(n.id());
-        if (!o->grid || !n.visible()) continue;
+    ordered();
+    for (ObjectId id : grids_) {
+        const Node n(this, id);
+        const Object* o = resolve(id);
+        if (!n.visible()) continue;
         const GridElement g = *o->grid;
         if (g.cellW <= 0.f || g.cellH <= 0.f) continue;
         std::vector<ObjectId>& cells = cells_;
@@ -619,6 +631,7 @@ TextElement& Node::addText(TextElement text) {
 }
 GridElement& Node::addGrid(GridElement grid) {
     NODE_OBJECT_OR(nowhere(grid));
+    if (!o->grid) scene_->treeChanged();
     return o->grid.emplace(grid);
 }
 HitElement& Node::addHit(HitElement hit) {

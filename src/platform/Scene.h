@@ -326,10 +326,14 @@ class Scene {
 
     Object* resolve(ObjectId id) const;
     bool alive(ObjectId id) const;
-    void pushChildren(const Object& o) const;
+    struct Pending {
+        ObjectId id;
+        int parent;  // where its parent is in placed_
+    };
+    void pushChildren(const Object& o, int at) const;
     // The draw order, rebuilt only after the tree changed (an object made,
-    // moved, reordered or marked for destruction, or given a hit area or an
-    // animator); lookups and the hit test walk it every frame. A frame with a
+    // moved, reordered or marked for destruction, or given a hit area, an
+    // animator or a grid); lookups and the hit test walk it every frame. A frame with a
     // tap usually changes the tree, so the rebuild reuses its buffers.
     const std::vector<Node>& ordered() const;
     void treeChanged() {
@@ -347,9 +351,18 @@ class Scene {
     std::vector<ObjectId> pendingDestroy_;
     ObjectId rootId_;
     mutable std::vector<Node> order_;
-    mutable std::vector<ObjectId> hits_;      // those of order_ with a hit area
+    // The root, then order_'s objects, each with where its parent is: the
+    // hit test walks up through these. Objects never move in memory, and
+    // any that is destroyed changes the tree.
+    struct Placed {
+        const Object* object;
+        int parent;  // -1 for the root
+    };
+    mutable std::vector<Placed> placed_;
+    mutable std::vector<int> hits_;           // those of placed_ with a hit area
     mutable std::vector<ObjectId> animated_;  // those of order_ with an animator
-    mutable std::vector<ObjectId> walk_;      // the rebuild's stack
+    mutable std::vector<ObjectId> grids_;     // with a grid
+    mutable std::vector<Pending> walk_;       // the rebuild's stack
     std::vector<ObjectId> cells_;             // the grid layout's, kept between frames
     mutable bool orderValid_ = false;
     // The first object of each name in draw order, made when a lookup asks
