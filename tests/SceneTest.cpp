@@ -169,6 +169,18 @@ TEST_F(SceneTest, DrawOrderIsDepthFirstByOrderThenCreationAndFollowsTheTree) {
     EXPECT_EQ(drawn(scene), "b314ecda");
     engine.frame(kFrame);
     EXPECT_EQ(drawn(scene), "b314ecda");
+    // Made and dropped while the order stands, as motion does on most frames.
+    Node f = scene.create("f", b);
+    EXPECT_EQ(drawn(scene), "b3f14ecda") << "before the higher orders";
+    scene.create("g", f);
+    scene.create("h", d);
+    EXPECT_EQ(drawn(scene), "b3fg14ecdha");
+    f.destroy();
+    EXPECT_EQ(drawn(scene), "b314ecdha");
+    scene.create("i", f);  // under what is dying: never drawn
+    EXPECT_EQ(drawn(scene), "b314ecdha");
+    engine.frame(kFrame);
+    EXPECT_EQ(drawn(scene), "b314ecdha");
 }
 
 TEST_F(SceneTest, AHitAreaOrAnimatorAddedAfterTheOrderWasMadeCounts) {
@@ -178,6 +190,11 @@ TEST_F(SceneTest, AHitAreaOrAnimatorAddedAfterTheOrderWasMadeCounts) {
     EXPECT_EQ(scene.hitTest({0, 0}), below);
     above.addHit();
     EXPECT_EQ(scene.hitTest({0, 0}), above);
+    Node top = scene.create("Top", above);
+    top.addHit();
+    EXPECT_EQ(scene.hitTest({0, 0}), top);
+    top.destroy();
+    EXPECT_EQ(scene.hitTest({0, 0}), above) << "marked for destruction: no longer hit";
     float seen = 0.f;
     above.addAnimator(
         {true, {{"Idle", 1.f, ""}}, 0, 0.f, [&](Node, const AnimState&, float t) { seen = t; }});

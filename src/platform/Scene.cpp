@@ -7,28 +7,30 @@
 
 namespace platform {
 
+// What the frame's walks read (the tree, the placement, the hit area) comes
+// first, on as few cache lines as it takes; names and the larger elements after.
 struct Scene::Object {
-    std::string name;
-    std::string tag;
     std::uint32_t generation = 1;
     bool live = false;
     bool dying = false;  // marked for destruction at the end of the frame
     bool shown = true;
+    int order = 0;
     ObjectId parent;
-    std::vector<ObjectId> children;
     Vec2 local;
     Vec2 size{100.f, 100.f};
     Vec2 pivot{0.5f, 0.5f};
     float scale = 1.f;
+    std::vector<ObjectId> children;
+    std::optional<HitElement> hit;
+    std::optional<GridElement> grid;
     Vec2 drawOffset;
     float drawScale = 1.f;
     float drawAlpha = 1.f;
     float drawShade = 1.f;
-    int order = 0;
+    std::string name;
+    std::string tag;
     std::optional<ImageElement> image;
     std::optional<TextElement> text;
-    std::optional<GridElement> grid;
-    std::optional<HitElement> hit;
     std::optional<AnimatorElement> animator;
     std::optional<ButtonElement> button;
 };
@@ -85,8 +87,10 @@ Node Scene::create(std::string_view name, Node parent) {
         }
         o.parent = parent.id();
         p->children.push_back(id);
+        placeCreated(id, o, *p);
+    } else {
+        treeChanged();
     }
-    treeChanged();
     return Node(this, id);
 }
 
@@ -125,9 +129,10 @@ Node Scene::findPath(std::string_view path) const {
 // most sibling lists are already in order and need no sort.
 void Scene::pushChildren(const Object& o, int at) const {
     const auto from = static_cast<std::ptrdiff_t>(walk_.size());
-    for (auto k = o.children.rbegin(); k != o.children.rend(); ++k) walk_.push_back({*k, at});
-    auto later = [this](const Pending& a, const Pending& b) {
-        return resolve(a.id)->order > resolve(b.id)->order;
+    for (auto k = o.children.rbegin(); k != o.children.rend(); ++k)
+        walk_.push_back({resolve(*k), *k, at});
+    auto later = [](const Pending& a, const Pending& b) {
+        return a.object->order > b.object->order;
     };
     if (!std::is_sorted(walk_.begin() + from, walk_.end(), later))
         std::stable_sort(walk_.begin() + from, walk_.end(), later);
@@ -146,8 +151,8 @@ const std::vector<Node>& Scene::ordered() const {
     while (!walk_.empty()) {
         const Pending next = walk_.back();
         walk_.pop_back();
-        const Object* o = resolve(next.id);
-        if (!o || o->dying) continue;
+        const Object* o = next.object;
+        if (o->dying) continue;
         const int at = static_cast<int>(placed_.size());
         order_.emplace_back(const_cast<Scene*>(this), next.id);
         placed_.push_back({o, next.parent});
@@ -158,6 +163,79 @@ const std::vector<Node>& Scene::ordered() const {
     }
     orderValid_ = true;
     return order_;
+}
+
+// Motion makes and drops objects on most frames with a tap. Such changes
+// are made in the draw order as it stands, rather than rebuilding it whole.
+int Scene::placedAt(const Object& o) const {
+    for (std::size_t i = 0; i < placed_.size(); ++i)
+        if (placed_[i].object == &o) return static_cast<int>(i);
+    return -1;  // not drawn: something above it is marked for destruction
+}
+
+// A new object, with no elements yet, is the last of its parent's children:
+// drawn after the siblings of its order or lower, before those of a higher one.
+void Scene::placeCreated(ObjectId id, const Object& o, const Object& parent) {
+    namesValid_ = false;
+    if (!orderValid_) return;
+    const int p = placedAt(parent);
+    if (p < 0) return;
+    const int n = static_cast<int>(placed_.size());
+    int q = p + 1;
+    // What follows p with a parent at p or later is below it.
+    for (; q < n && placed_[static_cast<std::size_t>(q)].parent >= p; ++q) {
+        const Placed& at = placed_[static_cast<std::size_t>(q)];
+        if (at.parent == p && at.object->order > o.order) break;
+    }
+    for (Placed& at : placed_)
+        if (at.parent >= q) ++at.parent;
+    for (int& h : hits_)
+        if (h >= q) ++h;
+    placed_.insert(placed_.begin() + q, {&o, p});
+    order_.insert(order_.begin() + (q - 1), Node(const_cast<Scene*>(this), id));
+    checkPlaced();
+}
+
+// An object marked for destruction leaves the order with all below it.
+void Scene::unplace(const Object& o) {
+    namesValid_ = false;
+    if (!orderValid_) return;
+    const int q = placedAt(o);
+    if (q < 0) return;
+    const int n = static_cast<int>(placed_.size());
+    int end = q + 1;
+    while (end < n && placed_[static_cast<std::size_t>(end)].parent >= q) ++end;
+    for (int i = q; i < end; ++i) {
+        const Object* gone = placed_[static_cast<std::size_t>(i)].object;
+        if (gone->animator || gone->grid) {
+            orderValid_ = false;  // rare: their lists are rebuilt with it
+            return;
+        }
+    }
+    const int length = end - q;
+    placed_.erase(placed_.begin() + q, placed_.begin() + end);
+    order_.erase(order_.begin() + (q - 1), order_.begin() + (end - 1));
+    for (Placed& at : placed_)
+        if (at.parent >= end) at.parent -= length;
+    std::erase_if(hits_, [&](int h) { return h >= q && h < end; });
+    for (int& h : hits_)
+        if (h >= end) h -= length;
+    checkPlaced();
+}
+
+// Debug builds check every change made in place against the whole rebuild.
+void Scene::checkPlaced() const {
+#ifndef NDEBUG
+    const std::vector<Node> order = order_;
+    const std::vector<int> hits = hits_;
+    std::vector<std::pair<const Object*, int>> placed;
+    for (const Placed& at : placed_) placed.emplace_back(at.object, at.parent);
+    orderValid_ = false;
+    ordered();
+    assert(order == order_ && hits == hits_);
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        assert(placed[i].first == placed_[i].object && placed[i].second == placed_[i].parent);
+#endif
 }
 
 std::vector<Node> Scene::drawOrder() const {
@@ -270,10 +348,11 @@ void Scene::destroyNow(ObjectId id, const std::function<void(ObjectId)>& onDestr
     std::erase_if(components_,
                   [id](const ComponentEntry& e) { return e.component->object_ == id; });
     if (onDestroyed) onDestroyed(id);
+    // The draw order has no place for it: it left when it was marked, or
+    // with the object above it that was.
     o->live = false;
     o->children.clear();
     freeSlots_.push_back(id.index);
-    treeChanged();
 }
 
 void Scene::flush(const std::function<void(ObjectId)>& onDestroyed) {
@@ -724,7 +803,7 @@ void Node::destroy() const {
     if (o->dying) return;
     o->dying = true;
     scene_->pendingDestroy_.push_back(id_);
-    scene_->treeChanged();
+    scene_->unplace(*o);
 }
 
 bool Node::destroyed() const {

@@ -327,14 +327,20 @@ class Scene {
     Object* resolve(ObjectId id) const;
     bool alive(ObjectId id) const;
     struct Pending {
+        const Object* object;
         ObjectId id;
         int parent;  // where its parent is in placed_
     };
     void pushChildren(const Object& o, int at) const;
-    // The draw order, rebuilt only after the tree changed (an object made,
-    // moved, reordered or marked for destruction, or given a hit area, an
-    // animator or a grid); lookups and the hit test walk it every frame. A frame with a
-    // tap usually changes the tree, so the rebuild reuses its buffers.
+    int placedAt(const Object& o) const;
+    void placeCreated(ObjectId id, const Object& o, const Object& parent);
+    void unplace(const Object& o);
+    void checkPlaced() const;
+    // The draw order, which lookups and the hit test walk every frame. An
+    // object made or marked for destruction is put in or taken out where it
+    // stands; after any other change of the tree (an object moved or
+    // reordered, given a hit area, an animator or a grid) it is rebuilt
+    // whole, in the buffers of the last time.
     const std::vector<Node>& ordered() const;
     void treeChanged() {
         orderValid_ = false;
