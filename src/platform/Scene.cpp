@@ -494,11 +494,14 @@ void Node::setShown(bool shown) {
     o->shown = shown;
 }
 
+// The walks up the tree below go through the objects themselves: they run
+// for many objects every frame.
 bool Node::visible() const {
-    for (Node at = *this; at; at = at.parent()) {
-        if (!at.shown()) return false;
+    NODE_OBJECT_OR(false);
+    for (const Scene::Object* at = o; at; at = scene_->resolve(at->parent)) {
+        if (!at->shown) return false;
     }
-    return valid();
+    return true;
 }
 
 Vec2 Node::localPosition() const {
@@ -515,7 +518,8 @@ Vec2 Node::worldPosition() const {
     NODE_OBJECT_OR({});
     // Each parent's scale applies to the positions of what is below it.
     Vec2 p = o->local;
-    for (Node at = parent(); at; at = at.parent()) p = at.localPosition() + p * at.scale();
+    for (const Scene::Object* at = scene_->resolve(o->parent); at; at = scene_->resolve(at->parent))
+        p = at->local + p * at->scale;
     return p;
 }
 
@@ -582,13 +586,15 @@ void Node::setDrawShade(float shade) {
 
 float Node::drawnScale() const {
     float k = 1.f;
-    for (Node at = *this; at; at = at.parent()) k *= at.drawScale();
+    NODE_OBJECT_OR(k);
+    for (const Scene::Object* at = o; at; at = scene_->resolve(at->parent)) k *= at->drawScale;
     return k;
 }
 
 float Node::drawnShade() const {
     float k = 1.f;
-    for (Node at = *this; at; at = at.parent()) k *= at.drawShade();
+    NODE_OBJECT_OR(k);
+    for (const Scene::Object* at = o; at; at = scene_->resolve(at->parent)) k *= at->drawShade;
     return k;
 }
 
@@ -613,13 +619,15 @@ Rect Node::drawnRect() const {
 
 Vec2 Node::drawnOffset() const {
     Vec2 d;
-    for (Node at = *this; at; at = at.parent()) d = d + at.drawOffset();
+    NODE_OBJECT_OR(d);
+    for (const Scene::Object* at = o; at; at = scene_->resolve(at->parent)) d = d + at->drawOffset;
     return d;
 }
 
 float Node::worldScale() const {
     float k = 1.f;
-    for (Node at = *this; at; at = at.parent()) k *= at.scale();
+    NODE_OBJECT_OR(k);
+    for (const Scene::Object* at = o; at; at = scene_->resolve(at->parent)) k *= at->scale;
     return k;
 }
 
