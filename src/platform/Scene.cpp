@@ -165,8 +165,9 @@ const std::vector<Node>& Scene::ordered() const {
     return order_;
 }
 
-// Motion makes and drops objects on most frames with a tap. Such changes
-// are made in the draw order as it stands, rather than rebuilding it whole.
+// Objects are made and dropped on most frames with a tap (a letter's
+// flight). Such changes are made in the draw order as it stands, rather
+// than rebuilding it whole.
 int Scene::placedAt(const Object& o) const {
     for (std::size_t i = 0; i < placed_.size(); ++i)
         if (placed_[i].object == &o) return static_cast<int>(i);
