@@ -3,11 +3,13 @@
 // with a tap, and the frames of a level's reveals.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "answer/AllSymbolsScr.h"
 #include "answer/Typing.h"
@@ -55,6 +57,37 @@ struct Game {
         std::abort();
     }
 };
+
+// The bare baseline: work of a frame's kind with none of the game's code in
+// it, a walk up a plain tree of 400 objects from each (as a hit test walks)
+// and a sort of their orders. The frames below are read as ratios to it,
+// taken in the same run: a busy machine slows both alike.
+void FrameBare(benchmark::State& state) {
+    struct Plain {
+        int parent;
+        float x, y;
+        int order;
+    };
+    std::vector<Plain> tree(400);
+    for (int i = 0; i < static_cast<int>(tree.size()); ++i)
+        tree[static_cast<std::size_t>(i)] = {i == 0 ? -1 : (i - 1) / 4, static_cast<float>(i % 7),
+                                             static_cast<float>(i % 5), i * 7 % 3};
+    std::vector<int> orders(tree.size());
+    for (auto _ : state) {
+        float sum = 0.f;
+        for (std::size_t i = 0; i < tree.size(); ++i) {
+            for (int at = static_cast<int>(i); at >= 0;
+                 at = tree[static_cast<std::size_t>(at)].parent)
+                sum += tree[static_cast<std::size_t>(at)].x * 0.5f +
+                       tree[static_cast<std::size_t>(at)].y;
+        }
+        for (std::size_t i = 0; i < tree.size(); ++i) orders[i] = tree[i].order;
+        std::stable_sort(orders.begin(), orders.end());
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(orders.data());
+    }
+}
+BENCHMARK(FrameBare);
 
 void FrameIdleMenu(benchmark::State& state) {
     Game game(false);

@@ -187,6 +187,13 @@ TEST_F(MotionTest, WhatIsHeldIsDrawnPressedUntilLifted) {
         EXPECT_EQ(n.drawnRect().width, rest.width);
         EXPECT_EQ(n.drawnShade(), 1.f);
     }
+    // Pressed and lifted within one frame: nothing is held.
+    const platform::Node slot = gc().CurrSymbols[0];
+    engine->input().press(slot.worldRect().center());
+    engine->input().release(slot.worldRect().center());
+    frame();
+    EXPECT_EQ(slot.drawnShade(), 1.f);
+    EXPECT_EQ(slot.drawScale(), 1.f);
 }
 
 TEST_F(MotionTest, TheHintsMove) {

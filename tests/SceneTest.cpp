@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "EngineFixture.h"
 
 namespace platform {
@@ -137,6 +139,81 @@ TEST_F(SceneTest, HitTestFindsTheTopmostEnabledVisibleBox) {
     below.hit()->w = 20;  // resized box
     EXPECT_FALSE(scene.hitTest({15, 0}));
     EXPECT_EQ(scene.hitTest({9, 0}), below);
+}
+
+// Names in draw order, for the order tests below.
+std::string drawn(const Scene& scene) {
+    std::string out;
+    for (const Node& n : scene.drawOrder()) out += n.name();
+    return out;
+}
+
+TEST_F(SceneTest, DrawOrderIsDepthFirstByOrderThenCreationAndFollowsTheTree) {
+    Node a = scene.create("a");
+    Node b = scene.create("b");
+    Node c = scene.create("c");
+    for (const char* name : {"1", "2", "3", "4"}) scene.create(name, b);
+    Node d = scene.create("d", a);
+    EXPECT_EQ(drawn(scene), "adb1234c");
+    // Orders among siblings, the same order keeping creation order.
+    a.setOrder(2);
+    b.child("3").setOrder(-1);
+    b.child("1").setOrder(1);
+    b.child("4").setOrder(1);
+    EXPECT_EQ(drawn(scene), "b3214cad");
+    d.setParent(c);
+    EXPECT_EQ(drawn(scene), "b3214cda");
+    b.child("2").destroy();  // gone from the order at once, from the scene at the frame's end
+    EXPECT_EQ(drawn(scene), "b314cda");
+    scene.create("e", b).setOrder(1);
+    EXPECT_EQ(drawn(scene), "b314ecda");
+    engine.frame(kFrame);
+    EXPECT_EQ(drawn(scene), "b314ecda");
+    // Made and dropped while the order stands, as motion does on most frames.
+    Node f = scene.create("f", b);
+    EXPECT_EQ(drawn(scene), "b3f14ecda") << "before the higher orders";
+    scene.create("g", f);
+    scene.create("h", d);
+    EXPECT_EQ(drawn(scene), "b3fg14ecdha");
+    f.destroy();
+    EXPECT_EQ(drawn(scene), "b314ecdha");
+    scene.create("i", f);  // under what is dying: never drawn
+    EXPECT_EQ(drawn(scene), "b314ecdha");
+    engine.frame(kFrame);
+    EXPECT_EQ(drawn(scene), "b314ecdha");
+}
+
+TEST_F(SceneTest, AHitAreaOrAnimatorAddedAfterTheOrderWasMadeCounts) {
+    Node below = scene.create("Below");
+    below.addHit();
+    Node above = scene.create("Above");
+    EXPECT_EQ(scene.hitTest({0, 0}), below);
+    above.addHit();
+    EXPECT_EQ(scene.hitTest({0, 0}), above);
+    Node top = scene.create("Top", above);
+    top.addHit();
+    EXPECT_EQ(scene.hitTest({0, 0}), top);
+    top.destroy();
+    EXPECT_EQ(scene.hitTest({0, 0}), above) << "marked for destruction: no longer hit";
+    float seen = 0.f;
+    above.addAnimator(
+        {true, {{"Idle", 1.f, ""}}, 0, 0.f, [&](Node, const AnimState&, float t) { seen = t; }});
+    engine.frame(0.25f);
+    EXPECT_FLOAT_EQ(seen, 0.25f) << "the engine animates it";
+}
+
+TEST_F(SceneTest, ChildPathsSkipWhatIsMarkedForDestruction) {
+    Node top = scene.create("Top");
+    Node old = scene.create("Panel", top);
+    Node fresh = scene.create("Panel", top);
+    Node text = scene.create("Text", fresh);
+    EXPECT_EQ(top.child("Panel"), old) << "the first of the name";
+    old.destroy();
+    EXPECT_EQ(top.child("Panel/Text"), text);
+    EXPECT_EQ(top.child(""), top);
+    EXPECT_EQ(top.child("Panel/"), fresh);
+    EXPECT_FALSE(top.child("Panel//Text")) << "no object has an empty name";
+    EXPECT_FALSE(top.child("Text"));
 }
 
 TEST_F(SceneTest, GridPlacesShownChildrenRowByRowAndSizesThem) {

@@ -20,15 +20,21 @@ import json, sys
 targets = {"FrameIdleMenu": 50e3, "FrameIdleGame": 50e3, "FrameWithTap": 50e3,
            "FrameOfTheReveals": 50e3, "StoreWriteUnchanged": 100}
 runs = json.load(open(sys.argv[1]))["benchmarks"]
-failed = 0
-for name, limit in targets.items():
+def median(name):
     got = [b for b in runs if b["run_name"] == name and b.get("aggregate_name") == "median"]
     if not got or got[0].get("error_occurred"):
+        return None
+    return got[0]["cpu_time"] * {"ns": 1, "us": 1e3, "ms": 1e6}[got[0]["time_unit"]]
+bare = median("FrameBare")  # the frames' bare baseline, for the ratio printed beside them
+failed = 0
+for name, limit in targets.items():
+    ns = median(name)
+    if ns is None:
         print(f"FAIL {name}: no result"); failed += 1; continue
-    ns = got[0]["cpu_time"] * {"ns": 1, "us": 1e3, "ms": 1e6}[got[0]["time_unit"]]
     ok = ns < limit
     failed += not ok
-    print(f"{'ok  ' if ok else 'FAIL'} {name}: median {ns:.0f} ns (target under {limit:.0f} ns)")
+    ratio = f", {ns / bare:.2f} x the bare baseline" if bare and name.startswith("Frame") else ""
+    print(f"{'ok  ' if ok else 'FAIL'} {name}: median {ns:.0f} ns (target under {limit:.0f} ns){ratio}")
 print(f"{len(targets) - failed} passed, {failed} failed")
 sys.exit(1 if failed else 0)
 PY

@@ -193,7 +193,10 @@ void Motion::pop(Node node, PopShape shape, double now, double length, bool owne
 void Motion::watchPress() {
     const platform::Input& in = engine().input();
     if (in.pressed) {
-        Node h = engine().scene().hitTest(in.pressPosition);
+        // What lies under the finger now that the frame's moves are done: the
+        // engine's press target was found before the game and the tweens ran.
+        // A press lifted in the same frame is let go below without a look.
+        Node h = in.released ? Node{} : engine().scene().hitTest(in.pressPosition);
         pressed_ = h && pressable(h) ? h : Node{};
         pointerDone_ = pointerDone_ || pointerStart_ >= 0;
     }
@@ -207,13 +210,18 @@ void Motion::watchPress() {
 // keyboard; a letter given back flies from its slot to the tile that just
 // came back. Letters placed together leave one after another.
 void Motion::watchLetters(double now) {
-    std::vector<platform::ObjectId> ids;
-    std::vector<std::string> placed;
-    for (const Node& slot : gc->CurrSymbols) {
+    // This frame's, in last frame's buffers: they are swapped in at the end.
+    std::vector<platform::ObjectId>& ids = slotsNow_;
+    std::vector<std::string>& placed = slotLettersNow_;
+    std::vector<bool>& shown = tileShownNow_;
+    ids.clear();
+    placed.resize(gc->CurrSymbols.size());
+    shown.clear();
+    for (std::size_t j = 0; j < gc->CurrSymbols.size(); ++j) {
+        const Node& slot = gc->CurrSymbols[j];
         ids.push_back(slot.id());
-        placed.push_back(letterOf(slot));
+        placed[j] = letterOf(slot);
     }
-    std::vector<bool> shown;
     for (const Node& tile : gc->Klavyaturan) shown.push_back(tile.shown());
     if (ids == slots_ && shown.size() == tileShown_.size() && advanceStart_ < 0) {
         std::vector<bool> used(shown.size(), false);
@@ -259,9 +267,9 @@ void Motion::watchLetters(double now) {
             pop(puff, PopShape::Puff, now, 0.35, true);
         }
     }
-    slots_ = std::move(ids);
-    slotLetters_ = std::move(placed);
-    tileShown_ = std::move(shown);
+    slots_.swap(ids);
+    slotLetters_.swap(placed);
+    tileShown_.swap(shown);
 }
 
 void Motion::fly(Node tile, Node slot, bool in, double start) {
@@ -435,9 +443,11 @@ void Motion::buildGhost() {
 // A cover cell opened grows as it fades; an opening bought pulses the count.
 void Motion::watchCells(double now) {
     cellOpen_.resize(gc->Vandak2.size(), false);
+    while (cellKeys_.size() < gc->Vandak2.size())
+        cellKeys_.push_back(keys::kletka(static_cast<int>(cellKeys_.size())));
     for (std::size_t i = 0; i < gc->Vandak2.size(); ++i) {
         const Node& cell = gc->Vandak2[i];
-        const bool open = engine().prefs().has(keys::kletka(static_cast<int>(i)));
+        const bool open = engine().prefs().has(cellKeys_[i]);
         if (open && !cellOpen_[i] && !gc->win && !reduced_ && cell.visible())
             pop(cell, PopShape::Grow, now, 0.35);
         cellOpen_[i] = open;

@@ -166,7 +166,11 @@ class Motion : public platform::Component {
     std::vector<platform::ObjectId> slots_;  // the slots the letters below belong to
     std::vector<std::string> slotLetters_;
     std::vector<bool> tileShown_;
+    std::vector<platform::ObjectId> slotsNow_;  // buffers for the frame's look at them
+    std::vector<std::string> slotLettersNow_;
+    std::vector<bool> tileShownNow_;
     std::vector<bool> cellOpen_;
+    std::vector<std::string> cellKeys_;  // the stored key of each cell's opening
     std::vector<float> panelX_;
     int openings_ = 0;
     bool lose_ = false;

@@ -17,7 +17,9 @@ void Engine::setPicture(Node node, std::string_view resource) {
 void Engine::dispatchButtons() {
     if (input_.pressed) pressTarget_ = scene_.hitTest(input_.pressPosition);
     if (!input_.released) return;
-    Node hit = scene_.hitTest(input_.releasePosition);
+    // A tap within one frame asks the same of an unchanged scene twice.
+    const bool same = input_.pressed && input_.releasePosition == input_.pressPosition;
+    Node hit = same ? pressTarget_ : scene_.hitTest(input_.releasePosition);
     Node pressed = pressTarget_;
     pressTarget_ = {};
     // A button fires when pressed and released on it; the hit test already
@@ -30,7 +32,9 @@ void Engine::dispatchButtons() {
 }
 
 void Engine::animate(float dt) {
-    for (const Node& n : scene_.drawOrder()) {
+    // A copy: a look may change the tree.
+    scene_.animatedInto(animated_);
+    for (const Node& n : animated_) {
         AnimatorElement* a = n.animator();
         if (!a || !a->enabled || a->states.empty()) continue;
         a->time += dt;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "platform/Ads.h"
 #include "platform/Audio.h"
@@ -79,6 +80,7 @@ class Engine {
     Scheduler scheduler_;
     Input input_;
     Node pressTarget_;
+    std::vector<Node> animated_;
     double time_ = 0.0;
     long frames_ = 0;
     bool paused_ = false;

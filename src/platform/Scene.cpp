@@ -7,28 +7,30 @@
 
 namespace platform {
 
+// What the frame's walks read (the tree, the placement, the hit area) comes
+// first, on as few cache lines as it takes; names and the larger elements after.
 struct Scene::Object {
-    std::string name;
-    std::string tag;
     std::uint32_t generation = 1;
     bool live = false;
     bool dying = false;  // marked for destruction at the end of the frame
     bool shown = true;
+    int order = 0;
     ObjectId parent;
-    std::vector<ObjectId> children;
     Vec2 local;
     Vec2 size{100.f, 100.f};
     Vec2 pivot{0.5f, 0.5f};
     float scale = 1.f;
+    std::vector<ObjectId> children;
+    std::optional<HitElement> hit;
+    std::optional<GridElement> grid;
     Vec2 drawOffset;
     float drawScale = 1.f;
     float drawAlpha = 1.f;
     float drawShade = 1.f;
-    int order = 0;
+    std::string name;
+    std::string tag;
     std::optional<ImageElement> image;
     std::optional<TextElement> text;
-    std::optional<GridElement> grid;
-    std::optional<HitElement> hit;
     std::optional<AnimatorElement> animator;
     std::optional<ButtonElement> button;
 };
@@ -85,8 +87,10 @@ Node Scene::create(std::string_view name, Node parent) {
         }
         o.parent = parent.id();
         p->children.push_back(id);
+        placeCreated(id, o, *p);
+    } else {
+        treeChanged();
     }
-    treeChanged();
     return Node(this, id);
 }
 
@@ -96,18 +100,14 @@ Node Scene::instantiate(const Prefab& prefab, Node parent) {
     return made;
 }
 
-static void splitPath(std::string_view path, std::vector<std::string_view>& parts) {
-    while (!path.empty()) {
-        std::size_t slash = path.find('/');
-        parts.push_back(path.substr(0, slash));
-        if (slash == std::string_view::npos) break;
-        path.remove_prefix(slash + 1);
-    }
-}
-
 Node Scene::find(std::string_view name) const {
     assert(!name.empty() && "looking up an empty name");
     ordered();
+    if (!namesValid_) {
+        firstNamed_.clear();
+        for (const Node& n : order_) firstNamed_.try_emplace(resolve(n.id())->name, n.id());
+        namesValid_ = true;
+    }
     auto it = firstNamed_.find(name);
     return it == firstNamed_.end() ? Node{} : Node(const_cast<Scene*>(this), it->second);
 }
@@ -124,49 +124,144 @@ Node Scene::findPath(std::string_view path) const {
     return root().child(path);
 }
 
-void Scene::collectDrawOrder(ObjectId id, std::vector<Node>& out) const {
-    const Object* o = resolve(id);
-    if (!o || o->dying) return;
-    out.emplace_back(const_cast<Scene*>(this), id);
-    // Stable by order: siblings of the same order draw in creation order.
-    std::vector<ObjectId> kids = o->children;
-    std::stable_sort(kids.begin(), kids.end(), [this](ObjectId a, ObjectId b) {
-        return resolve(a)->order < resolve(b)->order;
-    });
-    for (ObjectId k : kids) collectDrawOrder(k, out);
+// Children are drawn by order, siblings of the same order in creation order.
+// The stack is popped from its end, so they go on it in the reverse of that;
+// most sibling lists are already in order and need no sort.
+void Scene::pushChildren(const Object& o, int at) const {
+    const auto from = static_cast<std::ptrdiff_t>(walk_.size());
+    for (auto k = o.children.rbegin(); k != o.children.rend(); ++k)
+        walk_.push_back({resolve(*k), *k, at});
+    auto later = [](const Pending& a, const Pending& b) {
+        return a.object->order > b.object->order;
+    };
+    if (!std::is_sorted(walk_.begin() + from, walk_.end(), later))
+        std::stable_sort(walk_.begin() + from, walk_.end(), later);
 }
 
 const std::vector<Node>& Scene::ordered() const {
     if (orderValid_) return order_;
     order_.clear();
-    order_.reserve(slots_.size());
-    const Object* r = resolve(rootId_);
-    std::vector<ObjectId> kids = r->children;
-    std::stable_sort(kids.begin(), kids.end(), [this](ObjectId a, ObjectId b) {
-        return resolve(a)->order < resolve(b)->order;
-    });
-    for (ObjectId k : kids) collectDrawOrder(k, order_);
-    firstNamed_.clear();
-    for (const Node& n : order_) firstNamed_.try_emplace(resolve(n.id())->name, n.id());
+    placed_.clear();
+    hits_.clear();
+    animated_.clear();
+    grids_.clear();
+    walk_.clear();
+    placed_.push_back({resolve(rootId_), -1});
+    pushChildren(*placed_[0].object, 0);
+    while (!walk_.empty()) {
+        const Pending next = walk_.back();
+        walk_.pop_back();
+        const Object* o = next.object;
+        if (o->dying) continue;
+        const int at = static_cast<int>(placed_.size());
+        order_.emplace_back(const_cast<Scene*>(this), next.id);
+        placed_.push_back({o, next.parent});
+        if (o->hit) hits_.push_back(at);
+        if (o->animator) animated_.push_back(next.id);
+        if (o->grid) grids_.push_back(next.id);
+        pushChildren(*o, at);
+    }
     orderValid_ = true;
     return order_;
+}
+
+// Objects are made and dropped on most frames with a tap (a letter's
+// flight). Such changes are made in the draw order as it stands, rather
+// than rebuilding it whole.
+int Scene::placedAt(const Object& o) const {
+    for (std::size_t i = 0; i < placed_.size(); ++i)
+        if (placed_[i].object == &o) return static_cast<int>(i);
+    return -1;  // not drawn: something above it is marked for destruction
+}
+
+// A new object, with no elements yet, is the last of its parent's children:
+// drawn after the siblings of its order or lower, before those of a higher one.
+void Scene::placeCreated(ObjectId id, const Object& o, const Object& parent) {
+    namesValid_ = false;
+    if (!orderValid_) return;
+    const int p = placedAt(parent);
+    if (p < 0) return;
+    const int n = static_cast<int>(placed_.size());
+    int q = p + 1;
+    // What follows p with a parent at p or later is below it.
+    for (; q < n && placed_[static_cast<std::size_t>(q)].parent >= p; ++q) {
+        const Placed& at = placed_[static_cast<std::size_t>(q)];
+        if (at.parent == p && at.object->order > o.order) break;
+    }
+    for (Placed& at : placed_)
+        if (at.parent >= q) ++at.parent;
+    for (int& h : hits_)
+        if (h >= q) ++h;
+    placed_.insert(placed_.begin() + q, {&o, p});
+    order_.insert(order_.begin() + (q - 1), Node(const_cast<Scene*>(this), id));
+    checkPlaced();
+}
+
+// An object marked for destruction leaves the order with all below it.
+void Scene::unplace(const Object& o) {
+    namesValid_ = false;
+    if (!orderValid_) return;
+    const int q = placedAt(o);
+    if (q < 0) return;
+    const int n = static_cast<int>(placed_.size());
+    int end = q + 1;
+    while (end < n && placed_[static_cast<std::size_t>(end)].parent >= q) ++end;
+    for (int i = q; i < end; ++i) {
+        const Object* gone = placed_[static_cast<std::size_t>(i)].object;
+        if (gone->animator || gone->grid) {
+            orderValid_ = false;  // rare: their lists are rebuilt with it
+            return;
+        }
+    }
+    const int length = end - q;
+    placed_.erase(placed_.begin() + q, placed_.begin() + end);
+    order_.erase(order_.begin() + (q - 1), order_.begin() + (end - 1));
+    for (Placed& at : placed_)
+        if (at.parent >= end) at.parent -= length;
+    std::erase_if(hits_, [&](int h) { return h >= q && h < end; });
+    for (int& h : hits_)
+        if (h >= end) h -= length;
+    checkPlaced();
+}
+
+// Debug builds check every change made in place against the whole rebuild.
+void Scene::checkPlaced() const {
+#ifndef NDEBUG
+    const std::vector<Node> order = order_;
+    const std::vector<int> hits = hits_;
+    std::vector<std::pair<const Object*, int>> placed;
+    for (const Placed& at : placed_) placed.emplace_back(at.object, at.parent);
+    orderValid_ = false;
+    ordered();
+    assert(order == order_ && hits == hits_);
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        assert(placed[i].first == placed_[i].object && placed[i].second == placed_[i].parent);
+#endif
 }
 
 std::vector<Node> Scene::drawOrder() const {
     return ordered();
 }
 
+void Scene::animatedInto(std::vector<Node>& out) const {
+    ordered();
+    out.clear();
+    for (ObjectId id : animated_) out.emplace_back(const_cast<Scene*>(this), id);
+}
+
 Node Scene::hitTest(Vec2 p) const {
-    Node top;
-    for (const Node& n : ordered()) {
-        const Object* o = resolve(n.id());
-        if (!o->hit || !o->hit->enabled) continue;
-        // Shown with every parent, and the world position: one walk up the tree
-        // (the hit test runs several times a frame with a tap).
+    ordered();
+    // Later in draw order is on top: the first hit from the end is the one.
+    for (auto it = hits_.rbegin(); it != hits_.rend(); ++it) {
+        const Object* o = placed_[static_cast<std::size_t>(*it)].object;
+        if (!o->hit->enabled) continue;
+        // Shown with every parent, and the world position: one walk up the
+        // tree, the root included.
         bool shown = true;
         Vec2 world;
         float scale = o->scale;  // of this object's own units
-        for (const Object* at = o; at; at = resolve(at->parent)) {
+        for (int i = *it; i >= 0; i = placed_[static_cast<std::size_t>(i)].parent) {
+            const Object* at = placed_[static_cast<std::size_t>(i)].object;
             if (!at->shown) {
                 shown = false;
                 break;
@@ -179,9 +274,9 @@ Node Scene::hitTest(Vec2 p) const {
                world.y + (0.5f - o->pivot.y) * o->size.y * scale};
         float w = o->hit->w * scale, h = o->hit->h * scale;
         Rect box{c.x - w / 2.f, c.y - h / 2.f, w, h};
-        if (box.contains(p)) top = n;  // later in draw order is on top
+        if (box.contains(p)) return order_[static_cast<std::size_t>(*it - 1)];
     }
-    return top;
+    return {};
 }
 
 void Scene::attach(Node node, std::unique_ptr<Component> c, std::type_index type) {
@@ -254,10 +349,11 @@ void Scene::destroyNow(ObjectId id, const std::function<void(ObjectId)>& onDestr
     std::erase_if(components_,
                   [id](const ComponentEntry& e) { return e.component->object_ == id; });
     if (onDestroyed) onDestroyed(id);
+    // The draw order has no place for it: it left when it was marked, or
+    // with the object above it that was.
     o->live = false;
     o->children.clear();
     freeSlots_.push_back(id.index);
-    treeChanged();
 }
 
 void Scene::flush(const std::function<void(ObjectId)>& onDestroyed) {
@@ -267,12 +363,15 @@ void Scene::flush(const std::function<void(ObjectId)>& onDestroyed) {
 }
 
 void Scene::layout() {
-    for (const Node& n : ordered()) {
-        const Object* o = resolve(n.id());
-        if (!o->grid || !n.visible()) continue;
+    ordered();
+    for (ObjectId id : grids_) {
+        const Node n(this, id);
+        const Object* o = resolve(id);
+        if (!n.visible()) continue;
         const GridElement g = *o->grid;
         if (g.cellW <= 0.f || g.cellH <= 0.f) continue;
-        std::vector<ObjectId> cells;
+        std::vector<ObjectId>& cells = cells_;
+        cells.clear();
         for (ObjectId k : o->children) {
             const Object* c = resolve(k);
             if (c && c->shown && !c->dying) cells.push_back(k);
@@ -345,23 +444,28 @@ std::vector<Node> Node::children() const {
     return out;
 }
 
+// Walks the ids and compares the names in place: letters, slots and panels
+// are looked up this way every frame.
 Node Node::child(std::string_view path) const {
     NODE_OBJECT_OR({});
-    std::vector<std::string_view> parts;
-    splitPath(path, parts);
-    Node at = *this;
-    for (std::string_view part : parts) {
-        Node next;
-        for (const Node& c : at.children()) {
-            if (c.name() == part) {
-                next = c;
+    ObjectId at = id_;
+    while (!path.empty()) {
+        const std::size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        ObjectId next;
+        for (ObjectId k : scene_->resolve(at)->children) {
+            const Scene::Object* c = scene_->resolve(k);
+            if (c && !c->dying && c->name == part) {
+                next = k;
                 break;
             }
         }
-        if (!next) return {};
+        if (next.generation == 0) return {};
         at = next;
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
     }
-    return at;
+    return Node(scene_, at);
 }
 
 std::string Node::path() const {
@@ -391,11 +495,14 @@ void Node::setShown(bool shown) {
     o->shown = shown;
 }
 
+// The walks up the tree below go through the objects themselves: they run
+// for many objects every frame.
 bool Node::visible() const {
-    for (Node at = *this; at; at = at.parent()) {
-        if (!at.shown()) return false;
+    NODE_OBJECT_OR(false);
+    for (const Scene::Object* at = o; at; at = scene_->resolve(at->parent)) {
+        if (!at->shown) return false;
     }
-    return valid();
+    return true;
 }
 
 Vec2 Node::localPosition() const {
@@ -412,7 +519,8 @@ Vec2 Node::worldPosition() const {
     NODE_OBJECT_OR({});
     // Each parent's scale applies to the positions of what is below it.
     Vec2 p = o->local;
-    for (Node at = parent(); at; at = at.parent()) p = at.localPosition() + p * at.scale();
+    for (const Scene::Object* at = scene_->resolve(o->parent); at; at = scene_->resolve(at->parent))
+        p = at->local + p * at->scale;
     return p;
 }
 
@@ -479,13 +587,15 @@ void Node::setDrawShade(float shade) {
 
 float Node::drawnScale() const {
     float k = 1.f;
-    for (Node at = *this; at; at = at.parent()) k *= at.drawScale();
+    NODE_OBJECT_OR(k);
+    for (const Scene::Object* at = o; at; at = scene_->resolve(at->parent)) k *= at->drawScale;
     return k;
 }
 
 float Node::drawnShade() const {
     float k = 1.f;
-    for (Node at = *this; at; at = at.parent()) k *= at.drawShade();
+    NODE_OBJECT_OR(k);
+    for (const Scene::Object* at = o; at; at = scene_->resolve(at->parent)) k *= at->drawShade;
     return k;
 }
 
@@ -510,13 +620,15 @@ Rect Node::drawnRect() const {
 
 Vec2 Node::drawnOffset() const {
     Vec2 d;
-    for (Node at = *this; at; at = at.parent()) d = d + at.drawOffset();
+    NODE_OBJECT_OR(d);
+    for (const Scene::Object* at = o; at; at = scene_->resolve(at->parent)) d = d + at->drawOffset;
     return d;
 }
 
 float Node::worldScale() const {
     float k = 1.f;
-    for (Node at = *this; at; at = at.parent()) k *= at.scale();
+    NODE_OBJECT_OR(k);
+    for (const Scene::Object* at = o; at; at = scene_->resolve(at->parent)) k *= at->scale;
     return k;
 }
 
@@ -607,6 +719,7 @@ TextElement& Node::addText(TextElement text) {
 }
 GridElement& Node::addGrid(GridElement grid) {
     NODE_OBJECT_OR(nowhere(grid));
+    if (!o->grid) scene_->treeChanged();
     return o->grid.emplace(grid);
 }
 HitElement& Node::addHit(HitElement hit) {
@@ -615,10 +728,12 @@ HitElement& Node::addHit(HitElement hit) {
         hit.w = o->size.x;
         hit.h = o->size.y;
     }
+    if (!o->hit) scene_->treeChanged();  // the hit test walks only the objects with one
     return o->hit.emplace(hit);
 }
 AnimatorElement& Node::addAnimator(AnimatorElement animator) {
     NODE_OBJECT_OR(nowhere(std::move(animator)));
+    if (!o->animator) scene_->treeChanged();
     return o->animator.emplace(std::move(animator));
 }
 ButtonElement& Node::addButton(std::string operation, std::function<void()> action) {
@@ -697,7 +812,7 @@ void Node::destroy() const {
     if (o->dying) return;
     o->dying = true;
     scene_->pendingDestroy_.push_back(id_);
-    scene_->treeChanged();
+    scene_->unplace(*o);
 }
 
 bool Node::destroyed() const {

@@ -291,6 +291,9 @@ class Scene {
 
     // Every live object, depth-first in draw order (parents before children).
     std::vector<Node> drawOrder() const;
+    // Those with an animator, in draw order, into `out` (which the caller
+    // keeps, so that a frame allocates nothing).
+    void animatedInto(std::vector<Node>& out) const;
     // The topmost visible object with an enabled hit area containing p.
     Node hitTest(Vec2 p) const;
 
@@ -323,12 +326,26 @@ class Scene {
 
     Object* resolve(ObjectId id) const;
     bool alive(ObjectId id) const;
-    void collectDrawOrder(ObjectId id, std::vector<Node>& out) const;
-    // The draw order, rebuilt only after the tree changed (an object made,
-    // moved, reordered or marked for destruction); lookups and the hit test
-    // walk it every frame.
+    struct Pending {
+        const Object* object;
+        ObjectId id;
+        int parent;  // where its parent is in placed_
+    };
+    void pushChildren(const Object& o, int at) const;
+    int placedAt(const Object& o) const;
+    void placeCreated(ObjectId id, const Object& o, const Object& parent);
+    void unplace(const Object& o);
+    void checkPlaced() const;
+    // The draw order, which lookups and the hit test walk every frame. An
+    // object made or marked for destruction is put in or taken out where it
+    // stands; after any other change of the tree (an object moved or
+    // reordered, given a hit area, an animator or a grid) it is rebuilt
+    // whole, in the buffers of the last time.
     const std::vector<Node>& ordered() const;
-    void treeChanged() { orderValid_ = false; }
+    void treeChanged() {
+        orderValid_ = false;
+        namesValid_ = false;
+    }
     void destroyNow(ObjectId id, const std::function<void(ObjectId)>& onDestroyed);
     Component* componentOn(ObjectId id, std::type_index type) const;
     void attach(Node node, std::unique_ptr<Component> c, std::type_index type);
@@ -339,15 +356,26 @@ class Scene {
     std::vector<ComponentEntry> components_;
     std::vector<ObjectId> pendingDestroy_;
     ObjectId rootId_;
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const {
-            return std::hash<std::string_view>{}(s);
-        }
-    };
     mutable std::vector<Node> order_;
-    mutable std::unordered_map<std::string, ObjectId, NameHash, std::equal_to<>> firstNamed_;
+    // The root, then order_'s objects, each with where its parent is: the
+    // hit test walks up through these. Objects never move in memory, and
+    // any that is destroyed changes the tree.
+    struct Placed {
+        const Object* object;
+        int parent;  // -1 for the root
+    };
+    mutable std::vector<Placed> placed_;
+    mutable std::vector<int> hits_;           // those of placed_ with a hit area
+    mutable std::vector<ObjectId> animated_;  // those of order_ with an animator
+    mutable std::vector<ObjectId> grids_;     // with a grid
+    mutable std::vector<Pending> walk_;       // the rebuild's stack
+    std::vector<ObjectId> cells_;             // the grid layout's, kept between frames
     mutable bool orderValid_ = false;
+    // The first object of each name in draw order, made when a lookup asks
+    // after the tree changed. The keys view the objects' own names, which
+    // change only when a slot is reused, and that changes the tree.
+    mutable std::unordered_map<std::string_view, ObjectId> firstNamed_;
+    mutable bool namesValid_ = false;
 };
 
 // ---- Template members ---------------------------------------------------------------------------
