@@ -1,7 +1,8 @@
 // The least a windowed program does before its first frame: open a window the
-// size the game opens, make a renderer the way the game does, draw one frame,
-// say so on standard output and end. tools/quality startup compares the game
-// with it.
+// size the game opens, with its flags (hidden until its renderer is made),
+// make a renderer the way the game does, show the window, draw one frame, say
+// so on standard output and end. tools/quality startup compares the game with
+// it.
 #include <SDL.h>
 
 #include <cstdio>
@@ -10,11 +11,12 @@ int main(int, char**) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 1;
     SDL_Window* window =
         SDL_CreateWindow("baseline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
-                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!window) return 1;
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) return 1;
+    SDL_ShowWindow(window);
     SDL_SetRenderDrawColor(renderer, 20, 30, 40, 255);
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);
