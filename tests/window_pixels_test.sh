@@ -31,23 +31,31 @@ fi
 xdotool windowmove "$window" 0 0 windowsize "$window" 1080 1920
 sleep 1
 eval "$(xdotool getwindowgeometry --shell "$window")"
-# The play button, canvas (0, 100); then time for the game screen to slide in.
+# The play button, canvas (0, 100); then the game screen slides in. A loaded
+# machine draws that slide slowly, so the grid is compared until it has come to
+# rest (or 20 s have passed), not at one fixed moment.
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2 - HEIGHT * 100 / 1920)) click 1
-sleep 2
-import -window "$window" "$tmp/window.png" 2>/dev/null
 
 # The cover grid: 800 x 800 units at canvas (0, 270), the window at 1080 x 1920.
 grid=800x800+140+290
-problems=""
-size=$(identify -format '%wx%h' "$tmp/window.png" 2>/dev/null)
-if [[ $size != 1080x1920 ]]; then
-  problems="the window was drawn at $size, not 1080x1920"
-else
+problems="no screenshot of the window"
+for ((try = 0; try < 40; try++)); do
+  sleep 0.5
+  import -window "$window" "$tmp/window.png" 2>/dev/null || continue
+  size=$(identify -format '%wx%h' "$tmp/window.png" 2>/dev/null)
+  if [[ $size != 1080x1920 ]]; then
+    problems="the window was drawn at $size, not 1080x1920"
+    continue
+  fi
   # Shading may differ by a few levels where art is scaled; a seam of the
   # picture between cells differs by far more, along a whole row or column.
   differ=$(compare -metric AE -fuzz 10% -extract "$grid" "$tmp/window.png" "$tmp/head.png" null: 2>&1)
-  ((${differ%%.*} < 800)) || problems="$differ of the grid's 640000 pixels differ"
-fi
+  if ((${differ%%.*} < 800)); then
+    problems=""
+    break
+  fi
+  problems="$differ of the grid's 640000 pixels differ"
+done
 check "the window's cover grid is the headless screenshot's" "$problems"
 
 kill -TERM "$game"
