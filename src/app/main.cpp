@@ -37,8 +37,7 @@ int main(int argc, char** argv) {
     }
     // The window's display opens before anything starts a thread: in a
     // program of one thread the C library reads the input method's compose
-    // table without taking a lock for each of its characters, which is a
-    // quarter of the display's opening.
+    // table without taking a lock for each of its characters (about 12 ms).
     std::unique_ptr<surati::WindowFrontEnd> window;
     if (!options.headless) {
         window = surati::loadWindowFrontEnd(std::cerr);
