@@ -48,11 +48,20 @@ sleep 60 | "$bin" --headless --script - --data-dir "$tmp/held" >/dev/null 2>&1 &
 holder=$!
 sleep 1
 start=$SECONDS
-"$bin" --data-dir "$tmp/held" >/dev/null 2>"$tmp/second.err"
+"$bin" --data-dir "$tmp/held" >/dev/null 2>"$tmp/second.err" &
+second=$!
+# It waits for the store for a while: no window of its own shows meanwhile.
+shown=""
+while kill -0 "$second" 2>/dev/null; do
+  [[ -n $(xdotool search --onlyvisible --pid "$second" 2>/dev/null) ]] && shown=yes
+  sleep 0.1
+done
+wait "$second"
 status=$?
 check "a second copy from a terminal ends with its one line, status 1" \
   "$( ((status == 1 && SECONDS - start < 8)) && [[ $(wc -l <"$tmp/second.err") -eq 1 ]] &&
     grep -q 'another copy of the game is using' "$tmp/second.err" || echo "status $status: $(cat "$tmp/second.err")")"
+check "a second copy that cannot start shows no window" "${shown:+its window showed while it waited}"
 import -window root "$tmp/before.png"
 "$bin" --from-desktop --data-dir "$tmp/held" >/dev/null 2>"$tmp/desktop.err" &
 game=$!
