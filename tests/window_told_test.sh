@@ -14,7 +14,9 @@ command -v openbox >/dev/null || { echo "skipped: needs openbox (tools/setup ins
 wm=""
 holder=""
 trap '[[ -n $holder ]] && kill "$holder" 2>/dev/null; [[ -n $wm ]] && kill "$wm" 2>/dev/null; stop_x' EXIT
-export LSAN_OPTIONS="suppressions=$SURATI_SOURCE_DIR/tests/lib/lsan-desktop.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# The one line a copy says is counted: the sanitizer keeps its list of the
+# known library leaks it suppressed to itself.
+export LSAN_OPTIONS="suppressions=$SURATI_SOURCE_DIR/tests/lib/lsan-desktop.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 SDL_AUDIODRIVER=dummy
 
 start_xvfb 1366x768x24
