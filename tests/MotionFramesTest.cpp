@@ -9,11 +9,14 @@
 #include <map>
 #include <optional>
 
+#include "BuildSettings.h"
 #include "FakeMeasures.h"
 #include "PlayFixture.h"
 #include "app/Motion.h"
 #include "app/Theme.h"
+#include "app/front/AdOverlay.h"
 #include "app/front/Frames.h"
+#include "platform/SimulatedAds.h"
 
 namespace surati::testing {
 namespace {
@@ -369,21 +372,37 @@ TEST_F(MotionFrames, NoTransitionShowsAPixelThatNoScreenCovers) {
     }
 }
 
-TEST_F(MotionFrames, OnATallPhoneTheSuccessSheetReachesTheScreensBottomEdge) {
+// On a tall phone what rests on the canvas's bottom edge is drawn on down to
+// the screen's, as the backgrounds are: the ad banner under the board, and
+// the success sheet once the level is solved.
+TEST_F(MotionFrames, OnATallPhoneTheSuccessSheetAndTheBannerReachTheScreensBottomEdge) {
+    platform::SimulatedAdNetwork net(
+        {0.0, true, true, settings::kPlacement, surati::front::dressBanner});
+    firstAds = &net.first();
+    secondAds = &net.second();
+    onEngine = [this, &net](platform::Engine& e) {
+        net.attach(e);
+        e.onDraw = [this] { drawn(); };
+    };
     screen = kScreens[0];
-    float lowest = 0.f, bottom = 0.f;
+    float bottom = 0.f;
+    std::map<std::string, float> lowest;  // of what each drew in the last frame
     checks.push_back([&](const FrameList& f, const auto&, const auto&) {
         bottom = f.screen.y + f.screen.h;
-        lowest = 0.f;
-        for (const DrawStep& s : f.steps)
-            if (s.object == find("Right").id()) lowest = std::max(lowest, s.box.y + s.box.h);
+        for (const char* name : {"Right", "AdBanner"}) {
+            float& low = lowest[name] = 0.f;
+            for (const DrawStep& s : f.steps)
+                if (s.object == find(name).id()) low = std::max(low, s.box.y + s.box.h);
+        }
     });
     startAt(0);
     seconds(1.5);
+    EXPECT_GT(bottom, platform::kCanvasHeight + 200.f) << "a screen taller than the canvas";
+    EXPECT_GE(lowest["AdBanner"], bottom - 0.5f) << "background shows under the banner";
     solve();
     seconds(1);
-    EXPECT_GT(bottom, platform::kCanvasHeight + 200.f) << "a screen taller than the canvas";
-    EXPECT_GE(lowest, bottom - 0.5f) << "background shows under the sheet";
+    EXPECT_GE(lowest["Right"], bottom - 0.5f) << "background shows under the sheet";
+    engine.reset();  // before the network it is attached to
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The rules every front end shares, driven as a front end drives them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "app/Program.h"
 #include "app/SoundBank.h"
 #include "app/front/Session.h"
+#include "game/GameController.h"
 #include "screens/Links.h"
 
 namespace surati::testing {
@@ -166,6 +168,40 @@ TEST_F(SessionTest, MotionStartsAtItsFirstFrameAfterRestAndAfterAStall) {
     EXPECT_NEAR(played(0.03), 0.03, 1e-6) << "while it moves: the real time";
     EXPECT_NEAR(played(0.4), front::Session::kFirstStep, 1e-6) << "after a stall";
     EXPECT_NEAR(played(0.02), 0.02, 1e-6);
+}
+
+// The ten-fold prize's fanfare is motion's: the host hears it once, beside
+// the game's clips, whenever the sound is on, reduced motion or not.
+TEST(SessionSounds, TheTenfoldPrizeHandsItsFanfareToTheHostOnceWhileTheSoundIsOn) {
+    const struct {
+        bool soundOn, reduced;
+        int heard;
+    } cases[] = {{true, false, 1}, {false, false, 0}, {true, true, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "sound " << c.soundOn << ", reduced " << c.reduced);
+        Options options;
+        options.seed = 3;
+        options.secondAdsFill = true;
+        options.adsLatency = 0;
+        options.reducedMotion = c.reduced;
+        auto store = std::make_unique<platform::MemoryPrefs>();
+        if (!c.soundOn) store->setString("Music", "No");
+        auto program = Program::create(options, std::move(store), true, platform::Pictures());
+        FakeHost host;
+        front::Session session(*program, host);
+        for (int i = 0; i < 30; ++i) session.frame(1.0 / 60);
+        GameController& gc = *program->game();
+        gc.DublTen.show();
+        gc.DubleTenAds();
+        session.frame(1.0 / 60);
+        ASSERT_TRUE(program->ads().finish());
+        for (int i = 0; i < 120; ++i) session.frame(1.0 / 60);
+        ASSERT_TRUE(gc.prizeBool);
+        const auto tenfold = std::count(host.clips.begin(), host.clips.end(), "Tenfold");
+        EXPECT_EQ(tenfold, c.heard);
+        // The advert's click is the game's, and the sound setting holds it too.
+        EXPECT_EQ(std::count(host.clips.begin(), host.clips.end(), "Click"), c.soundOn ? 1 : 0);
+    }
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST(SynthTest, TheLoudnessMeterWeighsAsTheEarDoes) {
 
 // Every clip is as loud as the others over its own length: the wrong-answer
 // buzz no longer drowns the success chord.
-TEST(SynthTest, TheNineClipsAreEquallyLoud) {
+TEST(SynthTest, TheClipsAreEquallyLoud) {
     constexpr int rate = 48000;
     double quietest = 0, loudest = -200;
     for (const ClipSpec& clip : kClips) {
@@ -145,7 +145,7 @@ TEST(SynthTest, NoTwoClipsSoundAlike) {
 TEST(SynthTest, EachClipFitsItsEvent) {
     for (const char* bad : {"Wrong", "NoCountOkno"}) {
         EXPECT_LT(dominant(bad), 400) << bad;
-        for (const char* good : {"Coin", "Right", "Victory"}) {
+        for (const char* good : {"Coin", "Right", "Victory", "Tenfold"}) {
             EXPECT_GT(dominant(good), 2 * dominant(bad)) << good << " over " << bad;
         }
     }

@@ -313,11 +313,15 @@ void Motion::watchVerdict(double now) {
         goldStart_ = -1;
     }
     win_ = gc->win;
-    if (prizeBool_ != gc->prizeBool && gc->prizeBool && !reduced_) {
-        // The video's ten-fold prize: its own fanfare over the banner.
-        Node prize = gc->PrizeN;
-        burst(centre(prize), now, true);
-        pop(prize, PopShape::Pulse, now, 0.6);
+    if (prizeBool_ != gc->prizeBool && gc->prizeBool) {
+        // The video's ten-fold prize: its own fanfare over the banner, heard
+        // under reduced motion too.
+        if (gc->soundOn()) sounds_.emplace_back(kTenfold);
+        if (!reduced_) {
+            Node prize = gc->PrizeN;
+            burst(centre(prize), now, true);
+            pop(prize, PopShape::Pulse, now, 0.6);
+        }
     }
     prizeBool_ = gc->prizeBool;
     const bool landing =

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Scene.h"
@@ -26,6 +28,9 @@ class Motion : public platform::Component {
 
     // Something is still on its way: the window keeps drawing frames.
     bool animating() const;
+    // The clips motion asked for since the last call, heard beside the
+    // game's own but never among them: the game's sounds stay as they are.
+    std::vector<std::string> takeSounds() { return std::exchange(sounds_, {}); }
 
     static constexpr double kFlight = 0.18;         // a letter from tile to slot
     static constexpr double kFlightStagger = 0.07;  // letters placed together leave one by one
@@ -63,6 +68,7 @@ class Motion : public platform::Component {
     static constexpr double kPointerMove = 0.4;  // from one place to the other
     static constexpr int kPointerMoves = 3;
     static constexpr double kPointerShow = kPointerMoves * kPointerStep + kPointerMove;
+    static constexpr std::string_view kTenfold = "Tenfold";  // the ten-fold prize's fanfare
 
   private:
     // A draw offset easing from `from` to nothing.
@@ -151,6 +157,7 @@ class Motion : public platform::Component {
     platform::Node counterIcon_;
     platform::Node balance_;
 
+    std::vector<std::string> sounds_;
     std::vector<platform::Node> touched_;
     std::vector<Glide> glides_;
     std::vector<Flight> flights_;

@@ -7,16 +7,16 @@
 
 namespace surati {
 
-// The game's nine clips and their lengths in seconds. The sounds themselves
-// are synthesised to exactly these lengths (app/front/Synth.h), for the
-// window's sound module and for the page; the headless program needs only the
-// lengths (the advance waits for Coin's).
+// The game's nine clips, then motion's own, and their lengths in seconds. The
+// sounds themselves are synthesised to exactly these lengths
+// (app/front/Synth.h), for the window's sound module and for the page; the
+// headless program needs only the lengths (the advance waits for Coin's).
 struct ClipSpec {
     std::string_view name;
     float length;
 };
 
-inline constexpr std::array<ClipSpec, 9> kClips = {{
+inline constexpr std::array<ClipSpec, 10> kClips = {{
     {"Click", 0.08f},
     {"Coin", 0.6f},
     {"Write", 0.1f},
@@ -26,6 +26,8 @@ inline constexpr std::array<ClipSpec, 9> kClips = {{
     {"Victory", 2.0f},
     {"Bacelvandak", 0.25f},
     {"NoCountOkno", 0.3f},
+    // Motion's: heard over what is drawn, never among the game's sounds.
+    {"Tenfold", 1.3f},
 }};
 
 inline platform::Clip clipNamed(std::string_view name) {

@@ -72,8 +72,12 @@ void GameController::TriggerIn(Node node) {
         node.setAnimatorEnabled(true);
 }
 
+bool GameController::soundOn() const {
+    return prefs().getString(keys::Music) != "No";
+}
+
 void GameController::PlayEffect(const Clip& clip) {
-    if (prefs().getString(keys::Music) == "No") return;
+    if (!soundOn()) return;
     if (!soundSource || !clip) return;
     engine().audio().play(clip);
 }

@@ -110,8 +110,10 @@ class GameController : public platform::Component {
     // ---- Sound ----------------------------------------------------------------------------------
     void MuteStart();
     void Mute();
-    // Plays a clip once on the sound source, unless the sound setting is "No".
+    // Plays a clip once on the sound source, unless the sound is off.
     void PlayEffect(const Clip& clip);
+    // The sound setting: anything but "No" (nothing stored yet too) is on.
+    bool soundOn() const;
 
     // ---- Adverts --------------------------------------------------------------------------------
     void RequestRewardBasedVideo();

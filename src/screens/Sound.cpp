@@ -13,12 +13,11 @@ void setSound(GameController& gc, bool on) {
 }  // namespace
 
 void GameController::MuteStart() {
-    // Anything but "No" (also nothing stored yet) means sound on.
-    setSound(*this, prefs().getString(keys::Music) != "No");
+    setSound(*this, soundOn());
 }
 
 void GameController::Mute() {
-    bool on = prefs().getString(keys::Music) == "No";
+    bool on = !soundOn();
     setSound(*this, on);
     // Straight to the source: the setting has just been turned on.
     if (on && soundSource && Click) engine().audio().play(Click);

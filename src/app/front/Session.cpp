@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/Motion.h"
 #include "app/Program.h"
 #include "app/front/Frames.h"
 #include "platform/Strings.h"
@@ -26,8 +27,12 @@ void Session::frame(double seconds) {
     }
     input_ = false;
     rested_ = !moving();
-    if (host_.soundReady())
+    if (host_.soundReady()) {
         for (const std::string& name : oncePerFrame(program_.recorded().take())) host_.play(name);
+        // Motion's own sounds go beside the game's, outside its record.
+        if (auto motion = program_.engine().scene().findComponent<Motion>())
+            for (const std::string& name : oncePerFrame(motion->takeSounds())) host_.play(name);
+    }
     for (const std::string& url : program_.device().takeLinks())
         if (allowedLink(url)) host_.open(url);
     if (program_.device().quitRequested()) host_.quit();

@@ -36,9 +36,10 @@ class Session {
   public:
     Session(Program& program, Host& host);
 
-    // One frame after `seconds` of real time, then its
-    // clips (each once), links and quit handed to the host. The frame is one
-    // store step: what it changed is stored, all or none, before it returns.
+    // One frame after `seconds` of real time, then its clips (each once; the
+    // game's, then motion's own), links and quit handed to the host. The
+    // frame is one store step: what it changed is stored, all or none,
+    // before it returns.
     void frame(double seconds);
     static constexpr float kMaxStep = 0.1f;  // game time per frame, at most
     // The step of a frame after the game rested, or after a stall longer

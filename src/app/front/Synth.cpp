@@ -265,6 +265,42 @@ void noCountOkno(Clip& c) {
     }
 }
 
+// The video's ten-fold prize: a quick bright call of repeated notes a key
+// above the victory's, up to a ringing high chord with a glitter run on top.
+void tenfold(Clip& c) {
+    const double call[] = {880.0, 880.0, 1108.73, 1318.51};
+    const double at[] = {0.0, 0.09, 0.18, 0.27};
+    for (int i = 0; i < 4; ++i) {
+        add(c, Tone{.at = at[i],
+                    .dur = 0.1,
+                    .f0 = call[i],
+                    .amp = 0.8,
+                    .attack = 0.004,
+                    .decay = 0.09,
+                    .release = 0.02,
+                    .partials = kBrass});
+    }
+    for (double f : {1760.0, 2217.46, 2637.02}) {
+        add(c, Tone{.at = 0.38,
+                    .dur = 0.92,
+                    .f0 = f,
+                    .amp = f == 1760.0 ? 0.8 : 0.35,
+                    .attack = 0.006,
+                    .decay = 0.35,
+                    .release = 0.2,
+                    .partials = kBell});
+    }
+    for (int i = 0; i < 6; ++i) {
+        add(c, Tone{.at = 0.45 + 0.06 * i,
+                    .dur = 0.2,
+                    .f0 = 3520.0 * std::pow(2.0, i / 12.0 * 2),
+                    .amp = 0.1,
+                    .attack = 0.002,
+                    .decay = 0.05,
+                    .partials = {{{1, 1}}}});
+    }
+}
+
 // Short fades at both ends so no clip starts or stops with a click, then the
 // common peak level.
 std::vector<float> finish(Clip& c) {
@@ -337,6 +373,7 @@ std::vector<float> synthesize(std::string_view clipName, int sampleRate) {
         {"Victory", victory},
         {"Bacelvandak", bacelvandak},
         {"NoCountOkno", noCountOkno},
+        {"Tenfold", tenfold},
     };
     const platform::Clip shape = clipNamed(clipName);
     if (!shape || sampleRate <= 0) return {};

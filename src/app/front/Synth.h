@@ -5,7 +5,7 @@
 
 namespace surati {
 
-// The game's nine clips, made in code so the game ships no audio files.
+// The game's clips and motion's own, made in code so the game ships no audio files.
 // Returns mono samples in [-1, 1], exactly the clip's length (SoundBank.h)
 // times sampleRate, rounded; an unknown name gives nothing. The same name
 // and rate always give the same samples.

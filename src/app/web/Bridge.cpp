@@ -165,6 +165,8 @@ nlohmann::json frameJson(const platform::FrameList& frame, const platform::Viewp
     if (showsLevel) {
         j["level"] = shown;
         if (!next.empty()) j["ahead"].push_back(next);
+    } else if (!shown.empty()) {
+        j["ahead"].push_back(shown);  // so the game slides in with it
     }
     return j;
 }

@@ -492,6 +492,21 @@ function synthesiseLater() {
   idle(next, { timeout: 2000 });
 }
 
+// The pictures of the screens a tap brings in (all but the levels') are
+// decoded in an idle moment after the first frame, so that a motion does not
+// wait for one on its way.
+function decodeLater() {
+  const idle = window.requestIdleCallback ?? ((f) => setTimeout(f, 50));
+  window.suratiEarly.assets.then((list) =>
+    idle(
+      () => {
+        for (const r of Object.keys(list.pictures ?? {})) if (!r.startsWith('Sprites/Teams/')) picture(r);
+      },
+      { timeout: 2000 },
+    ),
+  );
+}
+
 let noAudio = !window.AudioContext;
 let audioRan = false;
 function makeAudio() {
@@ -559,6 +574,30 @@ let scheduled = false;
 let last = 0;
 let ended = false;
 
+// A frame waits for the pictures it shows, and the game waits with it: a
+// motion that named them (the game sliding in on a first visit) starts at
+// its first frame once they are here, not in its middle. Until the first
+// frame the main thread stays free to take them from the decoder; later, a
+// picture slower than HOLD_MS lets the game run on while it comes.
+const HOLD_MS = 500;
+let holding = 0; // since when the game waits
+function held(now) {
+  holding ||= now;
+  if (measured.framesDrawn && now - holding >= HOLD_MS) return false;
+  let done = false;
+  const resume = () => {
+    if (done) return;
+    done = true;
+    scheduled = false;
+    last = 0; // the wait is not played: the next frame is a first one
+    wake();
+  };
+  scheduled = true;
+  drawing.then(resume);
+  if (measured.framesDrawn) setTimeout(resume, HOLD_MS - (now - holding));
+  return true;
+}
+
 function wake() {
   if (scheduled || ended || scripted) return;
   scheduled = true;
@@ -567,16 +606,8 @@ function wake() {
 
 function tick(now, fromAnimationFrame = true) {
   scheduled = false;
-  // Until the first frame is on the canvas, the next one waits for its
-  // pictures: the main thread stays free to take them from the decoder.
-  if (!measured.framesDrawn && drawing) {
-    scheduled = true;
-    drawing.then(() => {
-      scheduled = false;
-      wake();
-    });
-    return;
-  }
+  if (drawing && held(now)) return;
+  if (!drawing) holding = 0;
   measured.inAnimationFrame = fromAnimationFrame;
   const seconds = last ? (now - last) / 1000 : 1 / 60;
   const began = performance.now();
@@ -810,6 +841,7 @@ async function start() {
   if (!scripted) {
     tick(performance.now(), false);
     synthesiseLater();
+    decodeLater();
   }
   keepOffline();
 }
