@@ -14,7 +14,9 @@ command -v openbox >/dev/null || { echo "skipped: needs openbox (tools/setup ins
 wm=""
 holder=""
 trap '[[ -n $holder ]] && kill "$holder" 2>/dev/null; [[ -n $wm ]] && kill "$wm" 2>/dev/null; stop_x' EXIT
-export LSAN_OPTIONS="suppressions=$SURATI_SOURCE_DIR/tests/lib/lsan-desktop.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# The one line a copy says is counted: the sanitizer keeps its list of the
+# known library leaks it suppressed to itself.
+export LSAN_OPTIONS="suppressions=$SURATI_SOURCE_DIR/tests/lib/lsan-desktop.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 SDL_AUDIODRIVER=dummy
 
 start_xvfb 1366x768x24
@@ -48,11 +50,20 @@ sleep 60 | "$bin" --headless --script - --data-dir "$tmp/held" >/dev/null 2>&1 &
 holder=$!
 sleep 1
 start=$SECONDS
-"$bin" --data-dir "$tmp/held" >/dev/null 2>"$tmp/second.err"
+"$bin" --data-dir "$tmp/held" >/dev/null 2>"$tmp/second.err" &
+second=$!
+# It waits for the store for a while: no window of its own shows meanwhile.
+shown=""
+while kill -0 "$second" 2>/dev/null; do
+  [[ -n $(xdotool search --onlyvisible --pid "$second" 2>/dev/null) ]] && shown=yes
+  sleep 0.1
+done
+wait "$second"
 status=$?
 check "a second copy from a terminal ends with its one line, status 1" \
   "$( ((status == 1 && SECONDS - start < 8)) && [[ $(wc -l <"$tmp/second.err") -eq 1 ]] &&
     grep -q 'another copy of the game is using' "$tmp/second.err" || echo "status $status: $(cat "$tmp/second.err")")"
+check "a second copy that cannot start shows no window" "${shown:+its window showed while it waited}"
 import -window root "$tmp/before.png"
 "$bin" --from-desktop --data-dir "$tmp/held" >/dev/null 2>"$tmp/desktop.err" &
 game=$!

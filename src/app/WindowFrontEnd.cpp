@@ -8,13 +8,6 @@
 
 namespace surati {
 
-std::future<void> preloadWindowFrontEnd() {
-    return std::async(std::launch::async, [] {
-        std::string why;
-        moduleEntry("surati-window.so", "surati_window_front_end", why);
-    });
-}
-
 std::unique_ptr<WindowFrontEnd> loadWindowFrontEnd(std::ostream& err) {
     std::string why;
     using Make = WindowFrontEnd* (*)();
@@ -26,11 +19,6 @@ std::unique_ptr<WindowFrontEnd> loadWindowFrontEnd(std::ostream& err) {
         return nullptr;
     }
     return std::unique_ptr<WindowFrontEnd>(make());
-}
-
-int playInWindow(Program& program, std::ostream& err) {
-    std::unique_ptr<WindowFrontEnd> window = loadWindowFrontEnd(err);
-    return window ? window->run(program, err) : 1;
 }
 
 void tellOnDesktop(const std::string& text) {

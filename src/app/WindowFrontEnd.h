@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <future>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -9,6 +8,7 @@
 namespace surati {
 
 class Program;
+struct Options;
 
 // The window front end lives in a module of its own, surati-window.so beside
 // the program, so that a headless run loads none of the window libraries: the
@@ -16,26 +16,24 @@ class Program;
 class WindowFrontEnd {
   public:
     virtual ~WindowFrontEnd() = default;
-    // Plays the game in a window until it is closed or the game quits; the exit status.
-    virtual int run(Program& program, std::ostream& err) = 0;
+    // Opens the display a player sees; false after saying why on `err`, in
+    // one line. Called while the program has one thread (see main.cpp).
+    virtual bool openDisplay(std::ostream& err) = 0;
+    // Plays the game in a window until it is closed or the game quits; the
+    // exit status. The display is opened first if it is not open yet. The
+    // game is made by `start`, on another thread while the window opens (its
+    // store may wait on the disk meanwhile); when it gives none, the window
+    // closes unseen and the status is 1.
+    virtual int run(const Options& options, const std::function<Program*()>& start,
+                    std::ostream& err) = 0;
     // The screen as the window would show it, as a PNG; "" or why not, in one line.
     virtual std::string screenshot(Program& program, const std::string& file) = 0;
     // Shows `text` in a message box and waits until the player closes it.
     virtual void tell(const std::string& text) = 0;
 };
 
-// Starts loading the module on another thread, so its libraries load while
-// the program does its other start-up work; the future is done once it is
-// loaded (or could not be: loadWindowFrontEnd then says why).
-std::future<void> preloadWindowFrontEnd();
-
 // The module's front end; null after saying why on `err`, in one line.
 std::unique_ptr<WindowFrontEnd> loadWindowFrontEnd(std::ostream& err);
-
-// Plays the game in a window until it is closed or the game quits. Returns the
-// exit status: 0, or 1 when there is no display, no window module or a font is
-// missing (said in one line on `err`).
-int playInWindow(Program& program, std::ostream& err);
 
 // A reason to end, for a player who started the game from the desktop's menu
 // and sees no terminal: a message box, when the window module loads.

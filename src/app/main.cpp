@@ -35,19 +35,35 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    // The window's libraries load while the store opens.
-    std::future<void> windowLoading;
-    if (!options.headless) windowLoading = surati::preloadWindowFrontEnd();
+    // The window's display opens before anything starts a thread: in a
+    // program of one thread the C library reads the input method's compose
+    // table without taking a lock for each of its characters (about 12 ms).
+    std::unique_ptr<surati::WindowFrontEnd> window;
+    if (!options.headless) {
+        window = surati::loadWindowFrontEnd(std::cerr);
+        if (!window || !window->openDisplay(std::cerr)) return EXIT_FAILURE;
+    }
     // Started from the desktop's menu, nobody reads standard error: what ends
     // the game before its window opens is shown in a message box as well.
     surati::KeptLines said(std::cerr);
     std::ostream startErr(&said);
-    std::unique_ptr<surati::Program> program = surati::Program::create(options, startErr);
-    if (!program) {
+    std::unique_ptr<surati::Program> program;
+    bool cannotStart = false;
+    auto start = [&]() -> surati::Program* {
+        program = surati::Program::create(options, startErr);
+        cannotStart = !program;
+        return program.get();
+    };
+    auto fail = [&] {
         if (options.fromDesktop && !options.headless)
             surati::tellOnDesktop("თამაში ვერ დაიწყო. The game cannot start:\n\n" + said.kept());
         return EXIT_FAILURE;
+    };
+    if (window) {
+        const int status = window->run(options, start, std::cerr);
+        return cannotStart ? fail() : status;
     }
+    if (!start()) return fail();
 
     // ---- Run ------------------------------------------------------------------------------------
     if (runner) {
@@ -55,7 +71,6 @@ int main(int argc, char** argv) {
         runner.setAck(line.ack);
         return runner.run(script->stream());
     }
-    if (!options.headless) return surati::playInWindow(*program, std::cerr);
     if (options.quitAfterFirstFrame) {
         program->frame();
         return EXIT_SUCCESS;

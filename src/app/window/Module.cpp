@@ -16,7 +16,16 @@ namespace {
 
 class SdlFrontEnd : public WindowFrontEnd {
   public:
-    int run(Program& program, std::ostream& err) override { return runGameWindow(program, err); }
+    bool openDisplay(std::ostream& err) override {
+        if (!display_) display_ = openVideo(err);
+        return display_ != nullptr;
+    }
+
+    int run(const Options& options, const std::function<Program*()>& start,
+            std::ostream& err) override {
+        if (!openDisplay(err)) return 1;
+        return runGameWindow(options, start, std::move(display_), err);
+    }
 
     std::string screenshot(Program& program, const std::string& file) override {
         // Fonts are opened at the first screenshot, so scripts without one need none.
@@ -40,6 +49,7 @@ class SdlFrontEnd : public WindowFrontEnd {
     }
 
   private:
+    std::unique_ptr<Video> display_;
     std::unique_ptr<Screenshot> shooter_;
 };
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <iostream>
 #include <memory>
@@ -35,17 +36,24 @@ constexpr Uint32 kIdleTickMs = 1000;  // at rest, a frame a second hears the ser
 
 // SDL's video, the window and its renderer, closed in the reverse order.
 struct SdlWindow {
+    std::unique_ptr<window::Video> video;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     ~SdlWindow() {
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
     }
 };
 
-// Starts SDL's video on a display a player can see; false after saying why.
-bool startVideo(std::ostream& err) {
+}  // namespace
+
+namespace window {
+
+Video::~Video() {
+    SDL_Quit();
+}
+
+std::unique_ptr<Video> openVideo(std::ostream& err) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     // Touch is read as fingers; the mouse events SDL makes from it would tap twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -61,21 +69,32 @@ bool startVideo(std::ostream& err) {
     bool invisible =
         driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
                    std::strcmp(driver, "evdev") == 0);
-    if (started && !(invisible && !(asked && SDL_strcasecmp(asked, driver) == 0))) return true;
+    if (started && !(invisible && !(asked && SDL_strcasecmp(asked, driver) == 0)))
+        return std::make_unique<Video>();
     err << "surati: no display to open a window on"
         << (started ? std::string{} : std::string(" (") + SDL_GetError() + ")")
         << "; to play without one: surati --headless --script FILE\n";
-    return false;
+    if (started) SDL_Quit();
+    return nullptr;
 }
+
+}  // namespace window
+
+namespace {
 
 // The game in a window: open it, then handle events and run frames until it closes.
 class GameWindow : front::Host {
   public:
-    GameWindow(Program& program, std::ostream& err)
-        : program_(program), engine_(program.engine()), err_(err), session_(program, *this) {}
-    ~GameWindow() override { engine_.onDraw = nullptr; }
+    GameWindow(const Options& options, std::unique_ptr<window::Video> video, std::ostream& err)
+        : options_(options), err_(err) {
+        sdl_.video = std::move(video);
+    }
+    ~GameWindow() override {
+        if (engine_) engine_->onDraw = nullptr;
+    }
 
-    bool open();
+    // False after saying why, or once `start` has given no game.
+    bool open(const std::function<Program*()>& start);
     void run();
     // Where the window was, for the next start; a folder that cannot be
     // written loses only that.
@@ -84,6 +103,7 @@ class GameWindow : front::Host {
   private:
     void handle(const SDL_Event& e);
     void pointer(bool down, float mx, float my);
+    bool begin(const std::function<Program*()>& start);
     void runFrame();
     void draw();
     void prepare();
@@ -102,10 +122,12 @@ class GameWindow : front::Host {
     void open(const std::string& url) override { device_->openLink(url); }
     void quit() override { running_ = false; }
 
-    Program& program_;
-    platform::Engine& engine_;
+    const Options& options_;
     std::ostream& err_;
-    front::Session session_;
+    // Set once the game has started (see begin).
+    Program* program_ = nullptr;
+    platform::Engine* engine_ = nullptr;
+    std::optional<front::Session> session_;
     SdlWindow sdl_;  // destroyed after everything that draws in it
     std::unique_ptr<window::Fonts> fonts_;
     std::unique_ptr<platform::Audio> audio_;
@@ -142,9 +164,7 @@ std::vector<window::Rect> usableDisplays() {
 // The remembered place and size, fitted to the displays there are now; the
 // first time, the largest 9:16 window on the first display.
 window::Rect GameWindow::placeWindow() {
-    placementFile_ =
-        (program_.options().dataDir ? *program_.options().dataDir : platform::defaultDataDir()) /
-        "window";
+    placementFile_ = (options_.dataDir ? *options_.dataDir : platform::defaultDataDir()) / "window";
     const std::vector<window::Rect> displays = usableDisplays();
     if (std::optional<window::Placement> saved = window::loadPlacement(placementFile_)) {
         if (std::optional<window::Placement> fitted = window::fitRemembered(*saved, displays)) {
@@ -206,14 +226,13 @@ void GameWindow::toggleFullScreen() {
     repaint();
 }
 
-bool GameWindow::open() {
-    if (!startVideo(err_)) return false;
-    fonts_ = window::Fonts::open(err_);
-    if (!fonts_) return false;
+bool GameWindow::open(const std::function<Program*()>& start) {
     const window::Rect place = placeWindow();
-    sdl_.window = SDL_CreateWindow("სურათი", place.x, place.y, place.w, place.h,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                                       (placement_.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+    // Hidden until the game has started: a copy that cannot start shows none.
+    sdl_.window =
+        SDL_CreateWindow("სურათი", place.x, place.y, place.w, place.h,
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN |
+                             (placement_.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!sdl_.window) {
         err_ << "surati: cannot open a window (" << SDL_GetError()
              << "); to play without one: surati --headless --script FILE\n";
@@ -222,27 +241,41 @@ bool GameWindow::open() {
     int w = 0, h = 0;
     SDL_GetWindowSizeInPixels(sdl_.window, &w, &h);
     viewport_ = platform::fitCanvas(static_cast<float>(w), static_cast<float>(h));
-    device_ = std::make_unique<window::DesktopDevice>(program_.device(), err_);
-    sizes_ = std::make_unique<platform::PngSizes>(engine_.pictures());
-    builder_ = std::make_unique<platform::FrameBuilder>(*fonts_, *sizes_);
-    engine_.onDraw = [this] { draw(); };
 
-    // Making the renderer takes long: the game's first frame runs meanwhile on
-    // another thread, and prepares what the next one draws (see prepare).
+    // Making the renderer takes long: meanwhile, on another thread, the fonts
+    // open, the game starts (its store may wait on the disk) and runs its
+    // first frame, which prepares what the next one draws (see prepare).
     // Nothing else touches the game until it is done.
-    last_ = SDL_GetTicks64();
-    std::future<void> started = std::async(std::launch::async, [this] { runFrame(); });
+    std::future<bool> started =
+        std::async(std::launch::async, [this, &start] { return begin(start); });
     sdl_.renderer = SDL_CreateRenderer(sdl_.window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!sdl_.renderer) sdl_.renderer = SDL_CreateRenderer(sdl_.window, -1, SDL_RENDERER_SOFTWARE);
-    started.get();
+    if (!started.get()) return false;
     if (!sdl_.renderer) {
         err_ << "surati: cannot draw in the window (" << SDL_GetError() << ")\n";
         return false;
     }
+    SDL_ShowWindow(sdl_.window);
     renderer_ =
-        std::make_unique<window::Renderer>(sdl_.renderer, engine_.pictures(), *fonts_, &decoder_);
+        std::make_unique<window::Renderer>(sdl_.renderer, engine_->pictures(), *fonts_, &decoder_);
     updateViewport();
     last_ = nextFrame_ = SDL_GetTicks64();
+    return true;
+}
+
+bool GameWindow::begin(const std::function<Program*()>& start) {
+    fonts_ = window::Fonts::open(err_);
+    if (!fonts_) return false;
+    program_ = start();
+    if (!program_) return false;
+    engine_ = &program_->engine();
+    session_.emplace(*program_, static_cast<front::Host&>(*this));
+    device_ = std::make_unique<window::DesktopDevice>(program_->device(), err_);
+    sizes_ = std::make_unique<platform::PngSizes>(engine_->pictures());
+    builder_ = std::make_unique<platform::FrameBuilder>(*fonts_, *sizes_);
+    engine_->onDraw = [this] { draw(); };
+    last_ = SDL_GetTicks64();
+    runFrame();
     return true;
 }
 
@@ -251,7 +284,7 @@ bool GameWindow::open() {
 // its ink; the renderer takes those drawings).
 void GameWindow::prepare() {
     std::vector<window::PictureDecoder::Wanted> pictures;
-    for (const platform::DrawStep& s : builder_->build(engine_.scene(), viewport_.scale()).steps) {
+    for (const platform::DrawStep& s : builder_->build(engine_->scene(), viewport_.scale()).steps) {
         if (s.kind == platform::StepKind::Art) pictures.push_back({s.resource, 0, 0});
         if (s.kind == platform::StepKind::Picture) {
             platform::Viewport px = platform::toPixels(viewport_, s.box);
@@ -259,7 +292,7 @@ void GameWindow::prepare() {
                 {s.resource, static_cast<int>(std::ceil(px.w)), static_cast<int>(std::ceil(px.h))});
         }
     }
-    decoder_.start(engine_.pictures(), pictures);
+    decoder_.start(engine_->pictures(), pictures);
 }
 
 void GameWindow::updateViewport() {
@@ -278,7 +311,7 @@ platform::Vec2 GameWindow::toCanvas(float mx, float my) const {
 
 void GameWindow::repaint() {
     repaint_ = true;
-    session_.repaint();
+    session_->repaint();
 }
 
 // The frame as a list, drawn only when it differs from the one on screen.
@@ -289,16 +322,16 @@ void GameWindow::draw() {
     }
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(sdl_.renderer, &w, &h);
-    const platform::FrameList* frame = session_.picture(
+    const platform::FrameList* frame = session_->picture(
         *builder_, viewport_.scale(),
         platform::screenBox(viewport_, static_cast<float>(w), static_cast<float>(h)));
     if (!frame) return;
     renderer_->draw(*frame, viewport_);
     SDL_RenderPresent(sdl_.renderer);
     if (!audio_) {
-        if (program_.options().quitAfterFirstFrame) {
+        if (options_.quitAfterFirstFrame) {
             std::cout << "first frame" << std::endl;
-            program_.device().quit();
+            program_->device().quit();
             return;
         }
         openSound();
@@ -325,12 +358,12 @@ void GameWindow::runFrame() {
     Uint64 now = SDL_GetTicks64();
     const double seconds = static_cast<double>(now - last_) / 1000.0;
     last_ = now;
-    session_.frame(seconds);
+    session_->frame(seconds);
     nextFrame_ = now + kFrameMs;
 }
 
 void GameWindow::pointer(bool down, float mx, float my) {
-    session_.pointer(down, toCanvas(mx, my));
+    session_->pointer(down, toCanvas(mx, my));
 }
 
 void GameWindow::handle(const SDL_Event& e) {
@@ -353,7 +386,7 @@ void GameWindow::handle(const SDL_Event& e) {
         case SDL_RENDER_DEVICE_RESET:
         case SDL_RENDER_TARGETS_RESET:
             renderer_ =
-                std::make_unique<window::Renderer>(sdl_.renderer, engine_.pictures(), *fonts_);
+                std::make_unique<window::Renderer>(sdl_.renderer, engine_->pictures(), *fonts_);
             repaint();
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -380,16 +413,16 @@ void GameWindow::handle(const SDL_Event& e) {
             switch (e.key.keysym.sym) {
                 case SDLK_ESCAPE:
                 case SDLK_AC_BACK:
-                    session_.key("Escape", e.key.repeat != 0);
+                    session_->key("Escape", e.key.repeat != 0);
                     break;
                 case SDLK_BACKSPACE:
-                    session_.key("Backspace");
+                    session_->key("Backspace");
                     break;
                 case SDLK_RETURN:
                 case SDLK_KP_ENTER:
                     // Alt+Enter is full screen, as in games.
                     if (!(e.key.keysym.mod & KMOD_ALT)) {
-                        session_.key("Enter");
+                        session_->key("Enter");
                     } else if (!e.key.repeat) {
                         toggleFullScreen();
                     }
@@ -398,7 +431,7 @@ void GameWindow::handle(const SDL_Event& e) {
                     if (!e.key.repeat) toggleFullScreen();
                     break;
                 case SDLK_TAB:
-                    session_.key((e.key.keysym.mod & KMOD_SHIFT) ? "Shift+Tab" : "Tab");
+                    session_->key((e.key.keysym.mod & KMOD_SHIFT) ? "Shift+Tab" : "Tab");
                     break;
 
                 default:
@@ -406,7 +439,7 @@ void GameWindow::handle(const SDL_Event& e) {
             }
             break;
         case SDL_TEXTINPUT:
-            for (const std::string& c : platform::splitLetters(e.text.text)) session_.key(c);
+            for (const std::string& c : platform::splitLetters(e.text.text)) session_->key(c);
             break;
         default:
             break;
@@ -416,7 +449,7 @@ void GameWindow::handle(const SDL_Event& e) {
 void GameWindow::run() {
     while (running_) {
         // Wait for an event, for the next frame while anything moves, else for the slow tick.
-        bool moving = session_.moving();
+        bool moving = session_->moving();
         Uint64 now = SDL_GetTicks64();
         Uint32 timeout =
             moving ? static_cast<Uint32>(nextFrame_ > now ? nextFrame_ - now : 0) : kIdleTickMs;
@@ -429,7 +462,7 @@ void GameWindow::run() {
         // anything moves, frames keep to the frame rate.
         now = SDL_GetTicks64();
         bool due = moving ? now >= nextFrame_
-                          : (session_.inputWaiting() || repaint_ || now >= last_ + kIdleTickMs);
+                          : (session_->inputWaiting() || repaint_ || now >= last_ + kIdleTickMs);
         if (!due) continue;
         repaint_ = false;
         runFrame();
@@ -440,9 +473,10 @@ void GameWindow::run() {
 
 namespace window {
 
-int runGameWindow(Program& program, std::ostream& err) {
-    GameWindow window(program, err);
-    if (!window.open()) return 1;
+int runGameWindow(const Options& options, const std::function<Program*()>& start,
+                  std::unique_ptr<Video> video, std::ostream& err) {
+    GameWindow window(options, std::move(video), err);
+    if (!window.open(start)) return 1;
     window.run();
     window.keepPlacement();
     return 0;
