@@ -272,6 +272,44 @@ test('a module that cannot start shows one notice, not a black canvas', async ()
   await context.close();
 });
 
+// A start that throws half way (the module's page object already made) is
+// not run a second time over the first: the page says it cannot start.
+test('a start that throws is called once and shows the one notice for a module that cannot start', async () => {
+  const context = await phone(env.browser);
+  await context.addInitScript(() => {
+    window.starts = 0;
+    let real;
+    Object.defineProperty(window, 'createSurati', {
+      configurable: true,
+      get: () => real,
+      set(create) {
+        real = (options) =>
+          create(options).then((module) => {
+            const start = module._surati_start;
+            const failing = (config) => {
+              window.starts += 1;
+              start(config);
+              if (window.starts === 1) throw new WebAssembly.RuntimeError('unreachable');
+              return 0;
+            };
+            // The glue puts the bare export in place of its own wrapper at the first call.
+            Object.defineProperty(module, '_surati_start', { get: () => failing, set() {} });
+            return module;
+          });
+      },
+    });
+  });
+  const page = await context.newPage();
+  await page.goto(`${env.server.url}?sw=off`);
+  await page.waitForFunction(() => window.starts > 0);
+  await page.waitForTimeout(500);
+  assert.equal(await page.evaluate(() => window.starts), 1);
+  assert.equal(await page.locator('.notice').count(), 1);
+  assert.match(await page.locator('.notice').innerText(), /ვერ ჩაირთო/);
+  assert.equal(await page.evaluate(() => window.surati.framesDrawn()), 0);
+  await context.close();
+});
+
 test('blocked storage gives one notice, and play goes on; with IndexedDB alone nothing is lost', async () => {
   const block = (all) => {
     Object.defineProperty(window, 'localStorage', {

@@ -248,7 +248,11 @@ const measured = {
     this.mark('first-frame');
     window.surati.firstFrame = performance.now();
     // On the screen: the task after the animation frame that carries it there.
-    const shown = () => setTimeout(() => (window.surati.firstShown = performance.now()));
+    const shown = () =>
+      setTimeout(() => {
+        window.surati.firstShown = performance.now();
+        afterFirstFrame();
+      });
     if (this.inAnimationFrame) shown();
     else requestAnimationFrame(shown);
   },
@@ -571,6 +575,7 @@ function play(name) {
 
 let game = null;
 let scheduled = false;
+let request = 0; // the animation frame asked for
 let last = 0;
 let ended = false;
 
@@ -601,10 +606,13 @@ function held(now) {
 function wake() {
   if (scheduled || ended || scripted) return;
   scheduled = true;
-  requestAnimationFrame(tick);
+  request = requestAnimationFrame(tick);
 }
 
 function tick(now, fromAnimationFrame = true) {
+  // The start's frame, run at once, is the one the start's resize asked for:
+  // a second in the animation frame that shows it would only delay it.
+  if (!fromAnimationFrame) cancelAnimationFrame(request);
   scheduled = false;
   if (drawing && held(now)) return;
   if (!drawing) holding = 0;
@@ -644,6 +652,7 @@ function resize() {
 // focused control, in a live region whenever they change.
 let said = '';
 function tell() {
+  if (!textShown) return;
   const now = game.ccall('surati_said', 'string', [], []);
   if (now === said) return;
   said = now;
@@ -706,6 +715,19 @@ function quit() {
 
 // ---- Start ----------------------------------------------------------------------------------
 
+// What waits until the first frame is on the screen: the page's own text
+// (the live region's, the licences link), which laid out in the font just
+// loaded would hold that frame back, and the tab's icon, whose bytes would
+// share a slow link with the module's.
+let textShown = false;
+function afterFirstFrame() {
+  if (textShown) return;
+  textShown = true;
+  document.querySelector('.licenses').hidden = false;
+  if (game) tell();
+  document.querySelector('link[rel="icon"]').href = 'icons/icon-192.png';
+}
+
 const NOTICE_NO_START = 'თამაში ამ ბრაუზერში ვერ ჩაირთო. სცადეთ გვერდის განახლება ან სხვა ბრაუზერი.';
 
 // The module, compiled by index.html as it arrived, started with the stored
@@ -762,16 +784,9 @@ async function startModule() {
   }
   // The module reads the document itself too: one it cannot take (text it
   // refuses, nesting that would run it out of stack) is kept aside, and the
-  // game starts afresh.
-  let refused;
-  try {
-    refused = withText(JSON.stringify(config), (at) => game._surati_start(at)) !== 0;
-  } catch (e) {
-    console.error('surati: the stored progress stopped the start:', e);
-    refused = true;
-    config.progress = '';
-    withText(JSON.stringify(config), (at) => game._surati_start(at));
-  }
+  // game starts afresh. A start that throws has left the module in a state
+  // no second start can be trusted with: start() says the game cannot start.
+  const refused = withText(JSON.stringify(config), (at) => game._surati_start(at)) !== 0;
   if (refused) await store.refused();
   store.persist();
   measured.mark('started');
@@ -834,6 +849,7 @@ async function start() {
   } catch (e) {
     console.error('surati: the module could not start:', e);
     notice(NOTICE_NO_START);
+    afterFirstFrame();
     throw e;
   }
   listen();
@@ -892,8 +908,8 @@ window.surati = {
   tickTimes: () => measured.tickTimes.slice(),
   played: () => measured.played.slice(),
   audioState: () => audio?.state ?? 'none',
-  // Nothing moves and every picture on screen is drawn.
-  resting: () => !scheduled && !drawing,
+  // Nothing moves, every picture on screen is drawn and the page's text is up.
+  resting: () => textShown && !scheduled && !drawing,
   noticeShown: () => store.noticeShown(),
   said: () => document.getElementById('said').textContent,
   // Resolves once every step so far is on disk (true), or was refused (false).

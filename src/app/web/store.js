@@ -11,13 +11,14 @@
 // where the browser has no locks, a record written by another tab since
 // this one started says the same, and this tab stops storing for good.
 //
-// Begun before main.js arrives, so the record is read while the module
-// compiles; main.js asks for it with read().
+// index.html's first script opened the database and began reading the
+// record, so the read runs while the module compiles; main.js asks for it
+// with read().
 window.suratiStore = (() => {
-  const PROGRESS = 'surati.progress';
-  const DAMAGED = 'surati.progress.damaged';
-  const DB = 'surati';
-  const TABLE = 'progress';
+  const early = window.suratiEarly.progress;
+  const PROGRESS = early.key;
+  const DAMAGED = `${PROGRESS}.damaged`;
+  const TABLE = early.table;
   const tab = Math.random().toString(36).slice(2, 10);
 
   const NO_STORAGE = 'ამ ბრაუზერში პროგრესი ვერ ინახება: თამაში გრძელდება, მაგრამ გვერდის დახურვისას დაიკარგება.';
@@ -36,25 +37,7 @@ window.suratiStore = (() => {
     document.body.append(el);
   }
 
-  const request = (r) =>
-    new Promise((resolve, reject) => {
-      r.onsuccess = () => resolve(r.result);
-      r.onerror = () => reject(r.error);
-    });
-
-  // The database, or null where the browser has none or refuses it.
-  const db = (async () => {
-    try {
-      const open = indexedDB.open(DB, 1);
-      open.onupgradeneeded = () => open.result.createObjectStore(TABLE);
-      const d = await request(open);
-      // Another page's newer release asks to upgrade: let it.
-      d.onversionchange = () => d.close();
-      return d;
-    } catch {
-      return null;
-    }
-  })();
+  const db = early.db; // null where the browser has none or refuses it
 
   const transaction = (d, mode) =>
     d.transaction(TABLE, mode, mode === 'readwrite' ? { durability: 'strict' } : undefined);
@@ -92,14 +75,11 @@ window.suratiStore = (() => {
     const d = await db;
     if (d) {
       try {
-        found.idb = unpack(await request(transaction(d, 'readonly').objectStore(TABLE).get(PROGRESS)));
+        found.idb = unpack(await early.record);
       } catch {}
     }
-    try {
-      found.local = unpack(localStorage.getItem(PROGRESS));
-    } catch {
-      found.localBlocked = true;
-    }
+    if (early.local.blocked) found.localBlocked = true;
+    else found.local = unpack(early.local.raw);
     return found;
   })();
 

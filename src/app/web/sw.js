@@ -74,8 +74,9 @@ self.addEventListener('fetch', (event) => {
   if (request.method !== 'GET' || url.origin !== self.location.origin) return;
   event.respondWith(
     caches.open(CACHE).then(async (cache) => {
-      // The page's own query (?runner, ?seed) asks for the same files.
-      const hit = await cache.match(request, { ignoreSearch: true });
+      // The page's own query (?runner, ?seed) asks for the same page. Only
+      // there: a match that ignores the query reads every entry of the cache.
+      const hit = await cache.match(request, { ignoreSearch: request.mode === 'navigate' });
       if (hit) return hit;
       const response = await fetch(request);
       if (response.ok && url.pathname.includes('/pictures/')) cache.put(request, response.clone());
