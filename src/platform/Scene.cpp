@@ -585,18 +585,20 @@ void Node::setDrawShade(float shade) {
     o->drawShade = shade;
 }
 
+template <class T, class Fold>
+T Node::foldUp(T value, Fold fold) const {
+    NODE_OBJECT_OR(value);
+    for (const Scene::Object* at = o; at; at = scene_->resolve(at->parent))
+        value = fold(value, *at);
+    return value;
+}
+
 float Node::drawnScale() const {
-    float k = 1.f;
-    NODE_OBJECT_OR(k);
-    for (const Scene::Object* at = o; at; at = scene_->resolve(at->parent)) k *= at->drawScale;
-    return k;
+    return foldUp(1.f, [](float k, const Scene::Object& at) { return k * at.drawScale; });
 }
 
 float Node::drawnShade() const {
-    float k = 1.f;
-    NODE_OBJECT_OR(k);
-    for (const Scene::Object* at = o; at; at = scene_->resolve(at->parent)) k *= at->drawShade;
-    return k;
+    return foldUp(1.f, [](float k, const Scene::Object& at) { return k * at.drawShade; });
 }
 
 // Each draw scale on the way up grows or shrinks what is below it about the
@@ -619,17 +621,11 @@ Rect Node::drawnRect() const {
 }
 
 Vec2 Node::drawnOffset() const {
-    Vec2 d;
-    NODE_OBJECT_OR(d);
-    for (const Scene::Object* at = o; at; at = scene_->resolve(at->parent)) d = d + at->drawOffset;
-    return d;
+    return foldUp(Vec2{}, [](Vec2 d, const Scene::Object& at) { return d + at.drawOffset; });
 }
 
 float Node::worldScale() const {
-    float k = 1.f;
-    NODE_OBJECT_OR(k);
-    for (const Scene::Object* at = o; at; at = scene_->resolve(at->parent)) k *= at->scale;
-    return k;
+    return foldUp(1.f, [](float k, const Scene::Object& at) { return k * at.scale; });
 }
 
 Vec2 Node::size() const {

@@ -255,6 +255,10 @@ class Node {
     bool destroyed() const;
 
   private:
+    // `fold(value, object)` over this object and every parent, from here up.
+    template <class T, class Fold>
+    T foldUp(T value, Fold fold) const;
+
     Scene* scene_ = nullptr;
     ObjectId id_;
 };
