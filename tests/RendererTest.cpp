@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "DrawnFixture.h"
+#include "app/window/FrameAhead.h"
 #include "app/window/PictureDecoder.h"
 #include "app/window/Renderer.h"
 #include "game/Levels.h"
@@ -178,6 +181,60 @@ TEST_F(Screens, APictureDecodedSmallForTheFirstFrameIsDecodedAgainWhenDrawnLarge
     }
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(target);
+}
+
+// The window's first frame, drawn in memory while its renderer is made: it
+// shows what the renderer would draw, and the renderer then draws the same
+// frame from what it was drawn from, decoding and drawing nothing again.
+TEST_F(Screens, TheFrameDrawnAheadShowsTheFrameAndHandsOnWhatItWasDrawnFrom) {
+    startGame();
+    seconds(1);  // the menu
+    const std::vector<window::PictureDecoder::Wanted> wanted{{"Sprites/mainfon", 540, 960},
+                                                             {"ui/button", 0, 0}};
+    const platform::Viewport v = platform::fitCanvas(540, 960);
+    const platform::FrameList frame = shooter->frame(*engine, nullptr, v.scale());
+    auto pixels = [](SDL_Surface* s) {
+        const auto* p = static_cast<const Uint32*>(s->pixels);
+        return std::vector<Uint32>(p, p + s->h * s->pitch / 4);
+    };
+    // Drawn at once by a renderer of its own, as the window drew its first frame.
+    Surface direct(SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888));
+    {
+        window::PictureDecoder early;
+        early.start(engine->pictures(), wanted);
+        SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(direct.s);
+        window::Renderer(sdl, engine->pictures(), shooter->fonts(), &early).draw(frame, v);
+        SDL_DestroyRenderer(sdl);
+    }
+    window::PictureDecoder early;
+    early.start(engine->pictures(), wanted);
+    std::unique_ptr<window::FrameAhead> ahead =
+        window::FrameAhead::draw(frame, v, 540, 960, engine->pictures(), shooter->fonts(), &early);
+    ASSERT_TRUE(ahead);
+    EXPECT_FALSE(early.has("Sprites/mainfon"));
+
+    Surface narrower(SDL_CreateRGBSurfaceWithFormat(0, 539, 960, 32, SDL_PIXELFORMAT_ARGB8888));
+    SDL_Renderer* other = SDL_CreateSoftwareRenderer(narrower.s);
+    EXPECT_FALSE(ahead->show(other)) << "the window changed size meanwhile: not shown";
+    SDL_DestroyRenderer(other);
+
+    Surface shown(SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888));
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(shown.s);
+    ASSERT_TRUE(ahead->show(sdl));
+    SDL_RenderPresent(sdl);
+    EXPECT_TRUE(pixels(shown.s) == pixels(direct.s)) << "the picture is the frame";
+
+    // With no pictures to read, only what was handed on can draw the frame.
+    SDL_FillRect(shown.s, nullptr, 0);
+    const platform::Pictures none(std::filesystem::path("/nonexistent"));
+    {
+        window::Renderer renderer(sdl, none, shooter->fonts());
+        renderer.adopt(ahead->handOn());
+        renderer.draw(frame, v);
+        EXPECT_TRUE(pixels(shown.s) == pixels(direct.s)) << "drawn again from the handed surfaces";
+        EXPECT_EQ(renderer.pictureTexture("Sprites/mainfon"), (platform::PixelSize{540, 960}));
+    }
+    SDL_DestroyRenderer(sdl);
 }
 
 }  // namespace

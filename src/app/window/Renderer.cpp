@@ -1,6 +1,5 @@
 #include "app/window/Renderer.h"
 
-
 #include <algorithm>
 #include <cmath>
 
@@ -37,8 +36,8 @@ void tint(SDL_Texture* t, const DrawStep& s, bool colour) {
 }  // namespace
 
 Renderer::Renderer(SDL_Renderer* sdl, const platform::Pictures& pictures, Fonts& fonts,
-                   PictureDecoder* early)
-    : sdl_(sdl), pictures_(pictures), fonts_(fonts), early_(early) {}
+                   PictureDecoder* early, bool keep)
+    : sdl_(sdl), pictures_(pictures), fonts_(fonts), early_(early), keep_(keep) {}
 
 Renderer::~Renderer() {
     for (auto& [key, e] : cache_)
@@ -65,14 +64,26 @@ Renderer::Entry* Renderer::cached(const std::string& key) {
     return &it->second;
 }
 
-Renderer::Entry* Renderer::fromSurface(const std::string& key, SDL_Surface* surface) {
+// The texture for `key`, from the surface an earlier renderer made for it,
+// else from the surface `fresh` makes (a PictureDecoder::Decoded).
+template <typename Make>
+Renderer::Entry* Renderer::make(const std::string& key, Make fresh) {
+    MadeSurface made;
+    if (auto it = adopted_.find(key); it != adopted_.end()) {
+        made = std::move(it->second);
+        adopted_.erase(it);
+    } else {
+        PictureDecoder::Decoded d = fresh();
+        made = {SurfacePtr(d.surface), d.reduced};
+    }
     Entry e;
-    if (surface) {
+    if (SDL_Surface* surface = made.surface.get()) {
         e.texture = SDL_CreateTextureFromSurface(sdl_, surface);
         e.w = surface->w;
         e.h = surface->h;
-        SDL_FreeSurface(surface);
+        e.reduced = made.reduced;
         if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+        if (keep_) made_.insert_or_assign(key, std::move(made));
     }
     e.used = draws_;
     auto [it, inserted] = cache_.insert_or_assign(key, e);
@@ -100,14 +111,11 @@ Renderer::Entry* Renderer::picture(const std::string& resource, const SDL_FRect&
             }
         }
     }
-    if (early_ && early_->has(resource)) {
-        PictureDecoder::Decoded d = early_->take(resource);
-        Entry* e = fromSurface(key, d.surface);
-        e->reduced = d.reduced;
-        return e;
-    }
-    std::filesystem::path file = pictures_.file(resource);
-    return fromSurface(key, file.empty() ? nullptr : loadPng(file));
+    return make(key, [&]() -> PictureDecoder::Decoded {
+        if (early_ && early_->has(resource)) return early_->take(resource);
+        std::filesystem::path file = pictures_.file(resource);
+        return {file.empty() ? nullptr : loadPng(file)};
+    });
 }
 
 void Renderer::drawRect(const DrawStep& s, const SDL_FRect& r) {
@@ -121,7 +129,10 @@ bool Renderer::drawShape(const DrawStep& s, const SDL_FRect& r, float unit) {
     std::string key = "shape:" + s.resource + ":" + std::to_string(w) + "x" + std::to_string(h) +
                       ":" + std::to_string(std::lround(unit * 100.f));
     Entry* e = cached(key);
-    if (!e) e = fromSurface(key, window::drawShape(s.resource, w, h, unit));
+    if (!e)
+        e = make(key, [&] {
+            return PictureDecoder::Decoded{window::drawShape(s.resource, w, h, unit)};
+        });
     if (!e->texture) return false;
     tint(e->texture, s, true);
     SDL_RenderCopyF(sdl_, e->texture, nullptr, &r);
@@ -170,7 +181,10 @@ void Renderer::drawText(const DrawStep& s, const platform::Viewport& v) {
         std::string key =
             "line:" + std::to_string(s.pixelSize) + ":" + (s.bold ? "b:" : "r:") + line.text;
         Entry* e = cached(key);
-        if (!e) e = fromSurface(key, fonts_.renderLine(line.text, s.pixelSize, s.bold));
+        if (!e)
+            e = make(key, [&] {
+                return PictureDecoder::Decoded{fonts_.renderLine(line.text, s.pixelSize, s.bold)};
+            });
         if (!e->texture) continue;
         tint(e->texture, s, true);
         // Whole pixels, so letters stay sharp.
@@ -219,6 +233,7 @@ void Renderer::draw(const platform::FrameList& frame, const platform::Viewport& 
         }
     }
     SDL_RenderSetClipRect(sdl_, nullptr);
+    adopted_.clear();
     evict();
 }
 

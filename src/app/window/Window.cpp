@@ -20,6 +20,7 @@
 #include "app/front/Session.h"
 #include "app/window/DesktopDevice.h"
 #include "app/window/Fonts.h"
+#include "app/window/FrameAhead.h"
 #include "app/window/PictureDecoder.h"
 #include "app/window/Placement.h"
 #include "app/window/Renderer.h"
@@ -103,10 +104,11 @@ class GameWindow : front::Host {
   private:
     void handle(const SDL_Event& e);
     void pointer(bool down, float mx, float my);
-    bool begin(const std::function<Program*()>& start);
+    bool begin(const std::function<Program*()>& start, int w, int h);
     void runFrame();
     void draw();
     void prepare();
+    void presented();
     void openSound();
     void updateViewport();
     void repaint();
@@ -134,10 +136,12 @@ class GameWindow : front::Host {
     std::unique_ptr<window::DesktopDevice> device_;
     window::PictureDecoder decoder_;  // outlives the renderer, which takes from it
     std::unique_ptr<window::Renderer> renderer_;
+    std::unique_ptr<window::FrameAhead> ahead_;  // the first frame, until shown
     std::unique_ptr<platform::PngSizes> sizes_;
     std::unique_ptr<platform::FrameBuilder> builder_;
     platform::Viewport viewport_;
     bool repaint_ = true;  // the window needs a picture whatever the scene does
+    bool shown_ = false;   // a first frame was presented
     bool running_ = true;
     Uint64 last_ = 0;
     Uint64 nextFrame_ = 0;
@@ -243,11 +247,10 @@ bool GameWindow::open(const std::function<Program*()>& start) {
     viewport_ = platform::fitCanvas(static_cast<float>(w), static_cast<float>(h));
 
     // Making the renderer takes long: meanwhile, on another thread, the fonts
-    // open, the game starts (its store may wait on the disk) and runs its
-    // first frame, which prepares what the next one draws (see prepare).
-    // Nothing else touches the game until it is done.
+    // open, the game starts (its store may wait on the disk) and its first
+    // frame is drawn in memory. Nothing else touches the game until it is done.
     std::future<bool> started =
-        std::async(std::launch::async, [this, &start] { return begin(start); });
+        std::async(std::launch::async, [this, &start, w, h] { return begin(start, w, h); });
     sdl_.renderer = SDL_CreateRenderer(sdl_.window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!sdl_.renderer) sdl_.renderer = SDL_CreateRenderer(sdl_.window, -1, SDL_RENDERER_SOFTWARE);
     if (!started.get()) return false;
@@ -256,14 +259,22 @@ bool GameWindow::open(const std::function<Program*()>& start) {
         return false;
     }
     SDL_ShowWindow(sdl_.window);
+    if (ahead_ && ahead_->show(sdl_.renderer)) {
+        SDL_RenderPresent(sdl_.renderer);
+        presented();
+    }
     renderer_ =
         std::make_unique<window::Renderer>(sdl_.renderer, engine_->pictures(), *fonts_, &decoder_);
     updateViewport();
+    // The renderer draws the same frame next, from what the picture was drawn from.
+    if (ahead_) renderer_->adopt(ahead_->handOn());
+    ahead_.reset();
+    repaint();
     last_ = nextFrame_ = SDL_GetTicks64();
     return true;
 }
 
-bool GameWindow::begin(const std::function<Program*()>& start) {
+bool GameWindow::begin(const std::function<Program*()>& start, int w, int h) {
     fonts_ = window::Fonts::open(err_);
     if (!fonts_) return false;
     program_ = start();
@@ -276,12 +287,17 @@ bool GameWindow::begin(const std::function<Program*()>& start) {
     engine_->onDraw = [this] { draw(); };
     last_ = SDL_GetTicks64();
     runFrame();
+    if (const platform::FrameList* frame = session_->picture(
+            *builder_, viewport_.scale(),
+            platform::screenBox(viewport_, static_cast<float>(w), static_cast<float>(h))))
+        ahead_ = window::FrameAhead::draw(*frame, viewport_, w, h, engine_->pictures(), *fonts_,
+                                          &decoder_);
     return true;
 }
 
 // Before the renderer is there: the pictures of the frame are decoded on
 // worker threads, and its texts fitted (fitting draws each line to measure
-// its ink; the renderer takes those drawings).
+// its ink; the frame drawn ahead takes those drawings).
 void GameWindow::prepare() {
     std::vector<window::PictureDecoder::Wanted> pictures;
     for (const platform::DrawStep& s : builder_->build(engine_->scene(), viewport_.scale()).steps) {
@@ -328,17 +344,23 @@ void GameWindow::draw() {
     if (!frame) return;
     renderer_->draw(*frame, viewport_);
     SDL_RenderPresent(sdl_.renderer);
-    if (!audio_) {
-        if (options_.quitAfterFirstFrame) {
-            std::cout << "first frame" << std::endl;
-            program_->device().quit();
-            return;
-        }
-        openSound();
-    }
+    presented();
 }
 
-// The sound libraries load, and the device opens, once there is a picture to look at.
+// Once there is a picture to look at, the sound loads; when only the start is
+// timed, the game ends there.
+void GameWindow::presented() {
+    if (shown_) return;
+    shown_ = true;
+    if (options_.quitAfterFirstFrame) {
+        std::cout << "first frame" << std::endl;
+        program_->device().quit();
+        return;
+    }
+    openSound();
+}
+
+// The sound libraries load, and the device opens.
 void GameWindow::openSound() {
     std::string why;
     using Open = platform::Audio* (*)(std::ostream*);
