@@ -27,17 +27,44 @@ PictureDecoder::Decoded decode(std::filesystem::path file, int w, int h) {
 
 }  // namespace
 
+PictureDecoder::PictureDecoder(int threads) {
+    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+}
+
 PictureDecoder::~PictureDecoder() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    threads_.clear();  // joined once the queue is done
     for (auto& [resource, decoding] : pending_)
         if (SDL_Surface* s = decoding.get().surface) SDL_FreeSurface(s);
 }
 
-void PictureDecoder::start(const platform::Pictures& pictures, const std::vector<Wanted>& wanted) {
-    for (const Wanted& p : wanted) {
-        if (pending_.count(p.resource)) continue;
-        pending_.emplace(p.resource, std::async(std::launch::async, decode,
-                                                pictures.file(p.resource), p.w, p.h));
+void PictureDecoder::work() {
+    for (;;) {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        lock.unlock();
+        job.done.set_value(decode(job.file, job.w, job.h));
     }
+}
+
+void PictureDecoder::start(const platform::Pictures& pictures, const std::vector<Wanted>& wanted) {
+    {
+        std::lock_guard lock(mutex_);
+        for (const Wanted& p : wanted) {
+            if (pending_.count(p.resource)) continue;
+            Job job{pictures.file(p.resource), p.w, p.h, {}};
+            pending_.emplace(p.resource, job.done.get_future());
+            jobs_.push_back(std::move(job));
+        }
+    }
+    wake_.notify_all();
 }
 
 PictureDecoder::Decoded PictureDecoder::take(const std::string& resource) {

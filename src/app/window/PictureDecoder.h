@@ -2,9 +2,14 @@
 
 #include <SDL.h>
 
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
 #include <future>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Pictures.h"
@@ -28,7 +33,10 @@ class PictureDecoder {
         bool reduced = false;            // smaller than the picture's own size
     };
 
-    PictureDecoder() = default;
+    // Its threads start here: one started while another thread loads a
+    // library waits for the loader, so the window makes its decoder before
+    // it makes its renderer.
+    explicit PictureDecoder(int threads = 3);
     ~PictureDecoder();
     PictureDecoder(const PictureDecoder&) = delete;
     PictureDecoder& operator=(const PictureDecoder&) = delete;
@@ -41,7 +49,20 @@ class PictureDecoder {
     Decoded take(const std::string& resource);
 
   private:
+    struct Job {
+        std::filesystem::path file;
+        int w = 0;
+        int h = 0;
+        std::promise<Decoded> done;
+    };
+    void work();
+
     std::map<std::string, std::future<Decoded>> pending_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;  // guarded by mutex_, as is stopping_
+    bool stopping_ = false;
+    std::vector<std::jthread> threads_;
 };
 
 }  // namespace surati::window
