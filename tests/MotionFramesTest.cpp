@@ -353,6 +353,39 @@ TEST_F(MotionFrames, ALetterFliesOnItsTileAboveTheBoardAndTheVerdictWaitsForIt) 
     EXPECT_FALSE(f.steps[*text].tint == theme::kSlotText);
 }
 
+// Where its tile melts into the slot the letter stays whole, and the slot's
+// own letter takes over where the flight ends: no frame shows it faded or
+// missing, on its way in or back out.
+TEST_F(MotionFrames, AFlyingLetterIsDrawnWholeOnEveryFrameUntilItRests) {
+    startAt(0);
+    seconds(1.5);
+    const Node home = tile(tarAt(0)), landing = slot(0).child("Text");
+    bool watching = false;
+    int frames = 0;
+    float faintest = 1.f;
+    checks.push_back([&](const FrameList& f, const auto&, const auto&) {
+        if (!watching) return;
+        float seen = 0.f;
+        for (const Node& n : {landing, home.child("Text")})
+            if (const auto i = indexOf(f, n, StepKind::Text))
+                seen = std::max(seen, f.steps[*i].alpha);
+        for (const Node& flyer : named("FlyingLetter"))
+            if (const auto i = indexOf(f, flyer.child("Text"), StepKind::Text))
+                seen = std::max(seen, f.steps[*i].alpha);
+        faintest = std::min(faintest, seen);
+        ++frames;
+    });
+    watching = true;
+    tapTile(tarAt(0));
+    seconds(0.5);
+    ASSERT_EQ(AllSymbolsScr::lettersPressed, 1) << "landed";
+    tapAt(slot(0).worldRect().center());  // and back to its tile
+    seconds(0.5);
+    ASSERT_EQ(AllSymbolsScr::lettersPressed, 0) << "back on its tile";
+    EXPECT_GE(frames, 20);
+    EXPECT_GE(faintest, 0.99f) << "a frame where the letter is faded or gone";
+}
+
 TEST_F(MotionFrames, NoTransitionShowsAPixelThatNoScreenCovers) {
     for (const Screen& s : kScreens) {
         SCOPED_TRACE(s.name);

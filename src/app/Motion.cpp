@@ -548,11 +548,15 @@ void Motion::playFlights(double now) {
             it->hidden.setDrawAlpha(0.f);
             it->flyer.setWorldPosition(lerp(it->from, it->to, e));
             it->flyer.setDrawScale(lerp(it->fromScale, it->toScale, e));
-            // Near the slot the tile melts into it and its letter takes the slot's colour.
+            // Near the slot the tile melts into it and its letter takes the slot's
+            // colour. The plate fades by its colour, which its letter does not
+            // inherit: the letter stays whole until the slot's own takes over.
+            // Dark on the plate, light on the slot: it turns within a frame,
+            // as the plate is half gone, so it never fades into the plate.
             const double u = it->in ? e : 1 - e;
-            it->flyer.image()->alpha = static_cast<float>(1 - smooth(0.6, 1, u));
+            it->flyer.image()->color.a = theme::kTile.a * static_cast<float>(1 - smooth(0.6, 1, u));
             if (platform::TextElement* t = it->flyer.child("Text").text())
-                t->color = mix(theme::kTileText, theme::kSlotText, smooth(0.4, 1, u));
+                t->color = mix(theme::kTileText, theme::kSlotText, smooth(0.74, 0.8, u));
         }
         ++it;
     }
