@@ -25,6 +25,9 @@ target_compile_options(surati_web PRIVATE -Wno-deprecated-experimental-coroutine
 target_link_options(surati_web PRIVATE
     -sMODULARIZE=1 -sEXPORT_NAME=createSurati -sENVIRONMENT=web
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
+    # No file system in the glue: the page reads and writes nothing as files,
+    # and setting one up cost the start some milliseconds and 11 kB.
+    -sFILESYSTEM=0
     -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,getValue,stringToUTF8,lengthBytesUTF8
     -sEXPORTED_FUNCTIONS=_malloc,_free)
 # The toolchain's optimiser runs under this machine's node, which finds

@@ -30,6 +30,11 @@ std::string writeAll(int fd, std::string_view bytes) {
 std::string writeWhole(const std::string& path, std::string_view bytes) {
     const std::string name = "'" + platform::excerpt(path) + "'";
     if (path.empty()) return "cannot write to an empty file name";
+#if SURATI_BROWSER
+    // The page's module has no file system: nothing written could be read.
+    (void)bytes;
+    return "cannot write " + name + ": the page has no files";
+#endif
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         if (S_ISDIR(st.st_mode)) return "cannot write " + name + ": it is a folder";

@@ -74,7 +74,7 @@ const failure = (page, script) =>
     }
   }, script);
 
-test('a malformed line fails in the page as it does natively; a screenshot is left to the browser', async () => {
+test('a malformed line fails in the page as it does natively; a screenshot is left to the browser, and a file to dump -', async () => {
   const page = await open(await phone(env.browser), `${env.server.url}?runner&seed=1`);
   const native = runNative('frames 1\nfly away\n', 1);
   assert.equal(native.status, 2);
@@ -82,6 +82,10 @@ test('a malformed line fails in the page as it does natively; a screenshot is le
   assert.equal(
     await failure(page, 'frames 1\nscreenshot shot.png\n'),
     'script line 2: screenshot is not available in the page',
+  );
+  assert.equal(
+    await failure(page, 'frames 1\ndump snapshot.json\n'),
+    "script line 2: cannot write 'snapshot.json': the page has no files",
   );
 });
 
