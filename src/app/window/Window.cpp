@@ -107,7 +107,7 @@ class GameWindow : front::Host {
     bool begin(const std::function<Program*()>& start, int w, int h);
     void runFrame();
     void draw();
-    void prepare();
+    void prepare(const platform::FrameList& frame);
     void presented();
     void openSound();
     void updateViewport();
@@ -286,21 +286,23 @@ bool GameWindow::begin(const std::function<Program*()>& start, int w, int h) {
     builder_ = std::make_unique<platform::FrameBuilder>(*fonts_, *sizes_);
     engine_->onDraw = [this] { draw(); };
     last_ = SDL_GetTicks64();
-    runFrame();
+    runFrame();  // draws nothing: there is no renderer yet
     if (const platform::FrameList* frame = session_->picture(
             *builder_, viewport_.scale(),
-            platform::screenBox(viewport_, static_cast<float>(w), static_cast<float>(h))))
+            platform::screenBox(viewport_, static_cast<float>(w), static_cast<float>(h)))) {
+        prepare(*frame);
         ahead_ = window::FrameAhead::draw(*frame, viewport_, w, h, engine_->pictures(), *fonts_,
                                           &decoder_);
+    }
     return true;
 }
 
-// Before the renderer is there: the pictures of the frame are decoded on
-// worker threads, and its texts fitted (fitting draws each line to measure
-// its ink; the frame drawn ahead takes those drawings).
-void GameWindow::prepare() {
+// The first frame's pictures, decoded on worker threads for the frame drawn
+// ahead (which also takes the lines its texts were fitted with: fitting draws
+// each line to measure its ink).
+void GameWindow::prepare(const platform::FrameList& frame) {
     std::vector<window::PictureDecoder::Wanted> pictures;
-    for (const platform::DrawStep& s : builder_->build(engine_->scene(), viewport_.scale()).steps) {
+    for (const platform::DrawStep& s : frame.steps) {
         if (s.kind == platform::StepKind::Art) pictures.push_back({s.resource, 0, 0});
         if (s.kind == platform::StepKind::Picture) {
             platform::Viewport px = platform::toPixels(viewport_, s.box);
@@ -332,10 +334,7 @@ void GameWindow::repaint() {
 
 // The frame as a list, drawn only when it differs from the one on screen.
 void GameWindow::draw() {
-    if (!renderer_) {
-        prepare();
-        return;
-    }
+    if (!renderer_) return;  // the first frame is drawn ahead (see begin)
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(sdl_.renderer, &w, &h);
     const platform::FrameList* frame = session_->picture(
