@@ -5,7 +5,7 @@ set(SURATI_SRC ${CMAKE_CURRENT_SOURCE_DIR}/src)
 
 file(GLOB SURATI_SOURCES CONFIGURE_DEPENDS
     src/platform/*.cpp src/game/*.cpp src/answer/*.cpp src/cover/*.cpp
-    src/screens/*.cpp src/ads/*.cpp src/app/*.cpp src/app/front/*.cpp)
+    src/screens/*.cpp src/ads/*.cpp src/app/*.cpp src/app/motion/*.cpp src/app/front/*.cpp)
 list(REMOVE_ITEM SURATI_SOURCES ${SURATI_SRC}/app/main.cpp)
 
 # What only the desktop has: the SQLite store, the machine's network, the

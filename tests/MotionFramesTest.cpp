@@ -12,10 +12,10 @@
 #include "BuildSettings.h"
 #include "FakeMeasures.h"
 #include "PlayFixture.h"
-#include "app/Motion.h"
 #include "app/Theme.h"
 #include "app/front/AdOverlay.h"
 #include "app/front/Frames.h"
+#include "app/motion/Motion.h"
 #include "platform/SimulatedAds.h"
 
 namespace surati::testing {
@@ -276,11 +276,11 @@ TEST_F(MotionFrames, TheFirstLevelsPointerPlaysItsShowThenLetsTheScreenRest) {
             seenAfterTap += !steps.empty();
             return;
         }
-        const bool moving = front::moving(*engine);
+        const bool moving = engine->moving();
         if (moving) lastMoving = now;
         if (steps.empty()) return;
         if (firstSeen < 0) firstSeen = now;
-        if (!moving && now - firstSeen < Motion::kPointerShow - 0.05) ++stillWhileShowing;
+        if (!moving && now - firstSeen < motion::Pointer::kPointerShow - 0.05) ++stillWhileShowing;
         const auto over = [&](const Node& n) {
             return pointer.drawnRect().contains(n.worldRect().center());
         };
@@ -290,13 +290,13 @@ TEST_F(MotionFrames, TheFirstLevelsPointerPlaysItsShowThenLetsTheScreenRest) {
         if (over(first) && firstOnTile < 0) firstOnTile = now;
     });
     startAt(0);
-    seconds(Motion::kPointerShow + 3);
+    seconds(motion::Pointer::kPointerShow + 3);
     ASSERT_GE(firstSeen, 0) << "the pointer was never drawn";
     ASSERT_GE(firstOnCell, 0) << "never over the cell";
     ASSERT_GE(firstOnTile, 0) << "never over the tile";
     EXPECT_LT(firstOnCell, firstOnTile) << "the cell first, then the tile";
     EXPECT_EQ(stillWhileShowing, 0) << "frames of the show on which the screen could rest";
-    EXPECT_LE(lastMoving, firstSeen + Motion::kPointerShow + 0.02)
+    EXPECT_LE(lastMoving, firstSeen + motion::Pointer::kPointerShow + 0.02)
         << "still moving after the show: the screen never rests";
     const Node pointer = find("Pointer");
     EXPECT_TRUE(pointer.visible()) << "it holds still on the tile until the first touch";

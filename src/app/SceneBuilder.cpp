@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "answer/AllSymbolsScr.h"
-#include "app/Motion.h"
+#include "app/motion/Motion.h"
 #include "app/SoundBank.h"
 #include "app/Theme.h"
 #include "cover/Vandakner.h"

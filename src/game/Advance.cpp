@@ -43,6 +43,7 @@ void GameController::NextTeam() {
 
 void GameController::Saved() {
     prefs().setInt(keys::NumberQ, prefs().getInt(keys::NumberQ) + 1);
+    events.add(GameEvent::Kind::LevelStored, prefs().getInt(keys::NumberQ));
     // A copy of the main file alone is then never more than a level behind.
     prefs().checkpoint();
 }
@@ -102,6 +103,7 @@ Sequence GameController::WaitForNextTeam() {
 void GameController::Win() {
     PlayEffect(Victory);
     prefs().setInt(keys::NumberQ, prefs().getInt(keys::NumberQ) - 1);
+    events.add(GameEvent::Kind::LevelStored, prefs().getInt(keys::NumberQ));
     tweens().worldX(engine().scene().find("Victory"), 0.f, 0.5f);
     engine().setPicture(Opshi.child("Game/Victory"), "Sprites/mainfon");
     engine().setPicture(Opshi.child("Game/Victory/ChempionImage"), "Sprites/victory");

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/Events.h"
 #include "game/Levels.h"
 #include "platform/Ads.h"
 #include "platform/Audio.h"
@@ -80,6 +81,7 @@ class GameController : public platform::Component {
     platform::RewardedVideo* rewardBasedVideo = nullptr;
     std::unique_ptr<platform::Interstitial> contin;
     std::unique_ptr<platform::Banner> bannerV;
+    GameEvents events;  // what the game's components did, for motion
 
     // Ad-unit identifiers: build settings.
     static const std::string banner;
@@ -94,6 +96,8 @@ class GameController : public platform::Component {
     GameController();
     void awake() override;
     void start() override;
+    // The first look of the frame (the hub is made before what looks at it).
+    void lookUpdate() override { events.look(); }
 
     // ---- Level set-up and the letters -----------------------------------------------------------
     void RefreshGame();

@@ -1,9 +1,6 @@
 #include "app/front/Frames.h"
 
 #include <algorithm>
-#include <functional>
-
-#include "app/Motion.h"
 
 namespace surati::front {
 
@@ -17,19 +14,6 @@ PointerStep pointerEvent(platform::Input& input, bool down, platform::Vec2 canva
     else
         input.release(canvas);
     return PointerStep::Delivered;
-}
-
-bool moving(platform::Engine& engine) {
-    if (engine.busy() || engine.paused()) return true;
-    if (auto motion = engine.scene().findComponent<Motion>(); motion && motion->animating())
-        return true;
-    for (const platform::Node& n : engine.scene().drawOrder()) {
-        const platform::AnimatorElement* a = n.animator();
-        if (!a || !a->enabled || a->states.empty() || !n.visible()) continue;
-        const platform::AnimState& s = a->states[a->current];
-        if (!s.next.empty() || a->time < s.length) return true;
-    }
-    return false;
 }
 
 std::vector<std::string> oncePerFrame(const std::vector<std::string>& clips) {

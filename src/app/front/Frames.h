@@ -15,10 +15,6 @@ enum class PointerStep {
 };
 PointerStep pointerEvent(platform::Input& input, bool down, platform::Vec2 canvas);
 
-// Anything that changes the picture by itself: slides, fades, timed
-// sequences, a playing animation, an advert on screen.
-bool moving(platform::Engine& engine);
-
 // The clips of one frame, each name once, in first-played order: the same
 // clip started twice at once only adds up and clips.
 std::vector<std::string> oncePerFrame(const std::vector<std::string>& clips);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/Motion.h"
 #include "app/Program.h"
 #include "app/front/Frames.h"
 #include "platform/Strings.h"
@@ -29,9 +28,9 @@ void Session::frame(double seconds) {
     rested_ = !moving();
     if (host_.soundReady()) {
         for (const std::string& name : oncePerFrame(program_.recorded().take())) host_.play(name);
-        // Motion's own sounds go beside the game's, outside its record.
-        if (auto motion = program_.engine().scene().findComponent<Motion>())
-            for (const std::string& name : oncePerFrame(motion->takeSounds())) host_.play(name);
+        // The looks' own sounds go beside the game's, outside its record.
+        for (const std::string& name : oncePerFrame(program_.engine().takeLookSounds()))
+            host_.play(name);
     }
     for (const std::string& url : program_.device().takeLinks())
         if (allowedLink(url)) host_.open(url);
@@ -100,7 +99,7 @@ void Session::back() {
 }
 
 bool Session::moving() const {
-    return front::moving(program_.engine()) || program_.ads().waiting() || overlay_.cardUp();
+    return program_.engine().moving() || program_.ads().waiting() || overlay_.cardUp();
 }
 
 const platform::FrameList* Session::picture(platform::FrameBuilder& builder, float unit,
