@@ -12,6 +12,7 @@
 #include "BuildSettings.h"
 #include "FakeMeasures.h"
 #include "PlayFixture.h"
+#include "app/Banner.h"
 #include "app/Theme.h"
 #include "app/front/AdOverlay.h"
 #include "app/front/Frames.h"
@@ -409,8 +410,7 @@ TEST_F(MotionFrames, NoTransitionShowsAPixelThatNoScreenCovers) {
 // the screen's, as the backgrounds are: the ad banner under the board, and
 // the success sheet once the level is solved.
 TEST_F(MotionFrames, OnATallPhoneTheSuccessSheetAndTheBannerReachTheScreensBottomEdge) {
-    platform::SimulatedAdNetwork net(
-        {0.0, true, true, settings::kPlacement, surati::front::dressBanner});
+    platform::SimulatedAdNetwork net({0.0, true, true, settings::kPlacement, surati::dressBanner});
     firstAds = &net.first();
     secondAds = &net.second();
     onEngine = [this, &net](platform::Engine& e) {

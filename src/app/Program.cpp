@@ -4,8 +4,8 @@
 #include <iostream>
 #include <vector>
 
+#include "app/Banner.h"
 #include "app/SceneBuilder.h"
-#include "app/front/AdOverlay.h"
 #include "game/GameController.h"
 #include "platform/Random.h"
 #if !SURATI_BROWSER
@@ -59,8 +59,7 @@ std::unique_ptr<Program> Program::create(const Options& options, std::ostream& e
         }
     }
     std::unique_ptr<Program> p =
-        create(options, std::move(prefs), !options.offline,
-               platform::Pictures(assets));
+        create(options, std::move(prefs), !options.offline, platform::Pictures(assets));
     p->kept_ = [kept] { return kept->durable() && kept->pendingChanges() == 0; };
     // The machine is asked each time the game needs to know, so a connection
     // lost or found during play is seen.
@@ -80,9 +79,9 @@ std::unique_ptr<Program> Program::create(const Options& options,
     p->device_.setNetwork(network);
     p->device_.setReducedMotion(options.reducedMotion);
     p->pictures_ = std::move(pictures);
-    p->ads_ = std::make_unique<platform::SimulatedAdNetwork>(platform::SimulatedAdSettings{
-        options.adsLatency, options.firstAdsFill, options.secondAdsFill, settings::kPlacement,
-        front::dressBanner});
+    p->ads_ = std::make_unique<platform::SimulatedAdNetwork>(
+        platform::SimulatedAdSettings{options.adsLatency, options.firstAdsFill,
+                                      options.secondAdsFill, settings::kPlacement, dressBanner});
     p->engine_ = std::make_unique<platform::Engine>(platform::Services{
         *p->prefs_, p->recorded_, p->device_, p->pictures_, &p->ads_->first(), &p->ads_->second()});
     p->ads_->attach(*p->engine_);

@@ -58,6 +58,8 @@ class Program {
     // none, before it returns, so a change that can be seen or acknowledged
     // is stored, with one commit a frame.
     void frame(float dt = kFrameSeconds);
+    // One frame of game time: a script's every frame, and a front end's
+    // first after the game rested.
     static constexpr float kFrameSeconds = 1.f / 60.f;
 
   private:

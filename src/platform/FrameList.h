@@ -245,8 +245,6 @@ class FrameBuilder {
     // Draws `scene` over what `frame` already holds (an overlay).
     void append(FrameList& frame, const Scene& scene);
 
-    std::size_t fittedTexts() const { return fits_.size(); }
-
   private:
     void addImage(FrameList& frame, const Node& n, const ImageElement& image, const Box& box,
                   float alpha);

@@ -13,7 +13,8 @@ Session::Session(Program& program, Host& host) : program_(program), host_(host) 
 
 float Session::step(double seconds) const {
     if (seconds <= 0.0) return 0.f;
-    if (rested_ || seconds > kMaxStep) return std::min(kFirstStep, static_cast<float>(seconds));
+    if (rested_ || seconds > kMaxStep)
+        return std::min(Program::kFrameSeconds, static_cast<float>(seconds));
     return static_cast<float>(seconds);
 }
 
@@ -113,10 +114,6 @@ const platform::FrameList* Session::picture(platform::FrameBuilder& builder, flo
     if (shown_ && *shown_ == frame) return nullptr;
     shown_ = std::move(frame);
     return &*shown_;
-}
-
-bool advertsFill(std::optional<bool> asked, bool player, bool buildDefault) {
-    return asked ? *asked : player || buildDefault;
 }
 
 }  // namespace surati::front

@@ -42,10 +42,10 @@ class Session {
     // before it returns.
     void frame(double seconds);
     static constexpr float kMaxStep = 0.1f;  // game time per frame, at most
-    // The step of a frame after the game rested, or after a stall longer
-    // than kMaxStep: a motion a tap starts shows its first frame, not a jump
-    // into its middle.
-    static constexpr float kFirstStep = 1.f / 60.f;
+    // The game time of a frame: the real time, but one frame's
+    // (Program::kFrameSeconds) after the game rested or after a stall longer
+    // than kMaxStep, so a motion a tap starts shows its first frame, not a
+    // jump into its middle.
     float step(double seconds) const;
 
     // The primary pointer went down or up at a canvas point.
@@ -90,11 +90,6 @@ class Session {
     bool input_ = false;
     bool rested_ = true;  // nothing moved when the last frame ended
 };
-
-// Whether an ad service has adverts: as asked, else a player meets them (our
-// own simulated cards) while a script gets the build's default, so no advert
-// stops it unasked.
-bool advertsFill(std::optional<bool> asked, bool player, bool buildDefault);
 
 }  // namespace front
 

@@ -17,8 +17,8 @@
 #include "app/Program.h"
 #include "app/Runner.h"
 #include "app/SoundBank.h"
+#include "app/Synth.h"
 #include "app/front/Session.h"
-#include "app/front/Synth.h"
 #include "game/GameController.h"
 #include "game/Levels.h"
 #include "game/Words.h"
@@ -231,10 +231,8 @@ EMSCRIPTEN_KEEPALIVE int surati_start(const char* config) {
         return c.contains(key) && c[key].is_boolean() ? std::optional<bool>(c[key].get<bool>())
                                                       : std::nullopt;
     };
-    options.firstAdsFill =
-        front::advertsFill(asked("firstAds"), !p->scripted, settings::kFirstAdsFill);
-    options.secondAdsFill =
-        front::advertsFill(asked("secondAds"), !p->scripted, settings::kSecondAdsFill);
+    options.firstAdsFill = advertsFill(asked("firstAds"), !p->scripted, settings::kFirstAdsFill);
+    options.secondAdsFill = advertsFill(asked("secondAds"), !p->scripted, settings::kSecondAdsFill);
     auto prefs = std::make_unique<platform::DocumentPrefs>(
         c.value("progress", std::string{}),
         [](const std::string& document) { return js_store(document.c_str()) != 0; });
