@@ -113,7 +113,7 @@ void AllSymbolsScr::ChecksWinOrLose() {
     }
     lettersPressed = 0;
     if (!gc->DublTen.shown()) gc->DublTen.show();
-    gc->PrizeText.setText("+2");
+    gc->PrizeText.setText(GameController::prizeLabel(GameController::kPrize));
     if (aao) {
         Node image = aao->RightImage;
         image.show();

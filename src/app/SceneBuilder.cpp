@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "answer/AllSymbolsScr.h"
-#include "app/motion/Motion.h"
 #include "app/SoundBank.h"
 #include "app/Theme.h"
+#include "app/motion/Motion.h"
 #include "cover/Vandakner.h"
 #include "game/GameController.h"
 #include "game/StartTheGame.h"
@@ -163,7 +163,8 @@ void buildCoinEffects(Scene& s, Node bgGame, GameController& gc) {
     gc.InCoinEffect.setOrder(2);
     panelImage(s, gc.InCoinEffect, "Diamond", {-75.f, 0.f}, {90.f, 90.f}, theme::kDiamond,
                "ui/diamond");
-    label(s, gc.InCoinEffect, "Amount", {45.f, 0.f}, {150.f, 110.f}, "+20", 80.f, theme::kGold);
+    label(s, gc.InCoinEffect, "Amount", {45.f, 0.f}, {150.f, 110.f},
+          GameController::prizeLabel(GameController::kRaisedPrize), 80.f, theme::kGold);
     gc.InCoinEffect.addAnimator(
         effectAnimator(0.8f, riseAndFade(gc.InCoinEffect.localPosition(), 160.f)));
 
@@ -269,8 +270,8 @@ void buildSuccess(Scene& s, Node bgGame, GameController& gc, const Refs& r) {
     right.image()->reachesBottom = true;
     // All of it above the bottom advert banner (150 high), which Play shows
     // while this banner may still be in: the advance button ends 23 above it.
-    gc.PrizeN =
-        label(s, right, "Prize", {-250.f, -85.f}, {300.f, 120.f}, "+2", 88.f, theme::kGold);
+    gc.PrizeN = label(s, right, "Prize", {-250.f, -85.f}, {300.f, 120.f},
+                      GameController::prizeLabel(GameController::kPrize), 88.f, theme::kGold);
     gc.PrizeText = gc.PrizeN;
     panelImage(s, gc.PrizeN, "Diamond", {115.f, 0.f}, {72.f, 72.f}, theme::kDiamond, "ui/diamond");
     gc.PrizeN.addAnimator(effectAnimator(0.5f, pop(0.6f, {{"", {300.f, 120.f}}})));
@@ -396,7 +397,8 @@ void buildPanels(Scene& s, Node panels, const Refs& r) {
                "ui/diamond");
     panelImage(s, diamonds, "DiamondArt", {0.f, -5.f}, {150.f, 150.f}, theme::kDiamond,
                "ui/diamond");
-    button(s, diamonds, "VideoButton", {0.f, -170.f}, {600.f, 160.f}, "ვიდეო +20",
+    button(s, diamonds, "VideoButton", {0.f, -170.f}, {600.f, 160.f},
+           "ვიდეო " + GameController::prizeLabel(GameController::kRaisedPrize),
            OPERATION(r.gc, AlmazMenuAds), theme::kButtonGreen, 56.f);
     closeButton(s, diamonds, 800.f, OPERATION(r.aao, ExitAddAlmaz));
 

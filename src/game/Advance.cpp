@@ -52,7 +52,7 @@ Sequence GameController::WaitForNextTeam() {
     // Step 0: the prize is paid at once, shown later.
     PrizeN.setAnimatorEnabled(true);
     PrizeN.fireTrigger("In");
-    prize = prizeBool ? 20 : 2;
+    prize = prizeBool ? kRaisedPrize : kPrize;
     score = addSaturated(prefs().getInt(keys::Almaz), prize);
     prefs().setInt(keys::Almaz, score);
     // The openings are given back in the press's own step, with the cells it

@@ -89,8 +89,14 @@ class GameController : public platform::Component {
     static const std::string rewardedUnit;
 
     // ---- Class-wide values ----------------------------------------------------------------------
-    static int numberQuestion;    // the level number on screen: stored index + 1
-    static int prize;             // the prize of the current level
+    static int numberQuestion;  // the level number on screen: stored index + 1
+    static int prize;           // the prize of the current level
+    // A level's prize in diamonds, and the raised one an advert pays (the
+    // ten-fold offer after a solve, the diamonds menu's video).
+    static constexpr int kPrize = 2;
+    static constexpr int kRaisedPrize = 20;
+    // "+2", "+20": the prize as its labels show it.
+    static std::string prizeLabel(int diamonds) { return "+" + std::to_string(diamonds); }
     static std::vector<int> tar;  // tar[j]: the tile carrying letter j of the answer
 
     GameController();
