@@ -25,7 +25,7 @@ void GameController::NextTeam() {
     advancing = true;
     for (int i = 0; i < static_cast<int>(Vandak2.size()); ++i) prefs().remove(keys::kletka(i));
     Saved();
-    tweens().localY(engine().scene().find("Right"), -1000.f, 0.25f);
+    tweens().localY(engine().scene().find("Right"), kBannerDown, 0.25f);
     for (Node& tile : Klavyaturan) {
         tweens().fadeImage(tile, 0.f, 0.5f, platform::Clock::Unscaled);
         tweens().fadeText(tile.findWithText(), 0.f, 0.5f, platform::Clock::Unscaled);
@@ -72,7 +72,7 @@ Sequence GameController::WaitForNextTeam() {
         if (aao) aao->RightImage.hide();
     } else {
         Win();
-        tweens().localX(engine().scene().find("BgGame"), 1300.f, 0.25f);
+        tweens().localX(engine().scene().find("BgGame"), platform::kOffScreen, 0.25f);
     }
     const int n = prefs().getInt(keys::NumberQ);
     const int RekAdmAnj = n + 1;

@@ -93,7 +93,7 @@ void GameController::awake() {
 }
 
 void GameController::start() {
-    tweens().localY(engine().scene().find("Right"), -1000.f, 0.25f);
+    tweens().localY(engine().scene().find("Right"), kBannerDown, 0.25f);
 
     RequestRewardBasedVideo();
     RequestInterstitial();

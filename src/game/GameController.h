@@ -95,6 +95,10 @@ class GameController : public platform::Component {
     // ten-fold offer after a solve, the diamonds menu's video).
     static constexpr int kPrize = 2;
     static constexpr int kRaisedPrize = 20;
+    // The success banner's top edge: up on a right answer, where it reaches
+    // the canvas's bottom edge, and down below the canvas.
+    static constexpr float kBannerUp = -482.f;
+    static constexpr float kBannerDown = -1000.f;
     // "+2", "+20": the prize as its labels show it.
     static std::string prizeLabel(int diamonds) { return "+" + std::to_string(diamonds); }
     static std::vector<int> tar;  // tar[j]: the tile carrying letter j of the answer

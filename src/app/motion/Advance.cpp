@@ -5,6 +5,7 @@
 #include "app/motion/Letters.h"
 #include "app/motion/Verdict.h"
 #include "game/GameController.h"
+#include "game/Layers.h"
 
 namespace surati::motion {
 
@@ -14,7 +15,7 @@ void Advance::begin(Stage& stage) {
     GameController& gc = stage.gc();
     // The card stands where the picture is, above the board, on a plate.
     card_ = stage.sprite(stage.bgGame(), "NextLevelCard", "ui/button", theme::kButtonDark,
-                         kCardSize, 3);
+                         kCardSize, layers::kNextLevelCard);
     card_.setLocalPosition(gc.PicsGameObj.localPosition());
     card_.setDrawAlpha(0.f);
     platform::TextElement t;
@@ -78,7 +79,7 @@ void Advance::buildGhost(Stage& stage) {
     if (ghost_) ghost_.destroy();
     ghost_ = stage.engine().scene().create("LeavingBoard", stage.bgGame());
     ghost_.setSize({platform::kCanvasWidth, platform::kCanvasHeight});
-    ghost_.setOrder(1);
+    ghost_.setOrder(layers::kLeavingBoard);
     // The cells keep the alpha the solve's fade has them at; the rest were
     // whole until the press, whose fades have just begun.
     auto copy = [&](const Node& from, std::string_view name, bool keepAlpha = false) {

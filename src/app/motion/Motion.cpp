@@ -2,6 +2,7 @@
 
 #include "answer/AllSymbolsScr.h"
 #include "game/GameController.h"
+#include "game/Layers.h"
 
 namespace surati {
 
@@ -14,7 +15,7 @@ void Motion::start() {
     // Motion's own objects fly above the board.
     platform::Node layer = scene.create("MotionLayer", bgGame);
     layer.setSize({platform::kCanvasWidth, platform::kCanvasHeight});
-    layer.setOrder(4);
+    layer.setOrder(layers::kMotion);
     stage_.begin(engine(), *gc, *letters, bgGame, layer);
     advance_.begin(stage_);
     bridge_.begin(stage_);

@@ -5,6 +5,7 @@
 #include "app/Theme.h"
 #include "app/motion/Ease.h"
 #include "game/GameController.h"
+#include "game/Layers.h"
 
 namespace surati::motion {
 
@@ -12,6 +13,9 @@ using platform::Node;
 using platform::Vec2;
 
 namespace {
+
+constexpr platform::Vec2 kPointerSize{150.f, 150.f};
+constexpr int kOverPieces = 1;  // the pointer, over motion's other flying things
 
 // What a touch presses: whatever acts on a tap, not the plates that only
 // keep taps from what lies under them.
@@ -73,8 +77,8 @@ void Pointer::play(Stage& stage, int level, bool advancing) {
         return;
     }
     if (!pointer_)
-        pointer_ =
-            stage.sprite(stage.layer(), "Pointer", "ui/pointer", theme::kText, {150.f, 150.f}, 1);
+        pointer_ = stage.sprite(stage.layer(), "Pointer", "ui/pointer", theme::kText, kPointerSize,
+                                kOverPieces);
     if (start_ < 0) start_ = stage.now();
     pointer_.show();
     // Cell, tile, cell, tile: a short show that keeps frames coming while it
@@ -92,8 +96,9 @@ void Pointer::play(Stage& stage, int level, bool advancing) {
 }
 
 void VictoryBridge::begin(Stage& stage) {
-    bridge_ = stage.sprite(stage.gc().Opshi.child("Game"), "ScreenBridge", "", theme::kVictoryBg,
-                           {platform::kCanvasWidth, platform::kCanvasHeight}, -1);
+    bridge_ =
+        stage.sprite(stage.gc().Opshi.child("Game"), "ScreenBridge", "", theme::kVictoryBg,
+                     {platform::kCanvasWidth, platform::kCanvasHeight}, layers::kUnderScreens);
     bridge_.image()->extends = true;
     bridge_.hide();
 }
@@ -102,7 +107,8 @@ void VictoryBridge::play(Stage& stage) {
     Node victory = stage.gc().Opshi.child("Game/Victory");
     const platform::Rect v = victory.worldRect(), g = stage.bgGame().worldRect();
     const float from = v.left + v.width, to = g.left;
-    const bool sliding = victory.visible() && victory.worldPosition().x > -1299.f &&
+    const bool sliding = victory.visible() &&
+                         victory.worldPosition().x > 1.f - platform::kOffScreen &&
                          victory.worldPosition().x < -0.5f;
     if (!sliding || to <= from) {
         bridge_.hide();
