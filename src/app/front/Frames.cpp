@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "game/Levels.h"
+
 namespace surati::front {
 
 PointerStep pointerEvent(platform::Input& input, bool down, platform::Vec2 canvas) {
@@ -14,6 +16,15 @@ PointerStep pointerEvent(platform::Input& input, bool down, platform::Vec2 canva
     else
         input.release(canvas);
     return PointerStep::Delivered;
+}
+
+std::vector<std::string> levelPicturesDrawn(const platform::FrameList& frame) {
+    std::vector<std::string> drawn;
+    for (const platform::DrawStep& s : frame.steps)
+        if (s.resource.starts_with(kLevelPictures) &&
+            std::find(drawn.begin(), drawn.end(), s.resource) == drawn.end())
+            drawn.push_back(s.resource);
+    return drawn;
 }
 
 std::vector<std::string> oncePerFrame(const std::vector<std::string>& clips) {

@@ -5,6 +5,7 @@
 // storage; every rule stays in the session or deeper.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "app/Runner.h"
 #include "app/SoundBank.h"
 #include "app/Synth.h"
+#include "app/front/Frames.h"
 #include "app/front/Session.h"
 #include "game/GameController.h"
 #include "game/Levels.h"
@@ -168,6 +170,11 @@ nlohmann::json frameJson(const platform::FrameList& frame, const platform::Viewp
     } else if (!shown.empty()) {
         j["ahead"].push_back(shown);  // so the game slides in with it
     }
+    // The level pictures the page keeps: those drawn, and those fetched ahead.
+    nlohmann::json keep = front::levelPicturesDrawn(frame);
+    for (const auto& r : j["ahead"])
+        if (std::find(keep.begin(), keep.end(), r) == keep.end()) keep.push_back(r);
+    j["keep"] = std::move(keep);
     return j;
 }
 

@@ -113,17 +113,13 @@ function recachePictures() {
     if (p.ready && resource.startsWith('Sprites/Teams/')) fetchPicture(resource).catch(() => {});
 }
 
-// One level's picture is kept, with the next level's fetched ahead, as the
-// window keeps one: a player who goes through every level would otherwise
-// hold them all. The module names the level's picture in each frame; one
-// still drawn (the solved board's, as the advance carries it out) stays
-// until it is gone from the screen.
+// The level pictures the frame still draws are kept, with the one fetched
+// ahead, by the rule the window keeps too (the module's `keep`): a player
+// who goes through every level would otherwise hold them all.
 const levelPictures = new Set(); // every resource that has been a level's picture
 function evictLevelPictures(frame) {
-  if (!frame.level) return;
-  const keep = new Set([frame.level, ...frame.ahead]);
+  const keep = new Set(frame.keep);
   for (const r of keep) levelPictures.add(r);
-  for (const step of frame.steps) if (levelPictures.has(step.resource)) keep.add(step.resource);
   for (const r of levelPictures) {
     if (keep.has(r) || !pictures.has(r)) continue;
     pictures.get(r).image?.close?.();
