@@ -25,8 +25,8 @@ namespace surati {
 class GameController;
 
 // The game with its services, as the program runs it: the store in the data
-// folder, the pictures, the sound and the device. The front end (window or
-// script runner) drives its frames.
+// folder, the pictures, the sound and the device. The front end (the window,
+// the page or the script runner) drives its frames.
 class Program {
   public:
     // Returns null after saying on `err` why the program cannot start.
