@@ -336,6 +336,17 @@ EMSCRIPTEN_KEEPALIVE const char* surati_run(const char* script) {
     return page->output.c_str();
 }
 
+// What the page asks of the game's rules rather than restating them: the
+// folder of the level pictures, and the game time of a first frame.
+EMSCRIPTEN_KEEPALIVE const char* surati_level_pictures() {
+    static const std::string folder(surati::kLevelPictures);
+    return folder.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE float surati_frame_seconds() {
+    return surati::Program::kFrameSeconds;
+}
+
 // The game's clips by name, one a line.
 EMSCRIPTEN_KEEPALIVE const char* surati_clips() {
     static std::string names;
