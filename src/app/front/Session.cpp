@@ -9,7 +9,23 @@
 
 namespace surati::front {
 
-Session::Session(Program& program, Host& host) : program_(program), host_(host) {}
+std::optional<KeyName> keyNamed(std::string_view name) {
+    if (name == "Escape" || name == "GoBack" || name == "BrowserBack") return KeyName{true};
+    if (name == "Backspace") return KeyName{false, Key::Backspace};
+    if (name == "Enter") return KeyName{false, Key::Enter};
+    if (name == "Tab") return KeyName{false, Key::Next};
+    if (name == "Shift+Tab") return KeyName{false, Key::Previous};
+    if (name == "Space" || name == " ") return KeyName{false, Key::Press};
+    if (platform::splitLetters(name).size() == 1) return KeyName{false, Key::Letter, name};
+    return std::nullopt;
+}
+
+Session::Session(Program& program, Host& host, Pace pace)
+    : program_(program), host_(host), pace_(pace) {}
+
+double Session::nowFrame() const {
+    return pace_ == Pace::Script ? Program::kFrameSeconds : 0.0;
+}
 
 float Session::step(double seconds) const {
     if (seconds <= 0.0) return 0.f;
@@ -23,8 +39,12 @@ void Session::frame(double seconds) {
     framing_ = true;
     {
         platform::PrefsStep step(program_.prefs());
-        overlay_.update(program_.ads(), dt);
+        // A script's advert stays on its card until the script ends it.
+        overlay_.update(program_.ads(), pace_ == Pace::Script ? 0.f : dt);
         program_.frame(dt);
+        // An advert that began or ended in the frame: the card is up, or
+        // gone, for the input that comes before the next frame.
+        overlay_.update(program_.ads(), 0.f);
     }
     framing_ = false;
     if (held_) {
@@ -54,7 +74,7 @@ void Session::pointer(bool down, platform::Vec2 canvas) {
     } else {
         platform::Input& input = program_.engine().input();
         if (pointerEvent(input, down, canvas) == PointerStep::FrameFirst) {
-            frame(0.0);
+            frame(nowFrame());
             pointerEvent(input, down, canvas);
         }
     }
@@ -62,22 +82,15 @@ void Session::pointer(bool down, platform::Vec2 canvas) {
 }
 
 bool Session::key(std::string_view name, bool repeat) {
-    if (name == "Escape" || name == "GoBack" || name == "BrowserBack") {
+    const std::optional<KeyName> k = keyNamed(name);
+    if (!k) return false;
+    if (k->back) {
         if (!repeat) back();
-    } else if (name == "Backspace") {
-        typed(Key::Backspace, {});
-    } else if (name == "Enter") {
-        typed(Key::Enter, {});
-    } else if (name == "Tab" || name == "Shift+Tab") {
-        return typed(name == "Tab" ? Key::Next : Key::Previous, {}) != KeyStep::Ignored;
-    } else if (name == "Space" || name == " ") {
-        typed(Key::Press, {});
-    } else if (platform::splitLetters(name).size() == 1) {
-        typed(Key::Letter, name);
-    } else {
-        return false;
+        return true;
     }
-    return true;
+    const KeyStep step = typed(k->key, k->character);
+    // A Tab that took the focus past the last control is the page's again.
+    return step != KeyStep::Ignored || (k->key != Key::Next && k->key != Key::Previous);
 }
 
 // A key is handed to the game as the tap it stands for; an advert on screen
@@ -89,7 +102,7 @@ KeyStep Session::typed(Key k, std::string_view character) {
     if (!overlay_.cardUp()) {
         step = typeKey(engine, k, character, &focus);
         if (step == KeyStep::FrameFirst) {
-            frame(0.0);
+            frame(nowFrame());
             step = typeKey(engine, k, character, &focus);
         }
     }
@@ -103,7 +116,7 @@ void Session::back() {
     if (overlay_.back(program_.ads())) return;
     platform::Input& input = program_.engine().input();
     input.backHeld = true;
-    frame(0.0);
+    frame(nowFrame());
     input.backHeld = false;
 }
 

@@ -20,6 +20,7 @@
 #include "app/SoundBank.h"
 #include "app/Synth.h"
 #include "app/front/Frames.h"
+#include "app/front/Scripted.h"
 #include "app/front/Session.h"
 #include "game/GameController.h"
 #include "game/Levels.h"
@@ -181,8 +182,10 @@ nlohmann::json frameJson(const platform::FrameList& frame, const platform::Viewp
 // The game in the page.
 struct Page : front::Host {
     std::unique_ptr<Program> program;
-    std::unique_ptr<front::Session> session;
-    platform::DocumentPrefs* prefs = nullptr;  // the program's, told of writes lost later
+    std::unique_ptr<front::Session> own;         // a player's
+    std::unique_ptr<front::Scripted> scripting;  // a script's, in ?runner mode
+    front::Session* session = nullptr;           // the one of the two the page has
+    platform::DocumentPrefs* prefs = nullptr;    // the program's, told of writes lost later
     PageFonts fonts;
     ListedSizes sizes;
     std::unique_ptr<platform::FrameBuilder> builder;
@@ -253,7 +256,14 @@ EMSCRIPTEN_KEEPALIVE int surati_start(const char* config) {
                                      return p->sizes.size(resource).has_value();
                                  }));
     p->builder = std::make_unique<platform::FrameBuilder>(p->fonts, p->sizes);
-    p->session = std::make_unique<front::Session>(*p->program, *p);
+    // A script plays through its own session, as the native runner does.
+    if (p->scripted) {
+        p->scripting = std::make_unique<front::Scripted>(*p->program);
+        p->session = &p->scripting->session();
+    } else {
+        p->own = std::make_unique<front::Session>(*p->program, *p);
+        p->session = p->own.get();
+    }
     // A script's frames are not shown: surati_run draws the frame it ends on.
     p->program->engine().onDraw = [p] {
         if (!p->scripted) p->draw();
@@ -329,9 +339,14 @@ EMSCRIPTEN_KEEPALIVE const char* surati_run(const char* script) {
     if (!page) return "";
     std::istringstream in(script);
     std::ostringstream out, err;
-    surati::Runner runner(*page->program, out, err, [](const std::string&) -> std::string {
-        return "screenshot is not available in the page";
-    });
+    // A player's page answers scripts too (the tests' `dump -`), on a
+    // session of the script's own.
+    if (!page->scripting)
+        page->scripting = std::make_unique<surati::front::Scripted>(*page->program);
+    surati::Runner runner(*page->program, *page->scripting, out, err,
+                          [](const std::string&) -> std::string {
+                              return "screenshot is not available in the page";
+                          });
     int status = runner.run(in);
     page->output =
         nlohmann::json{{"status", status}, {"out", out.str()}, {"err", err.str()}}.dump();
