@@ -36,10 +36,15 @@ function drawStep(step) {
       ih = p.image.naturalHeight ?? p.image.height;
     const [fx, fy, fw, fh] = step.source;
     const [flipX, flipY] = step.flip;
+    // Whole pixels of the picture, each edge rounded on its own, as the window takes them.
+    const sx = Math.round(fx * iw),
+      sy = Math.round(fy * ih);
+    const sw = Math.max(1, Math.round((fx + fw) * iw) - sx),
+      sh = Math.max(1, Math.round((fy + fh) * ih) - sy);
     ctx.save();
     ctx.translate(x + (flipX ? w : 0), y + (flipY ? h : 0));
     ctx.scale(flipX ? -1 : 1, flipY ? -1 : 1);
-    ctx.drawImage(p.image, fx * iw, fy * ih, Math.max(1, fw * iw), Math.max(1, fh * ih), 0, 0, w, h);
+    ctx.drawImage(p.image, sx, sy, sw, sh, 0, 0, w, h);
     ctx.restore();
   } else if (step.kind === 'picture' && p.ready) {
     ctx.drawImage(atSize(step.resource, p.image, w, h), x, y, w, h);
