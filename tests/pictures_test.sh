@@ -159,6 +159,12 @@ problems=$(python3 "$root/tests/lib/picture_contrast.py" "$root" "$teams" $level
   problems=${problems:-"the contrast measurement failed: $(tail -n 3 "$build_log")"}
 check "every silhouette stands out 3:1 from what lies behind it" "$problems"
 
+# Two levels whose pictures look alike at a glance would read as one thing
+# under two words (the measurement and its limit are in the script).
+problems=$(python3 "$root/tests/lib/picture_likeness.py" "$teams" $levels 2>"$build_log") ||
+  problems=${problems:-"the likeness measurement failed: $(tail -n 3 "$build_log")"}
+check "no two pictures look alike" "$problems"
+
 problems=$(
   f=$out/Sprites/helpletter.png
   if [[ -f $f ]]; then expect_png "$f" 128; else echo "missing helpletter.png"; fi
