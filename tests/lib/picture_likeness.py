@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Which level pictures look alike.
 
-    picture_likeness.py TEAMS_DIR LEVELS [--limit 10.5] [--closest N]
+    picture_likeness.py TEAMS_DIR LEVELS [--limit 10.5] [--apart I,J ...] [--closest N]
 
 A player first sees a picture small, under a few opened cells, so two
 pictures are alike when their rough layouts are: each picture is shrunk to
@@ -10,6 +10,11 @@ as its silhouette (alpha). The distance of two pictures is the mean of the
 two mean absolute differences, in 8-bit levels (0 alike, 255 opposite).
 Prints one line for each pair nearer than --limit and exits 1 if any is;
 --closest N prints the N nearest pairs instead, for choosing the limit.
+
+Two levels with the same word (--apart I,J) give the player the same answer
+twice, so their pictures must differ more than most: they may be no nearer
+than the nearest 5% of all pairs (about 33; the tank's two pictures were
+27 apart before one was redrawn).
 
 The limit comes from all 85,905 pairs of the 415 pictures of 2027-01-04,
 before the look-alikes were redrawn: the three nearest pairs were the
@@ -61,6 +66,7 @@ def main():
     ap.add_argument("teams")
     ap.add_argument("levels", type=int)
     ap.add_argument("--limit", type=float, default=10.5)
+    ap.add_argument("--apart", action="append", default=[], metavar="I,J")
     ap.add_argument("--closest", type=int, default=0)
     args = ap.parse_args()
 
@@ -78,7 +84,16 @@ def main():
     alike = [(d, i, j) for d, i, j in pairs if d < args.limit]
     for d, i, j in alike:
         print(f"levels {i} and {j} look alike: distance {d:.1f}, under {args.limit:g}")
-    return 1 if alike else 0
+    apart_limit = pairs[len(pairs) // 20][0]
+    near = []
+    for pair in args.apart:
+        i, j = sorted(int(k) for k in pair.split(","))
+        d = distance(thumbs[i], thumbs[j])
+        if d < apart_limit:
+            near.append(pair)
+            print(f"levels {i} and {j} share a word and look too near: distance {d:.1f}, "
+                  f"under {apart_limit:.1f}, the nearest 5% of all pairs")
+    return 1 if alike or near else 0
 
 
 if __name__ == "__main__":
