@@ -47,8 +47,15 @@ TEST(ScreenshotCommand, ShowsTheFocusRingAsTheWindowDoes) {
     for (const nlohmann::json& o : b.snapshots[0]["objects"])
         if (o["path"] == b.snapshots[0]["focus"]) focused = &o;
     ASSERT_TRUE(focused);
-    SDL_Surface* p = SDL_ConvertSurfaceFormat(IMG_Load(plain.c_str()), SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_Surface* r = SDL_ConvertSurfaceFormat(IMG_Load(ring.c_str()), SDL_PIXELFORMAT_ARGB8888, 0);
+    auto load = [](const std::filesystem::path& file) -> SDL_Surface* {
+        SDL_Surface* png = IMG_Load(file.c_str());
+        if (!png) return nullptr;
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(png);
+        return argb;
+    };
+    SDL_Surface* p = load(plain);
+    SDL_Surface* r = load(ring);
     ASSERT_TRUE(p && r);
     // The control's box in the picture's pixels (y down), with room for the ring.
     const float cx = 540.f + (*focused)["cx"].get<float>();
