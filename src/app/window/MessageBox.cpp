@@ -90,9 +90,8 @@ bool showMessageBox(const std::string& text) {
     std::string_view said = text;
     while (!said.empty() && said.back() == '\n') said.remove_suffix(1);
     const std::vector<std::string> lines =
-        wrapText(said, kWidth - 2 * kPad, [&](std::string_view s) {
-            return fonts->width(s, kTextPx, false);
-        });
+        wrapText(said, kWidth - 2 * kPad,
+                 [&](std::string_view s) { return fonts->width(s, kTextPx, false); });
     const int lineH = static_cast<int>(fonts->line(kTextPx, false).height);
     const int height = kPad + static_cast<int>(lines.size()) * lineH + kPad + kButtonH + kPad;
     SDL_Window* window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -106,7 +105,8 @@ bool showMessageBox(const std::string& text) {
     nameWindow(window);
 
     std::vector<Texture> drawn;
-    for (const std::string& line : lines) drawn.push_back(textTexture(renderer, *fonts, line, false));
+    for (const std::string& line : lines)
+        drawn.push_back(textTexture(renderer, *fonts, line, false));
     const Texture label = textTexture(renderer, *fonts, kButton, true);
     const SDL_Rect button{(kWidth - kButtonW) / 2, height - kPad - kButtonH, kButtonW, kButtonH};
     auto draw = [&] {
