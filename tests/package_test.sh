@@ -150,6 +150,16 @@ rc=$?
 check "appstreamcli accepts the installed tree" "$([[ $rc -eq 0 ]] || echo "$out")"
 out=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man6/surati.6.gz" 2>&1 >/dev/null)
 check "the manual page reads without warnings" "$out"
+# Every option the program takes, and the files it keeps beside the progress.
+manual=$(MANWIDTH=200 man -l "$root/usr/share/man/man6/surati.6.gz" 2>/dev/null)
+problems=""
+for option in $("$root/usr/games/surati" --help | grep -oE '(^|[ ,])--[a-z-]+' | tr -d ' ,' | sort -u); do
+  [[ $option == --help ]] || grep -qF -- "$option" <<<"$manual" || problems+="no $option"$'\n'
+done
+for file in surati/prefs.sqlite3 surati/window; do
+  grep -qF -- "$file" <<<"$manual" || problems+="no file $file"$'\n'
+done
+check "the manual page names every option and every file the game keeps" "$problems"
 meta=$root/usr/share/metainfo/$id.metainfo.xml
 problems=$(python3 - "$meta" <<'PY'
 import sys, xml.etree.ElementTree as ET
