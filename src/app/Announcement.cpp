@@ -64,6 +64,9 @@ std::string announcement(Program& program) {
         const std::string name = focused->name();
         if (label.empty() && name.starts_with("Kletka"))
             said += ". უჯრა " + std::to_string(std::stoi(name.substr(6)) + 1);
+        else if (GameController* gc = program.game(); gc && *focused == gc->SoundOn.parent())
+            // The toggle shows its state by a picture only: both are said.
+            said += gc->SoundOn.shown() ? ". ხმა ჩართულია" : ". ხმა გამორთულია";
         else
             said += ". " + spoken(label);
     }
