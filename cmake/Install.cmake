@@ -70,11 +70,12 @@ foreach(pair "surati.6;${SURATI_DIST}/surati.6" "changelog;${CMAKE_CURRENT_SOURC
         DEPENDS ${from})
 endforeach()
 # The notices of everything the package ships, machine-readable.
+file(GLOB SURATI_LICENCE_TEXTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/dist/licenses/*)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_custom_command(OUTPUT ${SURATI_DIST}/copyright
     COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/tools/make-licenses deb ${SURATI_DIST}/copyright ${SURATI_HOMEPAGE}
     DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/make-licenses ${CMAKE_CURRENT_SOURCE_DIR}/assets/pictures.tsv
-        ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/dist/licenses/OFL-1.1
+        ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${SURATI_LICENCE_TEXTS}
     VERBATIM)
 add_custom_target(surati_dist ALL DEPENDS ${SURATI_DIST}/surati.6.gz ${SURATI_DIST}/changelog.gz
     ${SURATI_DIST}/copyright)
