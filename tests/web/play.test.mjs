@@ -732,7 +732,8 @@ test('a keyboard alone starts the game, opens a cell and solves level 1; the liv
   assert.equal((await snap(page)).game.clickVandak, 4);
   for (const key of 'iroweulb') await page.keyboard.press(key);
   await settle(page);
-  assert.equal(await said(), 'Lv. 1. არასწორია');
+  // The focus went on from the opened cell to the next one.
+  assert.equal(await said(), 'Lv. 1. არასწორია. უჯრა 2');
   for (let i = 0; i < 8; i++) await page.keyboard.press('Backspace');
   for (const key of 'broweuli') await page.keyboard.press(key);
   await settle(page);
