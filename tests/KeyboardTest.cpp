@@ -94,6 +94,7 @@ struct NoHost : front::Host {
     void play(const std::string&) override {}
     void open(const std::string&) override {}
     void quit() override {}
+    void show(const platform::FrameList&) override {}
 };
 
 // "*" at the end of what the table says is said stands for anything.
