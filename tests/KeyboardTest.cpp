@@ -13,6 +13,7 @@
 #include "app/Announcement.h"
 #include "app/Program.h"
 #include "app/front/Session.h"
+#include "game/GameController.h"
 #include "platform/Strings.h"
 
 namespace surati::testing {
@@ -96,6 +97,25 @@ struct NoHost : front::Host {
     void quit() override {}
     void show(const platform::FrameList&) override {}
 };
+
+// A screen reader names every control a player can reach: each button of
+// the scene, each cover cell, each tile with its letter.
+TEST(Keyboard, EveryControlOfTheSceneHasASpokenName) {
+    Options options;
+    options.seed = 5;
+    std::unique_ptr<Program> program = Program::create(
+        options, std::make_unique<platform::MemoryPrefs>(), true, platform::Pictures());
+    program->frame();
+    GameController* gc = program->game();
+    ASSERT_NE(gc, nullptr);
+    std::vector<platform::Node> controls(gc->Vandak2.begin(), gc->Vandak2.end());
+    controls.insert(controls.end(), gc->Klavyaturan.begin(), gc->Klavyaturan.end());
+    for (const platform::Node& n : program->engine().scene().drawOrder())
+        if (n.button()) controls.push_back(n);
+    ASSERT_GT(controls.size(), 36u + 14u);
+    for (const platform::Node& n : controls)
+        EXPECT_FALSE(spokenName(*program, n).empty()) << n.name() << " has no spoken name";
+}
 
 // "*" at the end of what the table says is said stands for anything.
 bool saidAs(const std::string& said, const std::string& want) {
