@@ -94,6 +94,7 @@ Rect WindowPlacement::open(const std::filesystem::path& file) {
         if (std::optional<Placement> fitted = fitRemembered(*saved, displays)) {
             placement_ = *fitted;
             remembered_ = true;
+            unplaced_ = placement_.fullScreen;
             return placement_.windowed;
         }
     }
@@ -129,9 +130,28 @@ void WindowPlacement::fitFrame(SDL_Window* window) {
     SDL_SetWindowPosition(window, r.x, r.y);
 }
 
+void WindowPlacement::placeOutOfFullScreen(SDL_Window* window) {
+    if (!unplaced_ || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN)) return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0 ||
+        top + left + bottom + right == 0) {
+        // Without a window manager there is no frame to wait for.
+        if (++unplacedEvents_ >= 10) unplaced_ = false;
+        return;
+    }
+    unplaced_ = false;
+    const Rect r = placement_.windowed;
+    Rect now;
+    SDL_GetWindowPosition(window, &now.x, &now.y);
+    SDL_GetWindowSize(window, &now.w, &now.h);
+    if (r == now) return;
+    SDL_SetWindowSize(window, r.w, r.h);
+    SDL_SetWindowPosition(window, r.x, r.y);
+}
+
 void WindowPlacement::noteWindowed(SDL_Window* window) {
     // Until then the desktop may still be moving it into its frame.
-    if (!framed_) return;
+    if (!framed_ || unplaced_) return;
     if (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) return;
     Rect& r = placement_.windowed;
     SDL_GetWindowPosition(window, &r.x, &r.y);

@@ -49,6 +49,10 @@ class WindowPlacement {
     // Once the desktop has framed the window (its first events), the frame
     // must fit on the display too.
     void fitFrame(SDL_Window* window);
+    // Out of a full screen the window started in, the desktop puts the frame
+    // where the inside should be, so the inside lands a title bar lower: once
+    // the frame is back, the inside goes where the player left it.
+    void placeOutOfFullScreen(SDL_Window* window);
     // The place and size out of full screen, which the next start takes again.
     void noteWindowed(SDL_Window* window);
     void toggleFullScreen(SDL_Window* window);
@@ -61,6 +65,9 @@ class WindowPlacement {
     bool remembered_ = false;
     bool framed_ = false;  // the desktop's frame was measured
     int unframedEvents_ = 0;
+    // Started in full screen: the desktop has never framed the window where it was left.
+    bool unplaced_ = false;
+    int unplacedEvents_ = 0;
 };
 
 }  // namespace surati::window

@@ -24,6 +24,7 @@
 #include "app/window/PictureDecoder.h"
 #include "app/window/Placement.h"
 #include "app/window/Renderer.h"
+#include "app/window/Title.h"
 #include "platform/FrameList.h"
 #include "platform/SqlitePrefs.h"
 #include "platform/Strings.h"
@@ -183,6 +184,8 @@ bool GameWindow::open(const std::function<Program*()>& start) {
         err_ << "surati: cannot draw in the window (" << SDL_GetError() << ")\n";
         return false;
     }
+    // Named once the renderer is made: making it may make the window anew.
+    window::nameWindow(sdl_.window);
     SDL_ShowWindow(sdl_.window);
     if (ahead_ && ahead_->show(sdl_.renderer)) {
         SDL_RenderPresent(sdl_.renderer);
@@ -343,6 +346,7 @@ void GameWindow::handle(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT:
             placement_.fitFrame(sdl_.window);
+            placement_.placeOutOfFullScreen(sdl_.window);
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                 e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 e.window.event == SDL_WINDOWEVENT_RESTORED) {
