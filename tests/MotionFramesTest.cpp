@@ -216,6 +216,63 @@ TEST_F(MotionFrames, TheAdvanceIsOneContinuousMove) {
     EXPECT_EQ(balance[1], "101") << "the balance counts up, never showing its end first";
 }
 
+// From the advance press of `level` until the next board rests: a cell or a
+// filled slot takes taps only while it is drawn whole where it takes them,
+// and the level's picture never shows through a cell the game holds closed.
+// (The tiles fade in by the game's own reveal, taking taps as they come.)
+class MotionFramesDeal : public MotionFrames {
+  public:
+    void check(int level) {
+        startAt(level);
+        seconds(1.5);
+        solve();
+        seconds(1);
+        int faint = 0, through = 0;
+        std::string firstFaint, firstThrough;
+        checks.push_back([&](const FrameList&, const auto& now, const auto&) {
+            if (gc().win) return;
+            platform::Scene& scene = engine->scene();
+            auto alphaOf = [&](const Node& n) {
+                auto seen = now.find(key(n.id()));
+                return seen == now.end() ? 0.f : seen->second.alpha;
+            };
+            for (const Node& n : scene.drawOrder()) {
+                const platform::HitElement* hit = n.hit();
+                // An empty slot does nothing when tapped.
+                const bool piece =
+                    n.name().starts_with("Kletka") ||
+                    (n.name().starts_with("CurrSymbolsObj") && !n.child("Text").getText().empty());
+                if (!piece || !hit || !hit->enabled || !n.visible()) continue;
+                if (scene.hitTest(n.worldRect().center()) != n) continue;  // under something
+                if (alphaOf(n) < 0.9f && faint++ == 0)
+                    firstFaint = "frame " + std::to_string(framesDrawn) + ": " + n.path() +
+                                 " at alpha " + std::to_string(alphaOf(n));
+            }
+            if (alphaOf(gc().Nkary) <= 0.f) return;
+            for (std::size_t i = 0; i < gc().Vandak2.size(); ++i) {
+                const Node& cell = gc().Vandak2[i];
+                if (!cell.visible() || engine->prefs().has("Kletka" + std::to_string(i))) continue;
+                if (alphaOf(cell) < 0.99f && through++ == 0)
+                    firstThrough = "frame " + std::to_string(framesDrawn) + ": " + cell.path() +
+                                   " at alpha " + std::to_string(alphaOf(cell));
+            }
+        });
+        click("NextTeam");
+        seconds(2.5);
+        ASSERT_FALSE(gc().win);
+        EXPECT_EQ(faint, 0) << "frames where a piece took taps unseen; the first: " << firstFaint;
+        EXPECT_EQ(through, 0) << "closed cells the picture showed through; the first: "
+                              << firstThrough;
+    }
+};
+
+TEST_F(MotionFramesDeal, AfterTheFirstLevel) {
+    check(0);
+}
+TEST_F(MotionFramesDeal, WhereTheGridGrows) {
+    check(29);
+}
+
 TEST_F(MotionFrames, WhatIsSeenIsWhatIsTappedThroughAWholeLevel) {
     checkSeenIsTapped();
     checkNoJumps(45.f);

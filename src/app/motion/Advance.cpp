@@ -65,11 +65,11 @@ void Advance::deal(Stage& stage, Pops& pops) {
         pops.popAt(stage, n, stage.reduced() ? Pops::Shape::Fade : Pops::Shape::Appear,
                    stage.now() + after + column * kDealStagger, Pops::kPop);
     };
+    // The cells and tiles take taps from this frame on, so they are whole at
+    // once: the cover is closed over the new picture from its first frame.
     deal(gc.Ramka, 0);
     deal(gc.Nkary, 0);
-    for (const Node& cell : gc.Vandak2) deal(cell, kDealCells);
     for (const Node& slot : gc.CurrSymbols) deal(slot, kDealSlots);
-    for (const Node& tile : gc.Klavyaturan) deal(tile, kDealTiles);
 }
 
 // The solved board as it was, in motion's own objects: the game clears its

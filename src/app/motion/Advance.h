@@ -15,9 +15,11 @@ class Verdict;
 // The advance: the press stores the next level at once and the game sets it
 // up 0.95 s later (longer with an advert between). Meanwhile the solved
 // board, in motion's own copy, waits with its gold word, drifts, and leaves
-// to the left as the next board is dealt in under it, cell by cell and tile
-// by tile; the card with the next level's number stands on it, and the label
-// shows the number already.
+// to the left as the next board comes in under it: its frame and picture
+// dealt column by column under a cover that is whole from the first frame
+// (its cells take taps at once), then its slots, while the game's own reveal
+// fades the tiles in; the card with the next level's number stands on it,
+// and the label shows the number already.
 class Advance {
   public:
     static constexpr double kBoardHold = 0.2;
@@ -27,11 +29,8 @@ class Advance {
     static constexpr float kBoardTravel = 280.f;
     static constexpr double kDealStagger = 0.025;  // per column of the new board
     static constexpr float kColumn = 100.f;        // canvas units to a column of the deal
-    // After the picture and its frame: the cells, then the slots, then the tiles.
-    static constexpr double kDealCells = 0.02;
-    static constexpr double kDealSlots = 0.05;
-    static constexpr double kDealTiles = 0.08;
-    static constexpr double kCardDelay = 0.3;  // the card waits for the board to settle
+    static constexpr double kDealSlots = 0.05;     // after the picture and its frame
+    static constexpr double kCardDelay = 0.3;      // the card waits for the board to settle
     static constexpr double kCardIn = 0.25;
     static constexpr double kCardOut = 0.3;
     static constexpr double kCardTravel = 120;  // the card slides this far in and out
