@@ -273,6 +273,32 @@ TEST_F(MotionFramesDeal, WhereTheGridGrows) {
     check(29);
 }
 
+// The solved word turns gold one letter at a time: the count of gold letters
+// drawn never jumps ahead, and never goes back.
+TEST_F(MotionFrames, TheSolvedWordTurnsGoldLetterByLetterAndNeverAllAtOnce) {
+    startAt(0);
+    seconds(1.5);
+    std::vector<int> gold;
+    checks.push_back([&](const FrameList& f, const auto&, const auto&) {
+        int n = 0;
+        for (const Node& slot : gc().CurrSymbols)
+            for (const DrawStep* s : stepsOf(f, slot.child("Text")))
+                n += s->kind == StepKind::Text && s->tint.b < 0.6f * s->tint.r;
+        if (gold.empty() || gold.back() != n) gold.push_back(n);
+    });
+    solve();
+    seconds(1.5);
+    ASSERT_TRUE(gc().win);
+    const int letters = slots();
+    ASSERT_FALSE(gold.empty());
+    EXPECT_EQ(gold.back(), letters);
+    for (std::size_t i = 1; i < gold.size(); ++i) {
+        EXPECT_GE(gold[i], gold[i - 1]) << "gold letters went back";
+        EXPECT_LE(gold[i] - gold[i - 1], 1)
+            << "gold letters jumped from " << gold[i - 1] << " to " << gold[i];
+    }
+}
+
 TEST_F(MotionFrames, WhatIsSeenIsWhatIsTappedThroughAWholeLevel) {
     checkSeenIsTapped();
     checkNoJumps(45.f);
