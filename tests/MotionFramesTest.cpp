@@ -273,21 +273,33 @@ TEST_F(MotionFramesDeal, WhereTheGridGrows) {
     check(29);
 }
 
-// The solved word turns gold one letter at a time: the count of gold letters
-// drawn never jumps ahead, and never goes back.
+// The solved word turns gold one letter at a time, once its last letter has
+// landed: the count of gold letters drawn never jumps ahead and never goes
+// back, and the ribbon and the dimmed hint button wait for the first one.
 TEST_F(MotionFrames, TheSolvedWordTurnsGoldLetterByLetterAndNeverAllAtOnce) {
     startAt(0);
     seconds(1.5);
     std::vector<int> gold;
-    checks.push_back([&](const FrameList& f, const auto&, const auto&) {
+    int firstGold = -1, firstRibbon = -1, firstDimmed = -1;
+    const Node ribbon = find("RightImage"), hint = find("AdviceButton");
+    checks.push_back([&](const FrameList& f, const auto& now, const auto&) {
         int n = 0;
         for (const Node& slot : gc().CurrSymbols)
             for (const DrawStep* s : stepsOf(f, slot.child("Text")))
                 n += s->kind == StepKind::Text && s->tint.b < 0.6f * s->tint.r;
         if (gold.empty() || gold.back() != n) gold.push_back(n);
+        if (n > 0 && firstGold < 0) firstGold = framesDrawn;
+        auto ribbonSeen = now.find(key(ribbon.id()));
+        if (ribbonSeen != now.end() && ribbonSeen->second.alpha > 0.f && firstRibbon < 0)
+            firstRibbon = framesDrawn;
+        auto hintSeen = now.find(key(hint.id()));
+        if (hintSeen != now.end() && hintSeen->second.alpha < 0.9f && firstDimmed < 0)
+            firstDimmed = framesDrawn;
     });
     solve();
     seconds(1.5);
+    EXPECT_GE(firstRibbon, firstGold) << "the ribbon came before the word was whole";
+    EXPECT_GE(firstDimmed, firstGold) << "the hint button dimmed before the word was whole";
     ASSERT_TRUE(gc().win);
     const int letters = slots();
     ASSERT_FALSE(gold.empty());
