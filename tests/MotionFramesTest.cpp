@@ -311,6 +311,29 @@ TEST_F(MotionFrames, TheSolvedWordTurnsGoldLetterByLetterAndNeverAllAtOnce) {
     }
 }
 
+// The request to rate the game comes up on the advance to level 13: the card
+// of the next number is not drawn under it.
+TEST_F(MotionFrames, TheRatingRequestIsNeverDrawnOverTheNextLevelsCard) {
+    startAt(11);
+    seconds(1.5);
+    solve();
+    seconds(1);
+    int both = 0, request = 0;
+    checks.push_back([&](const FrameList&, const auto& now, const auto&) {
+        auto alpha = [&](const std::string& name) {
+            auto seen = now.find(key(find(name).id()));
+            return seen == now.end() ? 0.f : seen->second.alpha;
+        };
+        const bool asked = alpha("ReytingPlease") > 0.f;
+        request += asked;
+        both += asked && alpha("NextLevelCard") > 0.f;
+    });
+    click("NextTeam");
+    seconds(2.5);
+    ASSERT_GT(request, 0) << "no rating request on the way to level 13";
+    EXPECT_EQ(both, 0) << "frames with the request drawn over the card";
+}
+
 TEST_F(MotionFrames, WhatIsSeenIsWhatIsTappedThroughAWholeLevel) {
     checkSeenIsTapped();
     checkNoJumps(45.f);

@@ -1,5 +1,7 @@
 #include "app/motion/Advance.h"
 
+#include <cmath>
+
 #include "app/Theme.h"
 #include "app/motion/Ease.h"
 #include "app/motion/Letters.h"
@@ -128,6 +130,18 @@ void Advance::buildGhost(Stage& stage, bool next) {
     }
 }
 
+namespace {
+
+// A panel the game brings up on the way (the rating request) stands alone:
+// the card does not show through it.
+bool panelUp(const GameController& gc) {
+    for (const Node& panel : gc.Opshi.child("Panels").children())
+        if (panel.visible() && std::abs(panel.worldPosition().x) < 1.f) return true;
+    return false;
+}
+
+}  // namespace
+
 void Advance::play(Stage& stage) {
     GameController& gc = stage.gc();
     const bool reduced = stage.reduced();
@@ -172,6 +186,7 @@ void Advance::play(Stage& stage) {
             if (card) card->text.clear();
         }
     }
+    if (card_ && panelUp(gc)) card_.setDrawAlpha(0.f);
 }
 
 }  // namespace surati::motion
