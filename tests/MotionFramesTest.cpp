@@ -227,9 +227,19 @@ class MotionFramesDeal : public MotionFrames {
         seconds(1.5);
         solve();
         seconds(1);
-        int faint = 0, through = 0;
+        int faint = 0, through = 0, overlaid = 0, still = 0;
+        bool moved = false;
         std::string firstFaint, firstThrough;
-        checks.push_back([&](const FrameList&, const auto& now, const auto&) {
+        checks.push_back([&](const FrameList& f, const auto& now, const auto&) {
+            // One board leaves as a whole while the other comes: neither is
+            // drawn at part alpha over the other, and the move starts soon.
+            const Node leaving = find("LeavingBoard");
+            if (leaving) {
+                moved = moved || leaving.drawnOffset().x != 0.f;
+                still += !moved;
+                for (const Node& piece : leaving.children())
+                    for (const DrawStep* s : stepsOf(f, piece)) overlaid += s->alpha < 0.99f;
+            }
             if (gc().win) return;
             platform::Scene& scene = engine->scene();
             auto alphaOf = [&](const Node& n) {
@@ -263,6 +273,8 @@ class MotionFramesDeal : public MotionFrames {
         EXPECT_EQ(faint, 0) << "frames where a piece took taps unseen; the first: " << firstFaint;
         EXPECT_EQ(through, 0) << "closed cells the picture showed through; the first: "
                               << firstThrough;
+        EXPECT_EQ(overlaid, 0) << "steps of the leaving board drawn at part alpha";
+        EXPECT_LE(still, 18) << "frames the solved board stood still after the press";
     }
 };
 
