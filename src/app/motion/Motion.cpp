@@ -46,7 +46,7 @@ void Motion::lookUpdate() {
     advance_.play(stage_);
     pops_.play(stage_);
     pieces_.play(stage_);
-    bridge_.play(stage_);
+    bridge_.play(stage_, pieces_);
     press_.play(stage_, verdict_.solvedUnseen());
     pointer_.play(stage_, advance_.level(), advance_.advancing());
 }

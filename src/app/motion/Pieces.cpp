@@ -23,13 +23,14 @@ constexpr float kLandedScale = 0.6f;  // a diamond reaches the counter this much
 
 }  // namespace
 
-void Pieces::burst(Stage& stage, Vec2 at, bool gold) {
+void Pieces::burst(Stage& stage, Vec2 at, bool gold, Node on) {
     for (int i = 0; i < kBurstPieces; ++i) {
         const bool diamond = gold ? i % 2 == 0 : i % 5 == 0;
         const Color c = gold ? (diamond ? theme::kDiamond : theme::kGold)
                              : kConfetti[static_cast<std::size_t>(i) % kConfetti.size()];
         const Vec2 size = diamond ? kDiamondSize : kConfettiSize;
-        Node n = stage.sprite(stage.layer(), "Confetti", diamond ? "ui/diamond" : "", c, size);
+        Node n =
+            stage.sprite(on ? on : stage.layer(), "Confetti", diamond ? "ui/diamond" : "", c, size);
         const float angle = static_cast<float>(kTurn) * stage.random();
         const float speed = kBurstSpeed + kBurstSpread * stage.random();
         Piece p;

@@ -24,7 +24,7 @@ class Pieces {
     static constexpr float kDiamondPull = 700.f;     // how far the curve may bend sideways
 
     // `gold`: the ten-fold prize's, diamonds and gold; else a solve's confetti.
-    void burst(Stage& stage, platform::Vec2 at, bool gold);
+    void burst(Stage& stage, platform::Vec2 at, bool gold, platform::Node on = {});
     void sendDiamonds(Stage& stage, platform::Vec2 from, platform::Vec2 to);
     void play(Stage& stage);
     bool moving() const { return !pieces_.empty(); }

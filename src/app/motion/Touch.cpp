@@ -1,5 +1,6 @@
 #include "app/motion/Touch.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/Theme.h"
@@ -95,29 +96,39 @@ void Pointer::play(Stage& stage, int level, bool advancing) {
     pointer_.setWorldPosition(lerp(move == 0 ? to : from, to, easeInOut(k)) + kFingertip);
 }
 
-void VictoryBridge::begin(Stage& stage) {
-    bridge_ =
-        stage.sprite(stage.gc().Opshi.child("Game"), "ScreenBridge", "", theme::kVictoryBg,
-                     {platform::kCanvasWidth, platform::kCanvasHeight}, layers::kUnderScreens);
-    bridge_.image()->extends = true;
-    bridge_.hide();
-}
+void VictoryBridge::begin(Stage&) {}
 
-void VictoryBridge::play(Stage& stage) {
+void VictoryBridge::play(Stage& stage, Pieces& pieces) {
     Node victory = stage.gc().Opshi.child("Game/Victory");
-    const platform::Rect v = victory.worldRect(), g = stage.bgGame().worldRect();
-    const float from = v.left + v.width, to = g.left;
-    const bool sliding = victory.visible() &&
-                         victory.worldPosition().x > 1.f - platform::kOffScreen &&
-                         victory.worldPosition().x < -0.5f;
-    if (!sliding || to <= from) {
-        bridge_.hide();
+    Node game = stage.bgGame();
+    const platform::Rect v = victory.worldRect(), g = game.worldRect();
+    sliding_ = victory.visible() && victory.worldPosition().x > 1.f - platform::kOffScreen &&
+               victory.worldPosition().x < -0.5f;
+    // The game screen leaves faster than the victory screen comes: the two
+    // are drawn side by side, meeting where one of them really is (the game
+    // screen's edge while it still covers the canvas's right, else the
+    // victory screen's), so nothing lies between them.
+    const float right = v.left + v.width, half = platform::kCanvasWidth / 2.f;
+    const bool gap = sliding_ && g.left > right;
+    const float meet = !gap ? 0.f : g.left <= half ? g.left : std::max(right, -half);
+    if (gap || held_) {
+        victory.setDrawOffset({gap ? meet - right : 0.f, victory.drawOffset().y});
+        game.setDrawOffset({gap ? meet - g.left : 0.f, game.drawOffset().y});
+    }
+    held_ = gap;
+    // At rest, the victory is celebrated with a few bursts of confetti.
+    const bool shown = victory.visible() && std::abs(victory.worldPosition().x) < 0.5f;
+    if (!shown) {
+        bursts_ = 0;
         return;
     }
-    bridge_.show();
-    // A unit over each edge: the seams are the screens' own.
-    bridge_.setSize({to - from + 2.f, platform::kCanvasHeight});
-    bridge_.setWorldPosition({(from + to) / 2.f, v.center().y});
+    if (bursts_ == 0) nextBurst_ = stage.now();
+    if (stage.reduced() || bursts_ >= kBursts || stage.now() < nextBurst_) return;
+    const float x = (stage.random() - 0.5f) * kBurstWidth;
+    const float y = kBurstHeight * (0.5f + 0.5f * stage.random());
+    pieces.burst(stage, {x, y}, bursts_ % 2 == 1, victory);  // over its screen
+    ++bursts_;
+    nextBurst_ = stage.now() + kBurstEvery;
 }
 
 }  // namespace surati::motion

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/motion/Pieces.h"
 #include "app/motion/Stage.h"
 
 namespace surati::motion {
@@ -49,12 +50,20 @@ class Pointer {
 // between the two is its colour, not the bars.
 class VictoryBridge {
   public:
+    static constexpr int kBursts = 6;             // the celebration, then rest
+    static constexpr double kBurstEvery = 0.7;    // seconds between bursts
+    static constexpr float kBurstWidth = 800.f;   // across the canvas's middle
+    static constexpr float kBurstHeight = 600.f;  // above its centre, at most
+
     void begin(Stage& stage);
-    void play(Stage& stage);
-    bool moving() const { return bridge_.shown(); }
+    void play(Stage& stage, Pieces& pieces);
+    bool moving() const { return sliding_ || (bursts_ > 0 && bursts_ < kBursts); }
 
   private:
-    platform::Node bridge_;
+    bool sliding_ = false;
+    bool held_ = false;  // the two screens are drawn side by side
+    int bursts_ = 0;
+    double nextBurst_ = 0;
 };
 
 }  // namespace surati::motion
