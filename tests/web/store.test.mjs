@@ -82,7 +82,11 @@ test('a database that never answers, or refuses every transaction: the game star
   for (const c of cases) {
     const context = await phone(env.browser);
     await context.addInitScript(c.init);
-    const page = await open(context, `${env.server.url}?sw=off`);
+    // A page that waits for the database without a limit never starts.
+    const page = await Promise.race([
+      open(context, `${env.server.url}?sw=off`),
+      new Promise((_, reject) => setTimeout(() => reject(new Error(`${c.name}: the game did not start`)), 30000)),
+    ]);
     await solveLevel(page);
     assert.equal(textOf(await snap(page), 'NumberQ'), 'Lv. 2', c.name);
     const said = await notices(page);
