@@ -9,9 +9,10 @@ file(GLOB SURATI_SOURCES CONFIGURE_DEPENDS
 list(REMOVE_ITEM SURATI_SOURCES ${SURATI_SRC}/app/main.cpp)
 
 # What only the desktop has: the SQLite store, the machine's network, the
-# command line. The page keeps progress in browser storage and is told the network.
+# command line and its one-shots on the store. The page keeps progress in browser storage and is told the network.
 file(GLOB SURATI_DESKTOP_SOURCES CONFIGURE_DEPENDS
-    src/platform/Sqlite*.cpp src/platform/SystemNetwork.cpp src/app/CommandLine.cpp)
+    src/platform/Sqlite*.cpp src/platform/SystemNetwork.cpp src/app/CommandLine.cpp
+    src/app/ProgressOnce.cpp)
 list(REMOVE_ITEM SURATI_SOURCES ${SURATI_DESKTOP_SOURCES})
 
 # The desktop's two modules, each its folder and its entry point.

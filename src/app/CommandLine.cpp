@@ -50,8 +50,9 @@ std::variant<CommandLine, int> parseCommandLine(int argc, const char* const* arg
     std::string dataDir, seed;
     CLI::App cli{"surati: guess the Georgian word for the hidden picture"};
     cli.set_version_flag("--version", std::string("surati ") + settings::kVersion);
-    auto* headless = cli.add_flag("--headless", options.headless,
-                                  "Run without a window; alone, print the first level and its answer");
+    auto* headless =
+        cli.add_flag("--headless", options.headless,
+                     "Run without a window; alone, print the first level and its answer");
     // The window is played by hand: a script there would be dropped unseen.
     cli.add_option("--script", options.script,
                    "With --headless: run this command script (- for stdin)")
@@ -84,8 +85,16 @@ std::variant<CommandLine, int> parseCommandLine(int argc, const char* const* arg
     cli.add_flag("--from-desktop", options.fromDesktop,
                  "As the desktop's menu starts it: a reason to end before the window opens is "
                  "also shown in a message box");
-    cli.add_flag("--ack", line.ack, "With --script: print \"ok N\" once line N has completed and is stored "
-                   "(\"pending N\" while the disk refuses its changes)");
+    cli.add_flag("--ack", line.ack,
+                 "With --script: print \"ok N\" once line N has completed and is stored "
+                 "(\"pending N\" while the disk refuses its changes)");
+    auto* exportOption = cli.add_flag("--export-progress", line.exportProgress,
+                                      "Print the saved progress as a progress code, and end");
+    std::string code;
+    auto* importOption =
+        cli.add_option("--import-progress", code,
+                       "Replace the saved progress by the one a progress code holds, and end")
+            ->excludes(exportOption);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -100,6 +109,12 @@ std::variant<CommandLine, int> parseCommandLine(int argc, const char* const* arg
                                               settings::kFirstAdsFill);
     options.secondAdsFill = front::advertsFill(asked(secondAdsOption, secondAds), !options.headless,
                                                settings::kSecondAdsFill);
+    if (*importOption) line.importProgress = code;
+    if ((line.exportProgress || line.importProgress) && !options.script.empty()) {
+        err << "surati: --export-progress and --import-progress end before any script (see "
+               "--help)\n";
+        return 2;
+    }
     if (*dataDirOption) options.dataDir = dataDir;
     if (*seedOption) {
         std::uint64_t v = 0;

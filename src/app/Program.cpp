@@ -59,8 +59,7 @@ std::unique_ptr<Program> Program::create(const Options& options, std::ostream& e
         }
     }
     std::unique_ptr<Program> p =
-        create(options, std::move(prefs), !options.offline,
-               platform::Pictures(assets));
+        create(options, std::move(prefs), !options.offline, platform::Pictures(assets));
     p->kept_ = [kept] { return kept->durable() && kept->pendingChanges() == 0; };
     // The machine is asked each time the game needs to know, so a connection
     // lost or found during play is seen.
@@ -93,6 +92,17 @@ std::unique_ptr<Program> Program::create(const Options& options,
 Program::~Program() {
     // The scene's components use the services: tear it down first.
     engine_.reset();
+}
+
+void Program::restart() {
+    // The scene's components use the services, and the focus holds a handle
+    // into the scene: both go before the new scene is made.
+    keyFocus_.forget();
+    engine_.reset();
+    engine_ = std::make_unique<platform::Engine>(platform::Services{
+        *prefs_, recorded_, device_, pictures_, &ads_->first(), &ads_->second()});
+    ads_->attach(*engine_);
+    buildScene(*engine_);
 }
 
 GameController* Program::game() {

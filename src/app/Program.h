@@ -59,6 +59,11 @@ class Program {
     // puts that picture on screen only after it (front::Session holds it),
     // and a change that can be seen or acknowledged is stored first.
     void frame(float dt = kFrameSeconds);
+
+    // The game built again from the store, as a new start finds it (after
+    // the progress was replaced). The services, the network and the advert
+    // network's settings stay.
+    void restart();
     static constexpr float kFrameSeconds = 1.f / 60.f;
 
   private:

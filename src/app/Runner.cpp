@@ -10,6 +10,7 @@
 #include "app/AdCommands.h"
 #include "app/OutputFile.h"
 #include "app/Program.h"
+#include "app/ProgressCommands.h"
 #include "app/Snapshot.h"
 #include "app/TypingCommands.h"
 #include "platform/Strings.h"
@@ -73,6 +74,7 @@ Runner::Runner(Program& program, std::ostream& out, std::ostream& err, Screensho
     addBuiltins(std::move(screenshot));
     addAdCommands(*this, program_);
     addTypingCommands(*this, program_);
+    addProgressCommands(*this, program_, out_);
 }
 
 void Runner::add(const std::string& name, Command command) {

@@ -1,0 +1,28 @@
+#include "app/ProgressCommands.h"
+
+#include <ostream>
+#include <variant>
+
+#include "app/Program.h"
+#include "app/Runner.h"
+#include "game/ProgressCode.h"
+
+namespace surati {
+
+void addProgressCommands(Runner& runner, Program& program, std::ostream& out) {
+    runner.add("progress-code", [&program, &out](const std::vector<std::string>& a) -> std::string {
+        if (!a.empty()) return "progress-code takes nothing";
+        out << "code " << progressCode(storedProgress(program.prefs())) << '\n';
+        return {};
+    });
+    runner.add("import-progress", [&program](const std::vector<std::string>& a) -> std::string {
+        if (a.size() != 1) return "import-progress takes a progress code";
+        auto read = readProgressCode(a[0]);
+        if (const std::string* why = std::get_if<std::string>(&read)) return *why;
+        importProgress(program.prefs(), std::get<Progress>(read));
+        program.restart();
+        return {};
+    });
+}
+
+}  // namespace surati
