@@ -21,6 +21,7 @@ void addProgressCommands(Runner& runner, Program& program, std::ostream& out) {
         if (const std::string* why = std::get_if<std::string>(&read)) return *why;
         importProgress(program.prefs(), std::get<Progress>(read));
         program.restart();
+        program.frame();  // the game's first frame on the new progress
         return {};
     });
 }

@@ -4,7 +4,18 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { open, phone, snap, solveLevel, textOf, touchObject, useBrowser } from './lib.mjs';
+import {
+  open,
+  phone,
+  runNative,
+  settle,
+  snap,
+  solveLevel,
+  textOf,
+  touchButton,
+  touchObject,
+  useBrowser,
+} from './lib.mjs';
 
 const env = useBrowser();
 
@@ -221,4 +232,57 @@ test('while IndexedDB refuses writes they are tried again less and less often, a
   assert.equal((await snap(page)).prefs.NumberQ, 2);
   assert.deepEqual(page.errors, []);
   await context.close();
+});
+
+test('a progress code moves the progress from the page to a fresh profile and to the native program, and back', async () => {
+  const context = await phone(env.browser);
+  const page = await open(context, `${env.server.url}?sw=off`);
+  await solveLevel(page);
+  await touchObject(page, 'Kletka5');
+  const code = (await page.evaluate(() => window.surati.run('progress-code'))).trim().replace(/^code /, '');
+  assert.match(code, /^[2-9A-HJ-NP-Z]{4}(-[2-9A-HJ-NP-Z]{1,4})+$/);
+  await context.close();
+
+  // A fresh profile: the code entered as the player confirms it.
+  const fresh = await phone(env.browser);
+  const there = await open(fresh, `${env.server.url}?sw=off`);
+  await there.evaluate((c) => window.surati.run(`import-progress ${c}`), code);
+  await settle(there);
+  await touchButton(there, 'Play');
+  let s = await snap(there);
+  assert.equal(textOf(s, 'NumberQ'), 'Lv. 2');
+  assert.equal(textOf(s, 'ScoreText'), '102');
+  assert.equal(s.prefs.Kletka5, 0);
+  assert.equal(await there.evaluate(() => window.surati.stored()), true);
+  await reload(there);
+  assert.equal((await snap(there)).prefs.NumberQ, 1, 'stored');
+
+  // The page's code in the native program, and the native program's in the page.
+  const native = runNative(
+    `import-progress ${code}\nframes 3\nclick Play\nwait 1\ntap Kletka9\nwait 1\nprogress-code\ndump -\n`,
+    2,
+  );
+  assert.equal(native.status, 0, native.err);
+  const back = /^code (\S+)$/m.exec(native.out)[1];
+  assert.notEqual(back, code);
+  await there.evaluate((c) => window.surati.run(`import-progress ${c}`), back);
+  s = await snap(there);
+  assert.equal(s.prefs.NumberQ, 1);
+  assert.equal(s.prefs.Kletka9, 0);
+  assert.equal(s.prefs.Kletka5, 0);
+
+  // A bad code: one line, nothing changed.
+  const before = (await snap(there)).prefs;
+  const refused = await there.evaluate((c) => {
+    try {
+      window.surati.run(`import-progress ${c}`);
+      return null;
+    } catch (e) {
+      return e.message;
+    }
+  }, `${back}2`);
+  assert.match(refused, /^script line 1: the code's check does not match/);
+  assert.deepEqual((await snap(there)).prefs, before);
+  assert.deepEqual(there.errors, []);
+  await fresh.close();
 });
