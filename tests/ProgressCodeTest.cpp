@@ -251,6 +251,19 @@ TEST(ProgressCodeEndToEnd, PlayedProgressMovesToAFreshFolderByTheCommandLineAndT
     EXPECT_FALSE(after["prefs"].contains("Kletka2")) << "the old level's cell went with it";
     const Progress aside = read(after["prefs"]["ProgressKeptAside"].get<std::string>());
     EXPECT_EQ(aside.at("Kletka2"), PrefValue(0)) << "what it replaced is kept";
+
+    // Brought back once: the level 1 under way, its opened cell with it.
+    Ran restored = program(
+        third.arg(), "restore-progress\nframes 3\nclick Play\nwait 1\ndump -\nrestore-progress\n");
+    EXPECT_EQ(restored.status, 2);
+    EXPECT_NE(restored.err.find("script line 6: no progress is kept aside to bring back"),
+              std::string::npos)
+        << restored.err;
+    const nlohmann::json back = lastDump(restored.out);
+    EXPECT_EQ(textOf(back, "NumberQ"), "Lv. 1");
+    EXPECT_EQ(back["prefs"]["Kletka2"], 0);
+    EXPECT_FALSE(back["prefs"].contains("Kletka6"));
+    EXPECT_FALSE(back["prefs"].contains("ProgressKeptAside"));
 }
 
 TEST(ProgressCodeEndToEnd, ABadCodeChangesNothingAndSaysWhyInOneLine) {

@@ -24,6 +24,13 @@ void addProgressCommands(Runner& runner, Program& program, std::ostream& out) {
         program.frame();  // the game's first frame on the new progress
         return {};
     });
+    runner.add("restore-progress", [&program](const std::vector<std::string>& a) -> std::string {
+        if (!a.empty()) return "restore-progress takes nothing";
+        if (std::string why = restoreProgress(program.prefs()); !why.empty()) return why;
+        program.restart();
+        program.frame();
+        return {};
+    });
 }
 
 }  // namespace surati

@@ -14,7 +14,8 @@ class Runner;
 
 // The runner's progress codes: `progress-code` prints "code CODE" on `out`;
 // `import-progress CODE` replaces the progress as a player's confirmation
-// does, and the game starts again on it (see docs/automation.md).
+// does, and the game starts again on it; `restore-progress` brings back, once,
+// what the last import replaced (see docs/automation.md).
 void addProgressCommands(Runner& runner, Program& program, std::ostream& out);
 
 // --export-progress (no code) and --import-progress CODE on the data folder's

@@ -255,4 +255,22 @@ void importProgress(platform::Prefs& prefs, const Progress& progress) {
     }
 }
 
+std::string restoreProgress(platform::Prefs& prefs) {
+    const std::string kept = prefs.getString(kProgressKeptAside);
+    if (kept.empty()) return "no progress is kept aside to bring back";
+    auto read = readProgressCode(kept);
+    platform::PrefsStep step(&prefs);
+    prefs.remove(kProgressKeptAside);
+    if (const std::string* why = std::get_if<std::string>(&read))
+        return "the progress kept aside cannot be read (" + *why + ")";
+    for (const auto& [key, value] : storedProgress(prefs)) prefs.remove(key);
+    for (const auto& [key, value] : std::get<Progress>(read)) {
+        if (const int* i = std::get_if<int>(&value))
+            prefs.setInt(key, *i);
+        else
+            prefs.setString(key, std::get<std::string>(value));
+    }
+    return {};
+}
+
 }  // namespace surati

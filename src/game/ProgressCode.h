@@ -38,6 +38,10 @@ inline constexpr const char* kProgressKeptAside = "ProgressKeptAside";
 // held under kProgressKeptAside.
 void importProgress(platform::Prefs& prefs, const Progress& progress);
 
+// Brings back the progress the last import replaced, once: the kept code
+// goes. Returns "" or why not.
+std::string restoreProgress(platform::Prefs& prefs);
+
 // The game's keys as `prefs` holds them now.
 Progress storedProgress(const platform::Prefs& prefs);
 
