@@ -286,3 +286,27 @@ test('a progress code moves the progress from the page to a fresh profile and to
   assert.deepEqual(there.errors, []);
   await fresh.close();
 });
+
+test('a start that finds the mark of stored progress but no record says the progress vanished', async () => {
+  const context = await phone(env.browser);
+  const page = await open(context, `${env.server.url}?sw=off`);
+  await solveLevel(page);
+  assert.equal(await page.evaluate(() => window.surati.stored()), true);
+  assert.ok(Number(await page.evaluate(() => localStorage.getItem('surati.progress.stored'))) > 0);
+  await reload(page);
+  assert.deepEqual(await notices(page), [], 'the record is there');
+  // IndexedDB's folder gone, localStorage kept.
+  await page.evaluate(async () => {
+    const db = await new Promise((r) => (indexedDB.open('surati', 1).onsuccess = (e) => r(e.target.result)));
+    const t = db.transaction('progress', 'readwrite');
+    t.objectStore('progress').delete('surati.progress');
+    await new Promise((r) => (t.oncomplete = r));
+    db.close();
+  });
+  await reload(page);
+  const said = await notices(page);
+  assert.equal(said.length, 1, `${said}`);
+  assert.match(said[0], /გაქრა/);
+  assert.equal((await snap(page)).prefs.NumberQ, undefined);
+  await context.close();
+});

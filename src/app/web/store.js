@@ -20,11 +20,16 @@ window.suratiStore = (() => {
   const early = window.suratiEarly.progress;
   const PROGRESS = early.key;
   const DAMAGED = `${PROGRESS}.damaged`;
+  // The revision last on disk, kept apart from the record (localStorage beside
+  // IndexedDB): a start that finds it and no record knows progress vanished.
+  const MARK = `${PROGRESS}.stored`;
   const TABLE = early.table;
   const tab = Math.random().toString(36).slice(2, 10);
 
   const NO_STORAGE = 'ამ ბრაუზერში პროგრესი ვერ ინახება: თამაში გრძელდება, მაგრამ გვერდის დახურვისას დაიკარგება.';
   const NO_ANSWER = 'ბრაუზერის საცავი არ პასუხობს: თამაში გრძელდება, პროგრესი კი დროებით სხვაგან ინახება.';
+  const VANISHED =
+    'შენახული პროგრესი გაქრა: ბრაუზერმა საიტის მონაცემები წაშალა, თამაში კი თავიდან იწყება.';
   const OTHER_TAB = 'თამაში სხვა ჩანართშიც არის გახსნილი: აქ თამაში გრძელდება, მაგრამ პროგრესი არ შეინახება.';
   const DAMAGED_NOTICE = 'შენახული პროგრესი დაზიანებული იყო: ის ცალკე ინახება, თამაში კი თავიდან იწყება.';
   const OLDER_NOTICE = (level) =>
@@ -155,7 +160,14 @@ window.suratiStore = (() => {
         ['local', found.local],
       ])
         if (r?.damaged) await this.setAside(r.raw, from, true, said);
-      if (!best) return '';
+      if (!best) {
+        let mark = null;
+        try {
+          mark = found.localBlocked ? null : localStorage.getItem(MARK);
+        } catch {}
+        if (mark && !found.idb && !found.local && !found.idbUnread) notice(VANISHED);
+        return '';
+      }
       this.record = best === found.idb ? 'idb' : 'local';
       this.revision = this.startRevision = best.rev;
       this.startTab = best.tab;
@@ -272,6 +284,9 @@ window.suratiStore = (() => {
           this.failing = false;
           this.retryWait = 0;
           if (this.latest === doc) this.onDisk = true;
+          try {
+            if (!this.localBlocked) localStorage.setItem(MARK, String(rev));
+          } catch {}
           resolve(true);
         };
         t.onabort = () => {
