@@ -2,9 +2,13 @@
 // every transaction, what stored() promises, damaged records met in a row,
 // and writes refused while the game moves.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 import { test } from 'node:test';
 
 import {
+  killable,
   open,
   phone,
   runNative,
@@ -309,4 +313,41 @@ test('a start that finds the mark of stored progress but no record says the prog
   assert.match(said[0], /გაქრა/);
   assert.equal((await snap(page)).prefs.NumberQ, undefined);
   await context.close();
+});
+
+test('firefox: a progress code made after a level is played loads in a fresh profile and in the native program', async () => {
+  const profiles = [0, 1].map(() => fs.mkdtempSync(path.join(os.tmpdir(), 'surati-code-firefox-')));
+  const url = `${env.server.url}?runner&seed=3&sw=off`;
+  let b;
+  try {
+    b = await killable('firefox', profiles[0], url);
+    const board = JSON.parse(await b.page.evaluate(() => window.surati.run('frames 1\nclick Play\nwait 1.5\ndump -')));
+    const taps = board.game.tar.map((t) => `tap SymbolObj${t}`).join('\n');
+    const out = await b.page.evaluate(
+      (s) => window.surati.run(s),
+      `${taps}\nwait 2\nclick NextTeam\nwait 2\ntap Kletka4\nwait 1\nprogress-code\n`,
+    );
+    const code = /^code (\S+)$/m.exec(out)[1];
+    await b.close();
+
+    b = await killable('firefox', profiles[1], url);
+    await b.page.evaluate((c) => window.surati.run(`import-progress ${c}`), code);
+    assert.equal(await b.page.evaluate(() => window.surati.stored()), true);
+    await b.close();
+    b = await killable('firefox', profiles[1], url);
+    const s = JSON.parse(await b.page.evaluate(() => window.surati.run('frames 2\ndump -')));
+    assert.equal(s.prefs.NumberQ, 1);
+    assert.equal(s.prefs.Almaz, 102);
+    assert.equal(s.prefs.Kletka4, 0);
+    assert.deepEqual(b.errors, []);
+
+    const native = runNative(`import-progress ${code}\nframes 3\nclick Play\nwait 1\ndump -\n`, 3);
+    assert.equal(native.status, 0, native.err);
+    const n = JSON.parse(native.out.trim().split('\n').pop());
+    assert.equal(textOf(n, 'NumberQ'), 'Lv. 2');
+    assert.equal(n.prefs.Kletka4, 0);
+  } finally {
+    await b?.close();
+    for (const p of profiles) fs.rmSync(p, { recursive: true, force: true });
+  }
 });
