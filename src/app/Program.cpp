@@ -113,6 +113,7 @@ GameController* Program::game() {
 void Program::frame(float dt) {
     platform::PrefsStep step(*prefs_);
     engine_->frame(dt);
+    keyFocus_.follow(*engine_);
 }
 
 }  // namespace surati
