@@ -6,7 +6,6 @@
 #include <ostream>
 #include <system_error>
 
-#include "app/front/Session.h"
 #include "platform/Strings.h"
 
 namespace surati {
@@ -105,10 +104,10 @@ std::variant<CommandLine, int> parseCommandLine(int argc, const char* const* arg
     auto asked = [](const CLI::Option* option, const std::string& value) {
         return *option ? std::optional<bool>(value == "fill") : std::nullopt;
     };
-    options.firstAdsFill = front::advertsFill(asked(firstAdsOption, firstAds), !options.headless,
-                                              settings::kFirstAdsFill);
-    options.secondAdsFill = front::advertsFill(asked(secondAdsOption, secondAds), !options.headless,
-                                               settings::kSecondAdsFill);
+    options.firstAdsFill =
+        advertsFill(asked(firstAdsOption, firstAds), !options.headless, settings::kFirstAdsFill);
+    options.secondAdsFill =
+        advertsFill(asked(secondAdsOption, secondAds), !options.headless, settings::kSecondAdsFill);
     if (*importOption) line.importProgress = code;
     if ((line.exportProgress || line.importProgress) && !options.script.empty()) {
         err << "surati: --export-progress and --import-progress end before any script (see "

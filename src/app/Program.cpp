@@ -4,8 +4,8 @@
 #include <iostream>
 #include <vector>
 
+#include "app/Banner.h"
 #include "app/SceneBuilder.h"
-#include "app/front/AdOverlay.h"
 #include "game/GameController.h"
 #include "platform/Random.h"
 #if !SURATI_BROWSER
@@ -79,9 +79,9 @@ std::unique_ptr<Program> Program::create(const Options& options,
     p->device_.setNetwork(network);
     p->device_.setReducedMotion(options.reducedMotion);
     p->pictures_ = std::move(pictures);
-    p->ads_ = std::make_unique<platform::SimulatedAdNetwork>(platform::SimulatedAdSettings{
-        options.adsLatency, options.firstAdsFill, options.secondAdsFill, settings::kPlacement,
-        front::dressBanner});
+    p->ads_ = std::make_unique<platform::SimulatedAdNetwork>(
+        platform::SimulatedAdSettings{options.adsLatency, options.firstAdsFill,
+                                      options.secondAdsFill, settings::kPlacement, dressBanner});
     p->engine_ = std::make_unique<platform::Engine>(platform::Services{
         *p->prefs_, p->recorded_, p->device_, p->pictures_, &p->ads_->first(), &p->ads_->second()});
     p->ads_->attach(*p->engine_);

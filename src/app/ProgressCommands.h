@@ -11,12 +11,13 @@ namespace surati {
 
 class Program;
 class Runner;
+class Player;
 
 // The runner's progress codes: `progress-code` prints "code CODE" on `out`;
 // `import-progress CODE` replaces the progress as a player's confirmation
 // does, and the game starts again on it; `restore-progress` brings back, once,
 // what the last import replaced (see docs/automation.md).
-void addProgressCommands(Runner& runner, Program& program, std::ostream& out);
+void addProgressCommands(Runner& runner, Program& program, Player& player, std::ostream& out);
 
 // --export-progress (no code) and --import-progress CODE on the data folder's
 // store, without a game: the code, or one line of what was imported, on `out`.
