@@ -10,11 +10,12 @@ file(GLOB SURATI_SOURCES CONFIGURE_DEPENDS
 list(REMOVE_ITEM SURATI_SOURCES ${SURATI_SRC}/app/main.cpp)
 
 # What only the desktop has: the SQLite store, the machine's network, the
-# command line and the loader of the window's module. The page keeps progress
-# in browser storage, is told the network and is its own front end.
+# command line and its one-shots on the store, and the loader of the window's
+# module. The page keeps progress in browser storage, is told the network and
+# is its own front end.
 file(GLOB SURATI_DESKTOP_SOURCES CONFIGURE_DEPENDS
     src/platform/Sqlite*.cpp src/platform/SystemNetwork.cpp src/app/CommandLine.cpp
-    src/app/Modules.cpp src/app/WindowFrontEnd.cpp)
+    src/app/ProgressOnce.cpp src/app/Modules.cpp src/app/WindowFrontEnd.cpp)
 list(REMOVE_ITEM SURATI_SOURCES ${SURATI_DESKTOP_SOURCES})
 
 # The desktop's two modules, each its folder and its entry point.

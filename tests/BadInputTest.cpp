@@ -250,6 +250,13 @@ TEST(BadInput, StoredValuesOutOfRangeOrOfTheWrongType) {
          "0",
          5,
          "Almaz"},
+        {"smallest int balance",
+         {num("NumberQ", 5), num("Almaz", INT_MIN)},
+         {{"Almaz", absent}},
+         "Lv. 6",
+         "0",
+         5,
+         "Almaz"},
         {"negative openings",
          {num("NumberQ", 5), num("ClickVandak", -3)},
          {{"ClickVandak", 0}},
@@ -364,18 +371,21 @@ TEST(BadInput, StoredValuesOutOfRangeOrOfTheWrongType) {
 
 // Only "No" turns the sound off; anything else the game finds means on and is
 // written back as "Yes".
+// Any other value is set aside, said in one line, and sound is on.
 TEST(BadInput, SoundSettingOfAnyOtherValueMeansOn) {
     const struct {
         const char* name;
         std::optional<Row> row;
         std::string stored;
         bool clicks;
+        bool setAside = false;
     } cases[] = {
         {"absent", std::nullopt, "Yes", true},
         {"empty", text("Music", ""), "Yes", true},
-        {"lower case", text("Music", "no"), "Yes", true},
-        {"garbage", text("Music", std::string("\x01\xff zz", 5)), "Yes", true},
-        {"an int", num("Music", 0), "Yes", true},
+        {"lower case", text("Music", "no"), "Yes", true, true},
+        {"garbage", text("Music", std::string("\x01\xff zz", 5)), "Yes", true, true},
+        {"an int", num("Music", 0), "Yes", true, true},
+        {"a real", real("Music", 2.5), "Yes", true, true},
         {"off", text("Music", "No"), "No", false},
     };
     for (const auto& c : cases) {
@@ -384,6 +394,14 @@ TEST(BadInput, SoundSettingOfAnyOtherValueMeansOn) {
         storeRows(data, c.row ? std::vector<Row>{*c.row} : std::vector<Row>{});
         ScriptRun run = runScript("frames 2\ndump -\nclick Play\ndump -\n", data.path);
         ASSERT_EQ(run.status, 0) << run.err;
+        if (c.setAside) {
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+            EXPECT_NE(run.err.find("Music held a value the game cannot use"), std::string::npos)
+                << run.err;
+            EXPECT_EQ(setAsideKeys(data), std::vector<std::string>{"Music"});
+        } else {
+            EXPECT_EQ(run.err, "");
+        }
         ASSERT_EQ(run.snapshots.size(), 2u);
         EXPECT_EQ(run.snapshots[0]["prefs"]["Music"], c.stored);
         const json& sounds = run.snapshots[1]["sounds"];

@@ -945,6 +945,70 @@ TEST(SqlitePrefsRecovery, SetAsideFoldersNotOurOwnAreLeftAlone) {
     }
 }
 
+// The record's reason reaches standard error: whatever wrote it, the line
+// stays one line of plain text, and short.
+TEST(SqlitePrefsRecovery, TheRecordsReasonIsEscapedAndBoundedInItsLine) {
+    TempDir dir;
+    makeFilledStore(dir);
+    const std::string folder = "prefs.sqlite3.broken-20260101-000000";
+    fs::create_directory(dir.path / folder);
+    ASSERT_EQ(::link(dir.file().c_str(), (dir.path / folder / "prefs.sqlite3").c_str()), 0);
+    fs::remove(dir.file());
+    writeBytes(
+        dir.path / "prefs.sqlite3.setting-aside",
+        folder + "\nis \x1b]0;owned\x07 damaged \xc2\x9b" + "2J" + std::string(4000, 'z') + "\n");
+    std::ostringstream log;
+    auto store = SqlitePrefs::open(dir.path, log);
+    ASSERT_EQ(lines(log).size(), 1u) << log.str();
+    const std::string line = lines(log)[0];
+    EXPECT_LT(line.size(), 600u) << line;
+    EXPECT_NE(line.find("moved it to"), std::string::npos) << line;
+    EXPECT_NE(line.find("\\x1b]0;owned\\x07"), std::string::npos) << line;
+    EXPECT_NE(line.find("\\u009b"), std::string::npos) << line;
+    for (const unsigned char c : line) EXPECT_TRUE(c >= 0x20 && c != 0x7f) << int(c);
+    EXPECT_EQ(line.find("\xc2\x9b"), std::string::npos) << line;
+}
+
+// A record and a folder made to look like a move of ours that holds only the
+// live log's second name: finishing it would unlink the log, and its last
+// changes with it.
+TEST(SqlitePrefsRecovery, AFolderHoldingOnlyTheLiveLogIsNoMoveOfOurs) {
+    TempDir dir;
+    makeFilledStore(dir);
+    // A last change still only in the log, as a kill leaves it.
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(dir.file().c_str(), &db) != SQLITE_OK) ::_exit(2);
+        const int rc = sqlite3_exec(db,
+                                    "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                                    "INSERT OR REPLACE INTO prefs VALUES ('late', 7);",
+                                    nullptr, nullptr, nullptr);
+        ::_exit(rc == SQLITE_OK ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const fs::path wal = dir.path / "prefs.sqlite3-wal";
+    ASSERT_GT(fs::file_size(wal), 0u);
+    const std::string folder = "prefs.sqlite3.broken-20260101-000000";
+    fs::create_directory(dir.path / folder);
+    ASSERT_EQ(::link(wal.c_str(), (dir.path / folder / "prefs.sqlite3-wal").c_str()), 0);
+    writeBytes(dir.path / "prefs.sqlite3.setting-aside", folder + "\nis damaged\n");
+
+    std::ostringstream log;
+    auto store = SqlitePrefs::open(dir.path, log);
+    EXPECT_TRUE(store->durable()) << log.str();
+    EXPECT_EQ(store->getInt("late"), 7) << "the log's last change is kept: " << log.str();
+    EXPECT_TRUE(store->has("word3"));
+    ASSERT_EQ(lines(log).size(), 1u) << log.str();
+    EXPECT_EQ(log.str().find("moved it"), std::string::npos) << log.str();
+    EXPECT_NE(log.str().find("does not hold it; left it and the store as they are"),
+              std::string::npos)
+        << log.str();
+}
+
 // The files in the folder must not be links (the folder itself may be one):
 // the game would write into whatever they point at.
 TEST(SqlitePrefsFiles, LinksInTheFolderAreRefusedAndWhatTheyPointAtIsLeftAlone) {

@@ -62,5 +62,47 @@ for attempt in range(5):
 grep -q '<title>t</title>' <<<"$page" || problems+="nothing served at the address: $page"
 check "a free port: the address, once, where the page answers" "$problems"
 
+# What the network sees of the folder: its regular files and nothing else.
+# Each address with the status it must get; no answer names a path here.
+secret=$(mktemp -d)
+echo 'outside the folder' >"$secret/secret.txt"
+echo 'a dot-file' >"$tmp/.hidden"
+mkdir -p "$tmp/sub" "$tmp/.git"
+echo 'inside' >"$tmp/sub/file.txt"
+echo 'config' >"$tmp/.git/config"
+ln -s "$secret/secret.txt" "$tmp/link.txt"
+ln -s "$secret" "$tmp/out"
+ln -s "$tmp/sub/file.txt" "$tmp/sub/twin.txt"
+echo 'plain' >"$tmp/page.txt"
+ln -s "$secret/secret.txt" "$tmp/page.txt.gz"
+problems=$(python3 - "http://127.0.0.1:$port" "$tmp" "$secret" <<'PY'
+import sys, urllib.request, urllib.error
+base, folder, secret = sys.argv[1:]
+cases = [
+    ("/", 200), ("/sub/file.txt", 200), ("/index.html?x=1", 200),
+    ("/link.txt", 404), ("/out/secret.txt", 404), ("/sub/twin.txt", 200),
+    ("/sub/", 404), ("/sub", 404), ("/.hidden", 404), ("/.git/config", 404),
+    ("/sub%2F..%2F.hidden", 404), ("/%2e%2e/%2e%2e/etc/hostname", 404),
+    ("/%00", 404), ("/index.html%00.txt", 404), ("/%E0%A4%A", 400),
+    ("/page.txt", 404),
+]
+for address, want in cases:
+    req = urllib.request.Request(base + address, headers={"Accept-Encoding": "gzip, br"})
+    try:
+        r = urllib.request.urlopen(req, timeout=10)
+        status, body, headers = r.status, r.read(), r.headers
+    except urllib.error.HTTPError as e:
+        status, body, headers = e.code, e.read(), e.headers
+    if status != want:
+        print(f"{address}: status {status}, not {want}: {body[:80]!r}")
+    if folder.encode() in body or secret.encode() in body or b"outside the folder" in body:
+        print(f"{address}: the answer names a path or what is outside: {body[:120]!r}")
+    if headers.get("Content-Security-Policy") != "frame-ancestors 'self'":
+        print(f"{address}: Content-Security-Policy is {headers.get('Content-Security-Policy')!r}")
+PY
+)
+rm -rf "$secret"
+check "only the folder's regular files, no listing, no dot-file, no path in an error; framed only by itself" "$problems"
+
 echo "$passed passed, $failed failed"
 ((failed == 0))

@@ -57,6 +57,8 @@ class KeyFocus {
     // Places the ring on the focused control, or hides it.
     void update(platform::Engine& engine);
     const platform::Scene& scene() const { return scene_; }
+    // The game's scene is going: no control is focused.
+    void forget() { node_ = {}; }
 
   private:
     platform::Scene scene_;

@@ -87,6 +87,13 @@ std::variant<CommandLine, int> parseCommandLine(int argc, const char* const* arg
     cli.add_flag("--ack", line.ack,
                  "With --script: print \"ok N\" once line N has completed and is stored "
                  "(\"pending N\" while the disk refuses its changes)");
+    auto* exportOption = cli.add_flag("--export-progress", line.exportProgress,
+                                      "Print the saved progress as a progress code, and end");
+    std::string code;
+    auto* importOption =
+        cli.add_option("--import-progress", code,
+                       "Replace the saved progress by the one a progress code holds, and end")
+            ->excludes(exportOption);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -101,6 +108,12 @@ std::variant<CommandLine, int> parseCommandLine(int argc, const char* const* arg
         advertsFill(asked(firstAdsOption, firstAds), !options.headless, settings::kFirstAdsFill);
     options.secondAdsFill =
         advertsFill(asked(secondAdsOption, secondAds), !options.headless, settings::kSecondAdsFill);
+    if (*importOption) line.importProgress = code;
+    if ((line.exportProgress || line.importProgress) && !options.script.empty()) {
+        err << "surati: --export-progress and --import-progress end before any script (see "
+               "--help)\n";
+        return 2;
+    }
     if (*dataDirOption) options.dataDir = dataDir;
     if (*seedOption) {
         std::uint64_t v = 0;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
+#include <string>
 #include <variant>
 
 #include "app/Options.h"
@@ -11,6 +13,9 @@ namespace surati {
 struct CommandLine {
     Options options;
     bool ack = false;  // with a script: "ok N" after each completed line
+    // One-shots on the data folder's progress, instead of a game.
+    bool exportProgress = false;
+    std::optional<std::string> importProgress;
 };
 
 // The options of the program (README.md and docs/automation.md list them).

@@ -94,6 +94,17 @@ Program::~Program() {
     engine_.reset();
 }
 
+void Program::restart() {
+    // The scene's components use the services, and the focus holds a handle
+    // into the scene: both go before the new scene is made.
+    keyFocus_.forget();
+    engine_.reset();
+    engine_ = std::make_unique<platform::Engine>(platform::Services{
+        *prefs_, recorded_, device_, pictures_, &ads_->first(), &ads_->second()});
+    ads_->attach(*engine_);
+    buildScene(*engine_);
+}
+
 GameController* Program::game() {
     platform::Ref<GameController> gc = engine_->scene().findComponent<GameController>();
     return gc.get();

@@ -63,6 +63,11 @@ class Program {
     // first after the game rested.
     static constexpr float kFrameSeconds = 1.f / 60.f;
 
+    // The game built again from the store, as a new start finds it (after
+    // the progress was replaced). The services, the network and the advert
+    // network's settings stay.
+    void restart();
+
   private:
     Program() = default;
 

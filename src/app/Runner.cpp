@@ -10,6 +10,7 @@
 #include "app/AdCommands.h"
 #include "app/OutputFile.h"
 #include "app/Program.h"
+#include "app/ProgressCommands.h"
 #include "app/Snapshot.h"
 #include "app/TypingCommands.h"
 #include "platform/Strings.h"
@@ -74,6 +75,7 @@ Runner::Runner(Program& program, Player& player, std::ostream& out, std::ostream
     addBuiltins(std::move(screenshot));
     addAdCommands(*this, program_, player_);
     addTypingCommands(*this, program_, player_);
+    addProgressCommands(*this, program_, player_, out_);
 }
 
 void Runner::add(const std::string& name, Command command) {

@@ -7,6 +7,7 @@
 #include "app/CommandLine.h"
 #include "app/KeptLines.h"
 #include "app/Program.h"
+#include "app/ProgressCommands.h"
 #include "app/Runner.h"
 #include "app/ScriptFile.h"
 #include "app/Summary.h"
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
     const surati::CommandLine& line = std::get<surati::CommandLine>(parsed);
     const surati::Options& options = line.options;
     const bool runner = options.headless && !options.script.empty();
+    if (line.exportProgress || line.importProgress)
+        return surati::progressCodeOnce(options, line.importProgress, std::cout, std::cerr);
 
     // ---- Initialisation -------------------------------------------------------------------------
     // The script first: a program that opens its files before it has checked

@@ -1,6 +1,7 @@
 #include "game/GameController.h"
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <variant>
 
@@ -89,7 +90,21 @@ void GameController::awake() {
     numberQuestion = 0;
     prize = kPrize;
     tar.clear();
+    keepSoundSettingPlayable();
     MuteStart();
+}
+
+// Before MuteStart reads it: a sound setting that is neither value (nor the
+// empty one of a first run) was not written by play, and would read as on
+// without a word. Set aside, it counts as absent.
+void GameController::keepSoundSettingPlayable() {
+    const std::map<std::string, platform::PrefValue> stored = prefs().all();
+    auto it = stored.find(keys::Music);
+    const std::string* value = it == stored.end() ? nullptr : std::get_if<std::string>(&it->second);
+    const bool damaged = it == stored.end()
+                             ? !prefs().damaged(keys::Music).empty()
+                             : !value || (*value != "Yes" && *value != "No" && !value->empty());
+    if (damaged) prefs().setAside(keys::Music);
 }
 
 void GameController::start() {
@@ -143,7 +158,12 @@ bool GameController::keepStoredProgressPlayable() {
         auto it = stored.find(key);
         const int* value = it == stored.end() ? nullptr : std::get_if<int>(&it->second);
         const bool damaged = it == stored.end() ? !prefs().damaged(key).empty() : !value;
-        if (damaged || (value && *value < 0 && key == std::string_view(keys::NumberQ))) {
+        // The smallest int is what a wrapped count reads as, never a balance
+        // play leaves: damaged, where another negative balance counts as 0.
+        const bool impossible =
+            value && ((*value < 0 && key == std::string_view(keys::NumberQ)) ||
+                      (*value == INT_MIN && key == std::string_view(keys::Almaz)));
+        if (damaged || impossible) {
             prefs().setAside(key);
             if (key == std::string_view(keys::NumberQ)) levelKept = false;
         } else if (value && *value < 0) {

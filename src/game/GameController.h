@@ -157,6 +157,7 @@ class GameController : public platform::Component {
   private:
     bool advancing = false;  // between the advance press and the next level's set-up
     bool keepStoredProgressPlayable();
+    void keepSoundSettingPlayable();
     void dropImpossibleOpenCells();
     void doubledPrize();
     void diamondsReward();

@@ -209,6 +209,20 @@ bool ownFolder(const fs::path& p) {
     return ::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
 }
 
+// A folder a move of ours got as far as naming holds the database, and the
+// database is unlinked from its place last: while it is still there, it is
+// the one in the folder. A folder that fails this holds something else (a
+// log's link alone would have the live log unlinked).
+bool holdsTheStore(const fs::path& file, const fs::path& folder) {
+    const fs::path kept = folder / file.filename();
+    struct stat sk {
+    }, sl{};
+    if (::lstat(kept.c_str(), &sk) != 0 || !S_ISREG(sk.st_mode) || sk.st_uid != ::geteuid())
+        return false;
+    if (::lstat(file.c_str(), &sl) != 0) return errno == ENOENT;
+    return sl.st_dev == sk.st_dev && sl.st_ino == sk.st_ino;
+}
+
 // Completes a setting aside that a kill interrupted, if its record says this
 // program began it: a folder that never got its name holds only links to
 // files still in place and goes (the store is then looked at afresh); in a
@@ -242,6 +256,10 @@ std::string finishSettingAside(const fs::path& file) {
         }
         ::rmdir(partial.c_str());
         syncFolder(dir);
+    } else if (ownFolder(folder) && !holdsTheStore(file, folder)) {
+        line = "prefs: " + folder.string() +
+               " was to hold the store set aside but does not hold it; left it and the store "
+               "as they are";
     } else if (ownFolder(folder)) {
         bool leftAlone = false;
         for (auto it = names.rbegin(); it != names.rend(); ++it) {
@@ -260,8 +278,9 @@ std::string finishSettingAside(const fs::path& file) {
             ::unlink(live.c_str());
         }
         syncFolder(dir);
-        line = "prefs: " + file.string() + " " + why + "; moved it to " + folder.string() +
-               " (the game had been stopped while moving it)";
+        // The reason is the record's own text, which anything may have written.
+        line = "prefs: " + file.string() + " " + excerpt(why, 200) + "; moved it to " +
+               folder.string() + " (the game had been stopped while moving it)";
         if (leftAlone) line += "; files linked elsewhere as well were left in place";
     } else if (fs::exists(fs::symlink_status(folder)) || fs::exists(fs::symlink_status(partial))) {
         line = "prefs: " + folder.string() +

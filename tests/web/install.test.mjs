@@ -59,10 +59,10 @@ test('two copies under two paths of one host keep their own offline copies', asy
     // /games/surati/ is the build; /games/surati-beta/ the same files with another release's worker.
     const stable = path.join(top, 'games/surati');
     const beta = path.join(top, 'games/surati-beta');
+    // Copies: the server serves no link that leads out of its folder.
     fs.mkdirSync(path.dirname(stable), { recursive: true });
-    fs.symlinkSync(webDir, stable);
-    fs.mkdirSync(beta);
-    for (const f of fs.readdirSync(webDir)) if (f !== 'sw.js') fs.symlinkSync(path.join(webDir, f), path.join(beta, f));
+    fs.cpSync(webDir, stable, { recursive: true });
+    fs.cpSync(webDir, beta, { recursive: true, filter: (f) => !/sw\.js(\.br|\.gz)?$/.test(f) });
     const sw = fs.readFileSync(path.join(webDir, 'sw.js'), 'utf8');
     fs.writeFileSync(
       path.join(beta, 'sw.js'),

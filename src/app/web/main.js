@@ -196,8 +196,8 @@ window.surati = {
   resting: () => textUp() && idleNow() && !drawing,
   noticeShown: () => store.noticeShown(),
   said: () => document.getElementById('said').textContent,
-  // Resolves once every step so far is on disk (true), or was refused (false).
-  stored: () => store.lastWrite,
+  // Resolves true once every step so far is on disk, false when one is not.
+  stored: () => store.stored(),
   // The pictures on screen that could not be fetched.
   missingPictures: () => [...pictures].filter(([, p]) => isMissing(p)).map(([r]) => r),
 };
