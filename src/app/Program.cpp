@@ -6,6 +6,7 @@
 
 #include "app/SceneBuilder.h"
 #include "app/front/AdOverlay.h"
+#include "app/front/Frames.h"
 #include "game/GameController.h"
 #include "platform/Random.h"
 #if !SURATI_BROWSER
@@ -101,8 +102,12 @@ GameController* Program::game() {
 }
 
 void Program::frame(float dt) {
-    platform::PrefsStep step(*prefs_);
-    engine_->frame(dt);
+    {
+        platform::PrefsStep step(*prefs_);
+        engine_->frame(dt);
+    }
+    // Inside a front end's own step the store is not asked: the front end asks after it.
+    if (prefs_->restWanted() && !front::moving(*engine_)) prefs_->rest();
 }
 
 }  // namespace surati
