@@ -256,7 +256,9 @@ void SqlitePrefs::setAside(std::string_view key) {
     record(key, std::nullopt);
 }
 
-void SqlitePrefs::checkpoint() { checkpointWanted_ = true; }
+void SqlitePrefs::checkpoint() {
+    checkpointWanted_ = true;
+}
 
 namespace {
 // The log is folded at rest once it holds this many pages (4 MB) even unasked,
@@ -287,7 +289,8 @@ void SqlitePrefs::rest() {
     sqlite3_stmt* read = nullptr;
     if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &read, nullptr) == SQLITE_OK &&
         sqlite3_step(read) == SQLITE_ROW) {
-        const std::string again = "PRAGMA user_version = " + std::to_string(sqlite3_column_int(read, 0));
+        const std::string again =
+            "PRAGMA user_version = " + std::to_string(sqlite3_column_int(read, 0));
         sqlite3_finalize(read);
         read = nullptr;
         sqlite3_exec(db_, again.c_str(), nullptr, nullptr, nullptr);
