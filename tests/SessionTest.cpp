@@ -2,14 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "FakeMeasures.h"
 #include "app/Program.h"
 #include "app/SoundBank.h"
 #include "app/front/Session.h"
 #include "game/GameController.h"
+#include "platform/SqlitePrefs.h"
 #include "screens/Links.h"
 
 namespace surati::testing {
@@ -34,8 +39,10 @@ struct FakeHost : front::Host {
     void play(const std::string& clip) override { clips.push_back(clip); }
     void open(const std::string& url) override { links.push_back(url); }
     void quit() override { ++quits; }
+    void show(const platform::FrameList& frame) override { shown.push_back(frame); }
     bool ready = true;
     std::vector<std::string> clips, links;
+    std::vector<platform::FrameList> shown;
     int quits = 0;
 };
 
@@ -202,6 +209,75 @@ TEST(SessionSounds, TheTenfoldPrizeHandsItsFanfareToTheHostOnceWhileTheSoundIsOn
         // The advert's click is the game's, and the sound setting holds it too.
         EXPECT_EQ(std::count(host.clips.begin(), host.clips.end(), "Click"), c.soundOn ? 1 : 0);
     }
+}
+
+// A front end draws in the engine's draw, inside the frame's store step; what
+// it drew reaches the screen only once the step has stored the frame, so the
+// notice that progress is not kept says what the store really did.
+TEST(SessionNotice, AFramesPictureIsShownOnceStoredAndTheNoticeOnlyAfterAWriteFails) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "surati-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path dir = pattern;
+    Options options;
+    options.seed = 3;
+    options.dataDir = dir;
+    std::ostringstream err;
+    std::unique_ptr<Program> program = Program::create(options, err);
+    ASSERT_TRUE(program) << err.str();
+    auto* store = dynamic_cast<platform::SqlitePrefs*>(&program->prefs());
+    ASSERT_TRUE(store && store->durable());
+
+    platform::fakes::FakeFonts fonts;
+    platform::fakes::FakeSizes sizes;
+    platform::FrameBuilder builder(fonts, sizes);
+    FakeHost host;
+    front::Session session(*program, host);
+    std::vector<std::size_t> pendingAtShow;
+    int drawnInFrame = 0;
+    program->engine().onDraw = [&] {
+        const platform::FrameList* now = session.picture(
+            builder, 1.f, {0.f, 0.f, platform::kCanvasWidth, platform::kCanvasHeight});
+        if (now) ++drawnInFrame;
+    };
+    auto noticed = [](const platform::FrameList& frame) {
+        return std::any_of(frame.steps.begin(), frame.steps.end(), [](const platform::DrawStep& s) {
+            return s.text == front::kProgressNotKept;
+        });
+    };
+    auto play = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            const std::size_t before = host.shown.size();
+            session.frame(1.0 / 60);
+            if (host.shown.size() > before) pendingAtShow.push_back(store->pendingChanges());
+        }
+    };
+    auto tap = [&](std::string_view name) {
+        const platform::Vec2 at = program->engine().scene().find(name).worldRect().center();
+        session.pointer(true, at);
+        session.pointer(false, at);
+        play(1);
+    };
+
+    play(30);
+    tap("PlayButton");
+    play(90);
+    const int openings = store->getInt("ClickVandak");
+    tap("Kletka12");  // a change that is stored
+    play(60);
+    ASSERT_EQ(store->getInt("ClickVandak"), openings - 1);
+    EXPECT_EQ(drawnInFrame, 0) << "a picture drawn during a frame went out before its store step";
+    ASSERT_FALSE(host.shown.empty());
+    EXPECT_TRUE(std::none_of(host.shown.begin(), host.shown.end(), noticed))
+        << "the notice showed while every change was stored";
+    EXPECT_TRUE(std::all_of(pendingAtShow.begin(), pendingAtShow.end(),
+                            [](std::size_t n) { return n == 0; }));
+
+    store->setWriteFaultForTests([] { return true; });
+    tap("Kletka13");  // cannot be stored
+    EXPECT_TRUE(noticed(host.shown.back())) << "the frame whose change failed shows no notice";
+    program->engine().onDraw = nullptr;
+    program.reset();
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -53,10 +53,11 @@ class Program {
     // Null until the game has started (the first frame).
     GameController* game();
 
-    // One frame, by default of the fixed headless step. Every front end's
-    // frame is one store step: what it changed lands in the store, all or
-    // none, before it returns, so a change that can be seen or acknowledged
-    // is stored, with one commit a frame.
+    // One frame, by default of the fixed headless step, as one store step:
+    // what it changed lands in the store, all or none, with one commit,
+    // before it returns. The engine draws inside the step, so a front end
+    // puts that picture on screen only after it (front::Session holds it),
+    // and a change that can be seen or acknowledged is stored first.
     void frame(float dt = kFrameSeconds);
     static constexpr float kFrameSeconds = 1.f / 60.f;
 

@@ -20,10 +20,18 @@ float Session::step(double seconds) const {
 
 void Session::frame(double seconds) {
     const float dt = step(seconds);
+    framing_ = true;
     {
         platform::PrefsStep step(program_.prefs());
         overlay_.update(program_.ads(), dt);
         program_.frame(dt);
+    }
+    framing_ = false;
+    if (held_) {
+        Held held = std::move(*held_);
+        held_.reset();
+        if (const platform::FrameList* shown = finish(std::move(held.frame), *held.builder))
+            host_.show(*shown);
     }
     input_ = false;
     rested_ = !moving();
@@ -110,6 +118,17 @@ const platform::FrameList* Session::picture(platform::FrameBuilder& builder, flo
     builder.append(frame, overlay_.scene());
     program_.keyFocus().update(program_.engine());
     builder.append(frame, program_.keyFocus().scene());
+    if (framing_) {
+        held_ = Held{std::move(frame), &builder};
+        return nullptr;
+    }
+    return finish(std::move(frame), builder);
+}
+
+// Only after the frame's step has the store said whether it kept the frame's
+// changes: inside it they are merely pending.
+const platform::FrameList* Session::finish(platform::FrameList frame,
+                                           platform::FrameBuilder& builder) {
     if (!program_.progressKept()) notice_.show(kProgressNotKept);
     builder.append(frame, notice_.scene());
     if (shown_ && *shown_ == frame) return nullptr;

@@ -26,20 +26,24 @@ class Host {
     // One of the game's own store links; the front end only opens it.
     virtual void open(const std::string& url) = 0;
     virtual void quit() = 0;
+    // A frame's picture to rasterise and put on screen. A frame's picture is
+    // handed over only once what the frame changed is stored.
+    virtual void show(const platform::FrameList& frame) = 0;
 };
 
 // The game as a player meets it, whatever shows it: every rule of input and of
 // the frame that a window and a page share. A front end turns its events into
-// canvas units and calls in; it rasterises what picture() returns and does
-// what the Host is told.
+// canvas units and calls in; it rasterises what picture() returns, and what
+// the Host is told to show, and does what else the Host is told.
 class Session {
   public:
     Session(Program& program, Host& host);
 
-    // One frame after `seconds` of real time, then its clips (each once; the
-    // game's, then motion's own), links and quit handed to the host. The
-    // frame is one store step: what it changed is stored, all or none,
-    // before it returns.
+    // One frame after `seconds` of real time, then its picture, clips (each
+    // once; the game's, then motion's own), links and quit handed to the host.
+    // The frame is one store step: what it changed is stored, all or none,
+    // before any of it is handed over, so nothing is shown, heard or
+    // acknowledged that the store does not hold or has not refused.
     void frame(double seconds);
     static constexpr float kMaxStep = 0.1f;  // game time per frame, at most
     // The step of a frame after the game rested, or after a stall longer
@@ -71,7 +75,10 @@ class Session {
     // The frame's picture, the advert card, the keyboard focus's ring and the
     // notice that progress is not kept over the game, for a screen of
     // `unit` pixels per canvas unit whose whole is `screen`; null when it is
-    // the picture already shown.
+    // the picture already shown. Asked while a frame runs (the engine's
+    // draw), the picture is the scene as that frame draws it, but it is
+    // held and handed to Host::show after the frame's store step, and this
+    // returns null.
     const platform::FrameList* picture(platform::FrameBuilder& builder, float unit,
                                        platform::Box screen);
     // The screen lost its picture: the next picture() returns one whatever it holds.
@@ -81,12 +88,22 @@ class Session {
 
   private:
     KeyStep typed(Key k, std::string_view character);
+    // The picture with the notice, if progress is not kept; null when it is
+    // the one shown.
+    const platform::FrameList* finish(platform::FrameList frame, platform::FrameBuilder& builder);
+
+    struct Held {
+        platform::FrameList frame;
+        platform::FrameBuilder* builder;
+    };
 
     Program& program_;
     Host& host_;
     AdOverlay overlay_;
     Notice notice_;
     std::optional<platform::FrameList> shown_;
+    std::optional<Held> held_;  // drawn during the running frame, not yet shown
+    bool framing_ = false;      // inside frame()'s store step
     bool input_ = false;
     bool rested_ = true;  // nothing moved when the last frame ended
 };

@@ -186,15 +186,18 @@ struct Page : front::Host {
     std::string output;     // the last run's
 
     void draw() {
-        const platform::FrameList* frame = session->picture(*builder, viewport.scale(), screen);
-        if (!frame) return;
+        if (const platform::FrameList* frame = session->picture(*builder, viewport.scale(), screen))
+            show(*frame);
+    }
+
+    void show(const platform::FrameList& frame) override {
         // The next level's picture is fetched while this one is played.
         std::string shown, next;
         if (GameController* gc = program->game()) {
             shown = gc->Nkary.image() ? gc->Nkary.image()->picture : std::string{};
             if (int after = gc->storedLevel() + 1; after < kLevelCount) next = levelPicture(after);
         }
-        js_draw(frameJson(*frame, viewport, shown, next).dump().c_str());
+        js_draw(frameJson(frame, viewport, shown, next).dump().c_str());
     }
 
     void play(const std::string& clip) override { js_play(clip.c_str()); }

@@ -123,6 +123,7 @@ class GameWindow : front::Host {
     void play(const std::string& clip) override { audio_->play(clipNamed(clip)); }
     void open(const std::string& url) override { device_->openLink(url); }
     void quit() override { running_ = false; }
+    void show(const platform::FrameList& frame) override;
 
     const Options& options_;
     std::ostream& err_;
@@ -337,11 +338,14 @@ void GameWindow::draw() {
     if (!renderer_) return;  // the first frame is drawn ahead (see begin)
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(sdl_.renderer, &w, &h);
-    const platform::FrameList* frame = session_->picture(
-        *builder_, viewport_.scale(),
-        platform::screenBox(viewport_, static_cast<float>(w), static_cast<float>(h)));
-    if (!frame) return;
-    renderer_->draw(*frame, viewport_);
+    if (const platform::FrameList* frame = session_->picture(
+            *builder_, viewport_.scale(),
+            platform::screenBox(viewport_, static_cast<float>(w), static_cast<float>(h))))
+        show(*frame);
+}
+
+void GameWindow::show(const platform::FrameList& frame) {
+    renderer_->draw(frame, viewport_);
     SDL_RenderPresent(sdl_.renderer);
     presented();
 }
