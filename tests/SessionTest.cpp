@@ -16,6 +16,7 @@
 #include "game/GameController.h"
 #include "platform/SqlitePrefs.h"
 #include "screens/Links.h"
+#include "screens/MainMenu.h"
 
 namespace surati::testing {
 namespace {
@@ -209,6 +210,57 @@ TEST(SessionSounds, TheTenfoldPrizeHandsItsFanfareToTheHostOnceWhileTheSoundIsOn
         // The advert's click is the game's, and the sound setting holds it too.
         EXPECT_EQ(std::count(host.clips.begin(), host.clips.end(), "Click"), c.soundOn ? 1 : 0);
     }
+}
+
+// What the first slide into the game will show, drawn ahead while the menu
+// rests: the game screen where it comes to rest, with the level's picture and
+// its texts, and the scene left as it was.
+TEST(SessionAhead, TheGameScreenIsDrawnWhereItRestsAndTheSceneIsLeftAsItWas) {
+    Options options;
+    options.seed = 3;
+    auto program = Program::create(options, std::make_unique<platform::MemoryPrefs>(), true,
+                                   platform::Pictures([](std::string_view) { return true; }));
+    FakeHost host;
+    auto session = std::make_unique<front::Session>(*program, host);
+    auto engine = [&]() -> platform::Engine& { return program->engine(); };
+    platform::fakes::FakeFonts fonts;
+    platform::fakes::FakeSizes sizes;
+    sizes.known["Sprites/Teams/0"] = {512, 512};
+    sizes.known[std::string(kGameBackground)] = {1080, 1920};
+    platform::FrameBuilder builder(fonts, sizes);
+    const platform::Box canvas{0.f, 0.f, platform::kCanvasWidth, platform::kCanvasHeight};
+    auto levelPicture = [](const platform::FrameList& f) {
+        return std::find_if(f.steps.begin(), f.steps.end(), [](const platform::DrawStep& s) {
+            return s.resource == "Sprites/Teams/0";
+        });
+    };
+    for (int i = 0; i < 30; ++i) session->frame(1.0 / 60);
+    const platform::Node game = engine().scene().find("BgGame");
+    const platform::Vec2 offset = game.drawOffset();
+    const std::string background = game.image()->picture;
+
+    const platform::FrameList ahead = session->gameAhead(builder, 1.f, canvas);
+    const auto picture = levelPicture(ahead);
+    ASSERT_NE(picture, ahead.steps.end());
+    EXPECT_GE(picture->box.x, 0.f);
+    EXPECT_LE(picture->box.x + picture->box.w, platform::kCanvasWidth);
+    EXPECT_TRUE(std::any_of(ahead.steps.begin(), ahead.steps.end(),
+                            [](const platform::DrawStep& s) { return s.text == "Lv. 1"; }));
+    EXPECT_TRUE(
+        std::any_of(ahead.steps.begin(), ahead.steps.end(),
+                    [](const platform::DrawStep& s) { return s.resource == kGameBackground; }))
+        << "the background Play gives the game screen is not drawn ahead";
+    EXPECT_EQ(game.drawOffset(), offset);
+    EXPECT_EQ(game.image()->picture, background);
+    const platform::FrameList menu = builder.build(engine().scene(), 1.f, canvas);
+    EXPECT_EQ(levelPicture(menu), menu.steps.end()) << "the menu's own frame shows the level";
+
+    const platform::Vec2 play = engine().scene().find("PlayButton").worldRect().center();
+    session->pointer(true, play);
+    session->pointer(false, play);
+    for (int i = 0; i < 90; ++i) session->frame(1.0 / 60);
+    EXPECT_TRUE(session->gameAhead(builder, 1.f, canvas).steps.empty())
+        << "the game screen is in: nothing is drawn ahead";
 }
 
 // A front end draws in the engine's draw, inside the frame's store step; what

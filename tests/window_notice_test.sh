@@ -70,17 +70,34 @@ click_until() { # x y test...
 }
 opened() { [[ $(stored ClickVandak) == 4 ]]; }
 advanced() { [[ $(stored NumberQ) == 1 ]]; }
+# Clicks the advance button, canvas (0, -717), every half second until the
+# store holds level 2, for up to `tries` clicks.
+advance() { # tries
+  for _ in $(seq "$1"); do
+    xdotool mousemove 270 838 click 1
+    sleep 0.5
+    noticed && seen+="while the level was solved; "
+    advanced && return 0
+  done
+  return 1
+}
+# The word typed: a key taps its tile where it is, so on a machine slow
+# enough that the board was still sliding in, letters can fall off the
+# canvas; then the slots are emptied and the word typed again.
 solved() {
-  xdotool type --delay 30 broweuli
-  # The advance button comes up with the success banner.
-  click_until 0 -717 advanced
+  for _ in 1 2 3 4 5; do
+    xdotool type --delay 30 broweuli
+    advance 10 && return 0
+    xdotool key --delay 30 BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
+  done
+  return 1
 }
 
 open_game
 problems=""
-# The play button, canvas (0, 100); the board slides in, and its middle cell opens.
-xdotool mousemove 270 430 click 1
-click_until 0 270 opened || problems+="the cell never opened (openings: '$(stored ClickVandak)'); "
+# The play button, canvas (0, 100), clicked until the board has slid in under
+# it and the cell there has opened.
+click_until 0 100 opened || problems+="no cell opened (openings: '$(stored ClickVandak)'); "
 solved || problems+="level 2 was never stored (level index: '$(stored NumberQ)'); "
 # Level 2 at rest, looked at a few times.
 for _ in 1 2 3 4; do
@@ -91,15 +108,14 @@ check "a level played with the mouse, every change stored, shows no notice" \
   "$problems${seen:+the notice showed $seen}"
 close_game
 
-# A new game whose disk fills up once it has started: the first cell the
-# player opens cannot be stored.
+# A new game whose disk fills up once it has started: Play, then the first
+# cell the player opens, which cannot be stored.
 open_game
 for _ in $(seq 600); do [[ $(stored ClickVandak) == 5 ]] && break; sleep 0.1; done
 dd if=/dev/zero of="$disk/fill" bs=64k 2>/dev/null
-xdotool mousemove 270 430 click 1
 shown=""
 for _ in $(seq 240); do
-  xdotool mousemove 270 345 click 1
+  xdotool mousemove 270 430 click 1
   sleep 0.25
   if noticed; then
     shown=yes

@@ -23,7 +23,7 @@ void MainMenu::update() {
 }
 
 void MainMenu::Play() {
-    engine().setPicture(gc->Opshi.child("Game/BgGame"), "Sprites/bgfon");
+    engine().setPicture(gc->Opshi.child("Game/BgGame"), kGameBackground);
     backmenu = false;
     gc->PlayEffect(gc->Click);
     engine().tweens().localX(engine().scene().find("BgMenu"), -kOff, kSlide);

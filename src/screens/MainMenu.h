@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "platform/Scene.h"
 #include "platform/Sequence.h"
 
@@ -7,6 +9,9 @@ namespace surati {
 
 class GameController;
 class AdviceAndOther;
+
+// The game screen's background, which Play gives it as it slides it in.
+inline constexpr std::string_view kGameBackground = "Sprites/bgfon";
 
 // The menu and game screens, the moves between them, the back key, and the
 // menu's rate, other-apps and exit buttons.

@@ -7,6 +7,7 @@
 #include "app/front/Frames.h"
 #include "platform/Strings.h"
 #include "screens/Links.h"
+#include "screens/MainMenu.h"
 
 namespace surati::front {
 
@@ -134,6 +135,25 @@ const platform::FrameList* Session::finish(platform::FrameList frame,
     if (shown_ && *shown_ == frame) return nullptr;
     shown_ = std::move(frame);
     return &*shown_;
+}
+
+platform::FrameList Session::gameAhead(platform::FrameBuilder& builder, float unit,
+                                       platform::Box screen) {
+    platform::Scene& scene = program_.engine().scene();
+    platform::Node game = scene.find("BgGame");
+    const float x = game.worldPosition().x;
+    if (!game.visible() || x == 0.f) return {};
+    // A look only, put back before anything else sees the scene: the screen
+    // where it will rest, with the background Play gives it.
+    const platform::Vec2 was = game.drawOffset();
+    platform::ImageElement* image = game.image();
+    const std::string had = image ? image->picture : std::string{};
+    game.setDrawOffset({was.x - x, was.y});
+    program_.engine().setPicture(game, kGameBackground);
+    platform::FrameList frame = builder.build(scene, unit, screen);
+    game.setDrawOffset(was);
+    if (image) image->picture = had;
+    return frame;
 }
 
 bool advertsFill(std::optional<bool> asked, bool player, bool buildDefault) {

@@ -81,6 +81,13 @@ class Session {
     // returns null.
     const platform::FrameList* picture(platform::FrameBuilder& builder, float unit,
                                        platform::Box screen);
+    // The game screen drawn as it comes to rest, with the background Play
+    // gives it, while it waits off the canvas beside the menu; empty once it
+    // is in. A front end that draws it
+    // once ahead, out of sight, has decoded, uploaded and fitted what the
+    // first slide into the game shows, so that slide does not stall.
+    platform::FrameList gameAhead(platform::FrameBuilder& builder, float unit,
+                                  platform::Box screen);
     // The screen lost its picture: the next picture() returns one whatever it holds.
     void repaint() { shown_.reset(); }
 

@@ -107,6 +107,7 @@ class GameWindow : front::Host {
     bool begin(const std::function<Program*()>& start, int w, int h);
     void runFrame();
     void draw();
+    void drawGameAhead();
     void prepare(const platform::FrameList& frame);
     void presented();
     void openSound();
@@ -141,8 +142,9 @@ class GameWindow : front::Host {
     std::unique_ptr<platform::PngSizes> sizes_;
     std::unique_ptr<platform::FrameBuilder> builder_;
     platform::Viewport viewport_;
-    bool repaint_ = true;  // the window needs a picture whatever the scene does
-    bool shown_ = false;   // a first frame was presented
+    bool repaint_ = true;     // the window needs a picture whatever the scene does
+    bool shown_ = false;      // a first frame was presented
+    bool gameAhead_ = false;  // the game screen was drawn ahead, out of sight
     bool running_ = true;
     Uint64 last_ = 0;
     Uint64 nextFrame_ = 0;
@@ -350,6 +352,27 @@ void GameWindow::show(const platform::FrameList& frame) {
     presented();
 }
 
+// The first slide into the game would otherwise decode, upload and fit all
+// that the game screen shows on its first frames, which then come late and
+// jump. Drawn once into a texture nobody sees, at the menu's first rest.
+void GameWindow::drawGameAhead() {
+    gameAhead_ = true;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdl_.renderer, &w, &h);
+    const platform::FrameList frame = session_->gameAhead(
+        *builder_, viewport_.scale(),
+        platform::screenBox(viewport_, static_cast<float>(w), static_cast<float>(h)));
+    if (frame.steps.empty()) return;
+    // Into the back buffer, which is never presented before the next frame
+    // is drawn over all of it (a texture of its own would leave the
+    // rasteriser's work for the window's first frames); a pixel read back
+    // makes the rasteriser do that work now.
+    renderer_->draw(frame, viewport_);
+    SDL_Rect one{0, 0, 1, 1};
+    Uint32 pixel = 0;
+    SDL_RenderReadPixels(sdl_.renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, sizeof pixel);
+}
+
 // Once there is a picture to look at, the sound loads; when only the start is
 // timed, the game ends there.
 void GameWindow::presented() {
@@ -483,6 +506,7 @@ void GameWindow::run() {
             timeout == 0 ? SDL_PollEvent(&e) : SDL_WaitEventTimeout(&e, static_cast<int>(timeout));
         for (; got && running_; got = SDL_PollEvent(&e)) handle(e);
         if (!running_) break;
+        if (!gameAhead_ && shown_ && !moving && !session_->inputWaiting()) drawGameAhead();
         // At rest only input, a repaint or the slow tick make a frame; while
         // anything moves, frames keep to the frame rate.
         now = SDL_GetTicks64();
