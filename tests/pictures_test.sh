@@ -159,6 +159,15 @@ problems=$(python3 "$root/tests/lib/picture_contrast.py" "$root" "$teams" $level
   problems=${problems:-"the contrast measurement failed: $(tail -n 3 "$build_log")"}
 check "every silhouette stands out 3:1 from what lies behind it" "$problems"
 
+# Two levels whose pictures look alike at a glance would read as one thing
+# under two words, and the two levels of one word need pictures farther apart
+# still (the measurement and its limits are in the script).
+apart=$(awk '{ if ($0 in seen) printf "--apart %d,%d\n", seen[$0], NR - 1; else seen[$0] = NR - 1 }' "$words")
+# shellcheck disable=SC2086 # one option and its pair per word
+problems=$(python3 "$root/tests/lib/picture_likeness.py" "$teams" $levels $apart 2>"$build_log") ||
+  problems=${problems:-"the likeness measurement failed: $(tail -n 3 "$build_log")"}
+check "no two pictures look alike" "$problems"
+
 problems=$(
   f=$out/Sprites/helpletter.png
   if [[ -f $f ]]; then expect_png "$f" 128; else echo "missing helpletter.png"; fi
