@@ -110,6 +110,13 @@ endif()
 include(GNUInstallDirs)
 # Debian puts games in /usr/games; -DSURATI_INSTALL_BINDIR=bin for a prefix
 # whose games folder is not on the PATH (~/.local).
+# A folder given on the command line without a type would be made absolute
+# against the current folder as a PATH: typed first, it stays relative to the
+# prefix, as GNUInstallDirs keeps its own.
+get_property(type CACHE SURATI_INSTALL_BINDIR PROPERTY TYPE)
+if(type STREQUAL "UNINITIALIZED")
+    set_property(CACHE SURATI_INSTALL_BINDIR PROPERTY TYPE PATH)
+endif()
 set(SURATI_INSTALL_BINDIR games CACHE PATH "Where the program is installed, under the prefix")
 file(RELATIVE_PATH SURATI_ASSETS_FROM_BINARY "${CMAKE_INSTALL_PREFIX}/${SURATI_INSTALL_BINDIR}"
     "${CMAKE_INSTALL_FULL_DATADIR}/surati")

@@ -35,6 +35,7 @@ target_link_options(surati_web PRIVATE
 set_property(TARGET surati_web PROPERTY RULE_LAUNCH_LINK
     "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
 
+file(GLOB SURATI_LICENCE_TEXTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/dist/licenses/*)
 # The static folder: the page, the module, the font, the pictures as WebP,
 # the icons, the manifest, the notices and the service worker with its
 # versioned cache. Assembled again only when one of its parts changed.
@@ -47,7 +48,7 @@ add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/web_page.made
     COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_CURRENT_BINARY_DIR}/web_page.made
     DEPENDS surati_web $<TARGET_FILE:surati_web> ${SURATI_PAGE_FILES} ${SURATI_ASSETS_DIR}/.made
         ${CMAKE_CURRENT_SOURCE_DIR}/tools/make-web ${CMAKE_CURRENT_SOURCE_DIR}/tools/make-licenses
-        ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/dist/licenses/OFL-1.1
+        ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${SURATI_LICENCE_TEXTS}
     COMMENT "Assembling the page in build/web"
     VERBATIM)
 add_custom_target(web_page ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/web_page.made)

@@ -4,10 +4,17 @@
 // each verdict.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 
 #include "RunScript.h"
+#include "app/Announcement.h"
+#include "app/Program.h"
+#include "app/front/Session.h"
+#include "game/GameController.h"
+#include "platform/Strings.h"
 
 namespace surati::testing {
 namespace {
@@ -62,7 +69,8 @@ TEST(Keyboard, SpaceOpensACellAndTheVerdictsAreSaid) {
     ASSERT_EQ(r.snapshots.size(), 5u);
     EXPECT_EQ(r.snapshots[0]["said"], "Lv. 1. უჯრა 1");
     EXPECT_EQ(r.snapshots[1]["game"]["clickVandak"], 4) << "Space opened the focused cell";
-    EXPECT_EQ(r.snapshots[2]["said"], "Lv. 1. არასწორია");
+    // The focus went on to the next cell, and stays there.
+    EXPECT_EQ(r.snapshots[2]["said"], "Lv. 1. არასწორია. უჯრა 2");
     EXPECT_EQ(r.snapshots[3]["said"], "Lv. 1. სწორია!");
     EXPECT_EQ(r.snapshots[4]["prefs"]["NumberQ"], 1);
     EXPECT_EQ(r.snapshots[4]["said"].get<std::string>().rfind("Lv. 2", 0), 0u)
@@ -80,6 +88,83 @@ TEST(Keyboard, APanelIsSaidAndTheFocusGoesToItsControls) {
     const auto& focus = r.snapshots[1]["focus"];
     ASSERT_TRUE(focus.is_string());
     EXPECT_NE(focus.get<std::string>().find("HushumMenu"), std::string::npos) << focus;
+}
+
+struct NoHost : front::Host {
+    bool soundReady() const override { return false; }
+    void play(const std::string&) override {}
+    void open(const std::string&) override {}
+    void quit() override {}
+    void show(const platform::FrameList&) override {}
+};
+
+// A screen reader names every control a player can reach: each button of
+// the scene, each cover cell, each tile with its letter.
+TEST(Keyboard, EveryControlOfTheSceneHasASpokenName) {
+    Options options;
+    options.seed = 5;
+    std::unique_ptr<Program> program = Program::create(
+        options, std::make_unique<platform::MemoryPrefs>(), true, platform::Pictures());
+    program->frame();
+    GameController* gc = program->game();
+    ASSERT_NE(gc, nullptr);
+    std::vector<platform::Node> controls(gc->Vandak2.begin(), gc->Vandak2.end());
+    controls.insert(controls.end(), gc->Klavyaturan.begin(), gc->Klavyaturan.end());
+    for (const platform::Node& n : program->engine().scene().drawOrder())
+        if (n.button()) controls.push_back(n);
+    ASSERT_GT(controls.size(), 36u + 14u);
+    for (const platform::Node& n : controls)
+        EXPECT_FALSE(spokenName(*program, n).empty()) << n.name() << " has no spoken name";
+}
+
+// "*" at the end of what the table says is said stands for anything.
+bool saidAs(const std::string& said, const std::string& want) {
+    if (!want.empty() && want.back() == '*')
+        return said.starts_with(want.substr(0, want.size() - 1));
+    return said == want;
+}
+
+// The table the page's test plays too (tests/web/play.test.mjs): on each
+// screen, each key as the window hands it to the session (a space is typed
+// text there), then frames until nothing moves, and what is said then.
+TEST(Keyboard, EveryScreensKeysAndWhatIsSaidAsTheSharedTableHasThem) {
+    std::ifstream file(std::string(SURATI_SOURCE_DIR) + "/tests/keys.json");
+    const nlohmann::json table = nlohmann::json::parse(file);
+    ASSERT_FALSE(table.empty());
+    for (const nlohmann::json& screen : table) {
+        SCOPED_TRACE(screen["screen"].get<std::string>());
+        Options options;
+        options.seed = 5;
+        std::unique_ptr<Program> program = Program::create(
+            options, std::make_unique<platform::MemoryPrefs>(), true, platform::Pictures());
+        NoHost host;
+        front::Session session(*program, host);
+        auto settle = [&] {
+            for (int i = 0; i < 600 && (i < 2 || session.moving()); ++i) session.frame(1.0 / 60);
+        };
+        settle();
+        int n = 0;
+        for (const nlohmann::json& step : screen["steps"]) {
+            ++n;
+            if (step.contains("type")) {
+                for (const std::string& c :
+                     platform::splitLetters(step["type"].get<std::string>())) {
+                    session.key(c);
+                    settle();
+                }
+            } else {
+                std::string key = step["key"];
+                if (key == "Space") key = " ";
+                for (int i = 0; i < step.value("times", 1); ++i) {
+                    session.key(key);
+                    settle();
+                }
+            }
+            const std::string said = announcement(*program);
+            EXPECT_TRUE(saidAs(said, step["said"]))
+                << "step " << n << " (" << step.dump() << ") said: " << said;
+        }
+    }
 }
 
 }  // namespace

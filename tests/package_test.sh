@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The game as a distribution ships it: cpack makes a .deb that lintian
-# passes with no error or warning; unpacked into a temporary folder it holds
+# The game as a distribution ships it: cpack makes the game's .deb and its
+# pictures' (architecture-independent), the same bytes from two runs, which
+# lintian passes with no error or warning; unpacked into a temporary folder they hold
 # the binary, the assets, the desktop entry, the hicolor icons, the
 # metainfo, the manual page, the notices and the changelog, which Debian's
 # tools accept, and no path of the machine that built it; the unpacked game
@@ -15,15 +16,57 @@ source "$src/tests/lib/check.sh"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-if ! cpack --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1; then
-  check "cpack makes a .deb" "$(tail -n 20 "$tmp/cpack.log")"
-  exit 1
-fi
-debs=("$tmp"/pkg/*.deb)
-check "cpack makes one .deb" "$( ((${#debs[@]} == 1)) && [[ -f ${debs[0]} ]] || echo "made: ${debs[*]}")"
+# Twice, without SOURCE_DATE_EPOCH and at least a second apart, as a
+# packager's two runs: the same bytes each time.
+for run in pkg again; do
+  [[ $run == again ]] && while [[ $(date +%s) == "$first" ]]; do sleep 0.1; done
+  first=$(date +%s)
+  if ! env -u SOURCE_DATE_EPOCH cpack --config "$build/CPackConfig.cmake" -B "$tmp/$run" >"$tmp/cpack.log" 2>&1; then
+    check "cpack makes the packages" "$(tail -n 20 "$tmp/cpack.log")"
+    exit 1
+  fi
+done
+game_debs=("$tmp"/pkg/surati_*.deb)
+data_debs=("$tmp"/pkg/surati-data_*_all.deb)
+debs=("${game_debs[0]}" "${data_debs[0]}")
+check "cpack makes the game's .deb and its pictures' surati-data_VERSION_all.deb" \
+  "$([[ -f ${debs[0]} && -f ${debs[1]} && $(ls "$tmp"/pkg/*.deb | wc -l) -eq 2 ]] || echo "made: $(ls "$tmp"/pkg)")"
+problems=""
+for deb in "${debs[@]}"; do
+  cmp -s "$deb" "$tmp/again/$(basename "$deb")" || problems+="$(basename "$deb") differs between two runs"$'\n'
+done
+check "two cpack runs without SOURCE_DATE_EPOCH give the same bytes" "$problems"
 root=$tmp/root
-dpkg-deb -x "${debs[0]}" "$root"
+for deb in "${debs[@]}"; do dpkg-deb -x "$deb" "$root"; done
 version=$(dpkg-deb -f "${debs[0]}" Version)
+
+# The pictures, the same on every architecture, in a package of their own.
+problems=""
+[[ $(dpkg-deb -f "${debs[1]}" Architecture) == all ]] || problems+="surati-data is not Architecture: all"$'\n'
+dpkg-deb -c "${debs[0]}" | grep -q '/usr/share/surati/' && problems+="the game's package holds pictures"$'\n'
+dpkg-deb -c "${debs[1]}" | grep -qE '/usr/(games|lib)/' && problems+="surati-data holds programs"$'\n'
+[[ $(dpkg-deb -f "${debs[0]}" Depends) == *"surati-data (= $version)"* ]] ||
+  problems+="the game does not depend on surati-data (= $version): $(dpkg-deb -f "${debs[0]}" Depends)"
+check "the pictures are in surati-data, Architecture: all, which the game depends on" "$problems"
+# Two renderings of the pictures differ only in a time the tools wrote.
+problems=$(python3 - "$root" <<'PY'
+import os, struct, sys
+for base, _, files in os.walk(sys.argv[1]):
+    for name in files:
+        if not name.endswith(".png"): continue
+        path = os.path.join(base, name)
+        data = open(path, "rb").read()
+        at = 8
+        while at + 8 <= len(data):
+            size, kind = struct.unpack(">I4s", data[at:at + 8])
+            body = data[at + 8:at + 8 + size]
+            if kind == b"tIME" or (kind in (b"tEXt", b"zTXt", b"iTXt") and body.startswith(b"date:")):
+                print(os.path.relpath(path, sys.argv[1]), "holds", kind.decode(), body[:12])
+                break
+            at += 12 + size
+PY
+)
+check "no picture carries the time it was made" "$(head -n 5 <<<"$problems")"
 
 # ---- Layout ---------------------------------------------------------------------------
 entries=("$root"/usr/share/applications/*.desktop)
@@ -49,7 +92,7 @@ check "the package holds the game in its usual places" "$problems"
 # ---- Debian policy --------------------------------------------------------------------
 # Every error and warning fails; lintian's informational notes are shown only.
 # It warns that it runs as root, which is no finding.
-lintian --pedantic -I --tag-display-limit 0 "${debs[0]}" >"$tmp/lintian" 2>&1
+lintian --pedantic -I --tag-display-limit 0 "${debs[@]}" >"$tmp/lintian" 2>&1
 rc=$?
 grep -v '^running with root privileges' "$tmp/lintian" >&2
 problems=$(grep -E '^[EW]: ' "$tmp/lintian")
@@ -107,6 +150,16 @@ rc=$?
 check "appstreamcli accepts the installed tree" "$([[ $rc -eq 0 ]] || echo "$out")"
 out=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man6/surati.6.gz" 2>&1 >/dev/null)
 check "the manual page reads without warnings" "$out"
+# Every option the program takes, and the files it keeps beside the progress.
+manual=$(MANWIDTH=200 man -l "$root/usr/share/man/man6/surati.6.gz" 2>/dev/null)
+problems=""
+for option in $("$root/usr/games/surati" --help | grep -oE '(^|[ ,])--[a-z-]+' | tr -d ' ,' | sort -u); do
+  [[ $option == --help ]] || grep -qF -- "$option" <<<"$manual" || problems+="no $option"$'\n'
+done
+for file in surati/prefs.sqlite3 surati/window; do
+  grep -qF -- "$file" <<<"$manual" || problems+="no file $file"$'\n'
+done
+check "the manual page names every option and every file the game keeps" "$problems"
 meta=$root/usr/share/metainfo/$id.metainfo.xml
 problems=$(python3 - "$meta" <<'PY'
 import sys, xml.etree.ElementTree as ET

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# tools/serve-web, what ./play --web runs: on a port another program holds it
-# says so in one line naming the port and exits 1, having printed no
+# tools/serve-web, what ./play --web runs: a folder without a page (no
+# index.html) is refused with one line saying so; on a port another program
+# holds it says so in one line naming the port and exits 1, having printed no
 # address; on a free port it prints the address once, when it answers there.
 set -uo pipefail
 src=$(cd "${SURATI_SOURCE_DIR:?the source tree}" && pwd)
@@ -12,6 +13,18 @@ holder=
 server=
 trap '[[ -n $holder ]] && kill "$holder" 2>/dev/null; [[ -n $server ]] && kill "$server" 2>/dev/null; rm -rf "$tmp"' EXIT
 echo '<!doctype html><title>t</title>' >"$tmp/index.html"
+
+# A folder that holds no page: one line saying why, status 1.
+problems=""
+mkdir "$tmp/empty"
+for case in "empty:no index.html at its root" "missing:no such folder"; do
+  folder=$tmp/${case%%:*} why=${case#*:}
+  timeout 20 "$src/tools/serve-web" --port 1 --dir "$folder" >"$tmp/out" 2>"$tmp/err"
+  status=$?
+  [[ $status -eq 1 && $(wc -l <"$tmp/err") -eq 1 && $(cat "$tmp/err") == *"--dir $folder: $why"* ]] ||
+    problems+="$folder: status $status, said: $(cat "$tmp/err")"$'\n'
+done
+check "--dir on a folder without a page says why in one line, status 1" "$problems"
 
 # A port held by another listener, found free by the kernel.
 python3 -c '

@@ -2,9 +2,10 @@
 # The window fits the screen: on an X display (Xvfb, with a window manager
 # that frames it) of 1366 x 768 and of 3840 x 2160 it opens at the largest
 # 9:16 size whose frame the screen holds, whole on it; F11 and Alt+Enter
-# take it to full screen and back; and the next start opens it where the
-# player left it, at the size they gave it. Exits non-zero on a failure, 77
-# without the window manager.
+# take it to full screen and back; the next start opens it where the
+# player left it, at the size they gave it, and one left in full screen
+# comes back there out of it; the desktop reads its name in Georgian.
+# Exits non-zero on a failure, 77 without the window manager.
 set -uo pipefail
 bin=${SURATI:?the program to test}
 source "${SURATI_SOURCE_DIR:?the source tree}/tests/lib/check.sh"
@@ -90,6 +91,23 @@ for screen in 1366x768 3840x2160; do
     read -r x y w h < <(geometry "$mx $my $mw $mh")
     check "the next start opens where the window was left ($mx,$my ${mw}x${mh})" \
       "$([[ "$x $y $w $h" == "$mx $my $mw $mh" && $mw == 360 ]] || echo "at $x,$y ${w}x${h}")"
+    # Left in full screen, it starts in full screen; out of it, it is back
+    # where it was, not a title bar lower.
+    xdotool mousemove $((x + w / 2)) $((y + 10)) key F11
+    geometry "0 0 $sw $sh" >/dev/null
+    close_game
+    open_game "$tmp/data-$sw"
+    read -r fx fy fw fh < <(geometry "0 0 $sw $sh")
+    xdotool key F11
+    read -r bx by bw bh < <(geometry "$mx $my $mw $mh")
+    check "started in full screen, F11 takes it back to $mx,$my ${mw}x${mh}" \
+      "$( ((fw == sw && fh == sh)) && [[ "$bx $by $bw $bh" == "$mx $my $mw $mh" ]] ||
+        echo "started at $fx,$fy ${fw}x${fh}, then at $bx,$by ${bw}x${bh}")"
+    # The task bar and the window list show the game's name, whatever the locale.
+    names=$(LC_ALL=C.UTF-8 xprop -id "$window" _NET_WM_NAME WM_NAME)
+    check "the window is named სურათი for the desktop" \
+      "$([[ $names == *'_NET_WM_NAME(UTF8_STRING) = "სურათი"'* && $names == *'WM_NAME(UTF8_STRING) = "სურათი"'* ]] ||
+        echo "$names")"
   fi
   close_game
   kill "$wm"; wait "$wm" 2>/dev/null; wm=""

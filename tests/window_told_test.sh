@@ -3,7 +3,8 @@
 # progress cannot be kept shows a notice over the game (and only that
 # differs from a window that keeps it); a second copy started from the
 # desktop's menu (--from-desktop, as the desktop entry starts it) shows a
-# message box and ends once it is closed, status 1; started from a terminal
+# message box whose Georgian reads as Georgian (read back by OCR) and ends
+# once it is closed, status 1; started from a terminal
 # it ends at once with its one line. On Xvfb with a window manager. Exits
 # non-zero on a failure, 77 without the window manager.
 set -uo pipefail
@@ -86,6 +87,19 @@ else
   import -window root "$tmp/box.png"
   drawn=$(compare -metric AE "$tmp/before.png" "$tmp/box.png" null: 2>&1 | cut -d' ' -f1)
   ((drawn > 20000)) || problems="nothing came up on the screen ($drawn pixels changed)"$'\n'
+  # The box has the focus (a box that is not the game's own may carry no pid).
+  box=$(xdotool getactivewindow 2>/dev/null)
+  if command -v tesseract >/dev/null && tesseract --list-langs 2>/dev/null | grep -qx kat; then
+    # Read as a player reads it: the Georgian line must be Georgian letters.
+    import -window "$box" -resize 300% "$tmp/box-inside.png"
+    read_back=$(tesseract "$tmp/box-inside.png" - -l kat+eng 2>/dev/null | tr -s ' \n' ' ')
+    [[ $read_back == *"თამაში ვერ დაიწყო"*"The game cannot start"* ]] ||
+      problems+="the box reads: $read_back"$'\n'
+    names=$(LC_ALL=C.UTF-8 xprop -id "$box" _NET_WM_NAME)
+    [[ $names == *'"სურათი"'* ]] || problems+="the box is named: $names"$'\n'
+  else
+    echo "skip reading the box: needs tesseract with its Georgian (tools/setup installs them)"
+  fi
   xdotool key Return
   ended() { ! kill -0 "$game" 2>/dev/null; }
   wait_until 30 ended
@@ -96,7 +110,7 @@ else
     ((status == 1)) || problems+="status $status"
   fi
 fi
-check "a second copy from the desktop's menu shows a message box, then ends with status 1" "$problems"
+check "a second copy from the desktop's menu shows a message box that reads, then ends with status 1" "$problems"
 
 echo "$passed passed, $failed failed"
 ((failed == 0))

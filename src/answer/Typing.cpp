@@ -132,17 +132,28 @@ std::string_view letterForKey(std::string_view character) {
     return letterOfGeorgian(cp);
 }
 
+namespace {
+// A control a tap could reach now.
+bool takesTaps(platform::Engine& engine, GameController* gc, const Node& n) {
+    if (!n || !n.visible() || !n.hitEnabled()) return false;
+    // A slot is a control while it holds a letter to give back.
+    const bool control =
+        n.button() || (gc && (contains(gc->Klavyaturan, n) || contains(gc->Vandak2, n) ||
+                              (contains(gc->CurrSymbols, n) && !letterOf(n).empty())));
+    return control && tapOn(engine, n);
+}
+
+bool takesTaps(platform::Engine& engine, const Node& n) {
+    platform::Ref<GameController> gc = engine.scene().findComponent<GameController>();
+    return takesTaps(engine, gc.get(), n);
+}
+}  // namespace
+
 std::vector<Node> focusOrder(platform::Engine& engine) {
     std::vector<Node> order;
     platform::Ref<GameController> gc = engine.scene().findComponent<GameController>();
-    for (const Node& n : engine.scene().drawOrder()) {
-        if (!n.visible() || !n.hitEnabled()) continue;
-        // A slot is a control while it holds a letter to give back.
-        const bool control =
-            n.button() || (gc && (contains(gc->Klavyaturan, n) || contains(gc->Vandak2, n) ||
-                                  (contains(gc->CurrSymbols, n) && !letterOf(n).empty())));
-        if (control && tapOn(engine, n)) order.push_back(n);
-    }
+    for (const Node& n : engine.scene().drawOrder())
+        if (takesTaps(engine, gc.get(), n)) order.push_back(n);
     // Rows first (y up), a few units apart counting as one row.
     std::stable_sort(order.begin(), order.end(), [](const Node& a, const Node& b) {
         const platform::Vec2 p = a.worldRect().center(), q = b.worldRect().center();
@@ -171,7 +182,8 @@ KeyFocus::KeyFocus() {
 
 bool KeyFocus::move(platform::Engine& engine, int step) {
     const std::vector<Node> order = focusOrder(engine);
-    const auto at = std::find(order.begin(), order.end(), node_);
+    const Node from = focused(engine).value_or(Node{});
+    const auto at = std::find(order.begin(), order.end(), from);
     long next = 0;
     if (at == order.end()) {
         next = step > 0 ? 0 : static_cast<long>(order.size()) - 1;
@@ -180,18 +192,59 @@ bool KeyFocus::move(platform::Engine& engine, int step) {
     }
     if (next < 0 || next >= static_cast<long>(order.size())) {
         node_ = {};
+        after_.clear();
         update(engine);
         return false;
     }
     node_ = order[static_cast<std::size_t>(next)];
+    after_.assign(order.begin() + next + 1, order.end());
     update(engine);
     return true;
 }
 
+namespace {
+// Once the word is right the board takes no taps: a focus that goes then goes
+// for good, so that Enter goes on to the next level.
+bool won(platform::Engine& engine) {
+    platform::Ref<GameController> gc = engine.scene().findComponent<GameController>();
+    return gc && gc->win;
+}
+}  // namespace
+
 std::optional<Node> KeyFocus::focused(platform::Engine& engine) const {
-    if (!node_ || !node_.visible() || !node_.hitEnabled() || !tapOn(engine, node_))
-        return std::nullopt;
-    return node_;
+    if (!node_) return std::nullopt;
+    if (takesTaps(engine, node_)) return node_;
+    if (won(engine)) return std::nullopt;
+    for (const Node& n : after_)
+        if (takesTaps(engine, n)) return n;
+    return std::nullopt;
+}
+
+void KeyFocus::focusOn(platform::Engine& engine, const Node& n) {
+    const std::vector<Node> order = focusOrder(engine);
+    const auto at = std::find(order.begin(), order.end(), n);
+    node_ = n;
+    if (at != order.end()) after_.assign(at + 1, order.end());
+}
+
+void KeyFocus::pressed(platform::Engine& engine) {
+    if (takesTaps(engine, node_)) focusOn(engine, node_);
+}
+
+void KeyFocus::follow(platform::Engine& engine) {
+    if (!node_ || takesTaps(engine, node_)) return;
+    if (won(engine)) {
+        node_ = {};
+        after_.clear();
+        return;
+    }
+    // Only ever on to what followed the control when it was pressed: a
+    // panel sliding away hands nothing to the screen under it.
+    const auto next = std::find_if(after_.begin(), after_.end(),
+                                   [&](const Node& n) { return takesTaps(engine, n); });
+    if (next == after_.end()) return;
+    node_ = *next;
+    after_.erase(after_.begin(), next + 1);
 }
 
 void KeyFocus::update(platform::Engine& engine) {
@@ -222,7 +275,11 @@ std::optional<platform::Vec2> tapForKey(platform::Engine& engine, Key key,
     platform::Ref<GameController> gc = engine.scene().findComponent<GameController>();
     if (!gc) return std::nullopt;
     if (focus && (key == Key::Enter || key == Key::Press)) {
-        if (std::optional<Node> n = focus->focused(engine)) return n->worldRect().center();
+        if (std::optional<Node> n = focus->focused(engine)) {
+            focus->follow(engine);
+            focus->pressed(engine);
+            return n->worldRect().center();
+        }
     }
     switch (key) {
         case Key::Letter:

@@ -32,8 +32,10 @@ enum class Key {
 
 // The keyboard focus: one control of the screen (a button, a cover cell, a
 // tile or a slot) that a tap could reach now, in reading order, and the
-// ring drawn around it. A control that can no longer be tapped loses it.
-// Each front end keeps one and draws its scene over the game's.
+// ring drawn around it. A control that can no longer be tapped (an opened
+// cell, a placed tile) hands it on to the next one after it in reading order
+// that still can, so the player goes on from where they were. Each front end
+// keeps one and draws its scene over the game's.
 class KeyFocus {
   public:
     KeyFocus();
@@ -42,8 +44,16 @@ class KeyFocus {
     // went past the last (or first) control and is now on none, so that a
     // page can let the browser's own focus move on.
     bool move(platform::Engine& engine, int step);
-    // The focused control while a tap could still reach it.
+    // The focused control while a tap could still reach it; else the first
+    // control after it that a tap reaches.
     std::optional<platform::Node> focused(platform::Engine& engine) const;
+    // The focused control is pressed: what follows it is noted now, while
+    // it still takes taps.
+    void pressed(platform::Engine& engine);
+    // Hands the focus on for good once its control takes no taps (after each
+    // frame), so that it stays where it went even when that control takes
+    // taps again.
+    void follow(platform::Engine& engine);
     // Places the ring on the focused control, or hides it.
     void update(platform::Engine& engine);
     const platform::Scene& scene() const { return scene_; }
@@ -52,7 +62,10 @@ class KeyFocus {
     platform::Scene scene_;
     platform::Node ring_;
     std::vector<platform::Node> sides_;
+    void focusOn(platform::Engine& engine, const platform::Node& n);
+
     platform::Node node_;  // a handle into the game's scene: empty once that object is gone
+    std::vector<platform::Node> after_;  // the controls after it, in reading order
 };
 
 // The controls a tap could reach now, in reading order (top to bottom, left

@@ -58,16 +58,21 @@ std::string announcement(Program& program) {
                 said += ". არასწორია";
         }
     }
-    if (std::optional<platform::Node> focused = program.keyFocus().focused(engine)) {
-        const std::string label = labelOf(*focused);
-        // A cover cell has no text: its place in the grid, counted from 1.
-        const std::string name = focused->name();
-        if (label.empty() && name.starts_with("Kletka"))
-            said += ". უჯრა " + std::to_string(std::stoi(name.substr(6)) + 1);
-        else
-            said += ". " + spoken(label);
-    }
+    if (std::optional<platform::Node> focused = program.keyFocus().focused(engine))
+        said += ". " + spokenName(program, *focused);
     return said;
+}
+
+std::string spokenName(Program& program, const platform::Node& control) {
+    const std::string label = labelOf(control);
+    // A cover cell has no text: its place in the grid, counted from 1.
+    const std::string name = control.name();
+    if (label.empty() && name.starts_with("Kletka"))
+        return "უჯრა " + std::to_string(std::stoi(name.substr(6)) + 1);
+    // The toggle shows its state by a picture only: both are said.
+    if (GameController* gc = program.game(); gc && control == gc->SoundOn.parent())
+        return gc->SoundOn.shown() ? "ხმა ჩართულია" : "ხმა გამორთულია";
+    return spoken(label);
 }
 
 }  // namespace surati

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/Scene.h"
+
 namespace surati {
 
 class Program;
@@ -11,5 +13,7 @@ class Program;
 // on, in Georgian, as the game shows them. The page puts it in a live
 // region whenever it changes.
 std::string announcement(Program& program);
+// What one control is called there, with its state where it has one.
+std::string spokenName(Program& program, const platform::Node& control);
 
 }  // namespace surati

@@ -60,8 +60,7 @@ std::unique_ptr<Program> Program::create(const Options& options, std::ostream& e
         }
     }
     std::unique_ptr<Program> p =
-        create(options, std::move(prefs), !options.offline,
-               platform::Pictures(assets));
+        create(options, std::move(prefs), !options.offline, platform::Pictures(assets));
     p->kept_ = [kept] { return kept->durable() && kept->pendingChanges() == 0; };
     // The machine is asked each time the game needs to know, so a connection
     // lost or found during play is seen.
@@ -105,6 +104,7 @@ void Program::frame(float dt) {
     {
         platform::PrefsStep step(*prefs_);
         engine_->frame(dt);
+        keyFocus_.follow(*engine_);
     }
     // Inside a front end's own step the store is not asked: the front end asks after it.
     if (prefs_->restWanted() && !front::moving(*engine_)) prefs_->rest();

@@ -9,6 +9,7 @@ import {
   object,
   open,
   phone,
+  root,
   settle,
   snap,
   solveLevel,
@@ -740,7 +741,8 @@ test('a keyboard alone starts the game, opens a cell and solves level 1; the liv
   assert.equal((await snap(page)).game.clickVandak, 4);
   for (const key of 'iroweulb') await page.keyboard.press(key);
   await settle(page);
-  assert.equal(await said(), 'Lv. 1. არასწორია');
+  // The focus went on from the opened cell to the next one.
+  assert.equal(await said(), 'Lv. 1. არასწორია. უჯრა 2');
   for (let i = 0; i < 8; i++) await page.keyboard.press('Backspace');
   for (const key of 'broweuli') await page.keyboard.press(key);
   await settle(page);
@@ -751,6 +753,30 @@ test('a keyboard alone starts the game, opens a cell and solves level 1; the liv
   assert.match(await said(), /^Lv\. 2/);
   assert.deepEqual(page.errors, []);
   await context.close();
+});
+
+// The table the window's session plays too (tests/KeyboardTest.cpp): on
+// each screen, each key as a keyboard sends it, and what the live region says
+// once nothing moves. "*" at the end stands for anything.
+test('every screen answers its keys, and the live region says each control with its state', async () => {
+  const table = JSON.parse(fs.readFileSync(path.join(root, 'tests/keys.json'), 'utf8'));
+  for (const screen of table) {
+    const context = await phone(env.browser);
+    const page = await open(context, env.server.url);
+    for (const [n, step] of screen.steps.entries()) {
+      const keys = step.type ? [...step.type] : Array(step.times ?? 1).fill(step.key);
+      for (const key of keys) {
+        await page.keyboard.press(key);
+        await settle(page);
+      }
+      const said = await page.textContent('#said');
+      const want = step.said;
+      const ok = want.endsWith('*') ? said.startsWith(want.slice(0, -1)) : said === want;
+      assert.ok(ok, `${screen.screen}, step ${n + 1} (${JSON.stringify(step)}): said ${JSON.stringify(said)}`);
+    }
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  }
 });
 
 test("Tab past the game's last control leaves the focus to the page's licences link", async () => {

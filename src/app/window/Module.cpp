@@ -7,6 +7,7 @@
 #include "app/Program.h"
 #include "app/WindowFrontEnd.h"
 #include "app/front/AdOverlay.h"
+#include "app/window/MessageBox.h"
 #include "app/window/Screenshot.h"
 #include "app/window/Window.h"
 
@@ -45,7 +46,8 @@ class SdlFrontEnd : public WindowFrontEnd {
     }
 
     void tell(const std::string& text) override {
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "სურათი", text.c_str(), nullptr);
+        if (!showMessageBox(text))
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "სურათი", text.c_str(), nullptr);
     }
 
   private:

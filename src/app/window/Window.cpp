@@ -24,6 +24,7 @@
 #include "app/window/PictureDecoder.h"
 #include "app/window/Placement.h"
 #include "app/window/Renderer.h"
+#include "app/window/Title.h"
 #include "platform/FrameList.h"
 #include "platform/SqlitePrefs.h"
 #include "platform/Strings.h"
@@ -115,6 +116,7 @@ class GameWindow : front::Host {
     void repaint();
     window::Rect placeWindow();
     void fitFrame();
+    void placeOutOfFullScreen();
     void noteWindowed();
     void toggleFullScreen();
     platform::Vec2 toCanvas(float mx, float my) const;
@@ -155,6 +157,9 @@ class GameWindow : front::Host {
     bool remembered_ = false;
     bool framed_ = false;  // the desktop's frame was measured
     int unframedEvents_ = 0;
+    // Started in full screen: the desktop has never framed the window where it was left.
+    bool unplaced_ = false;
+    int unplacedEvents_ = 0;
 };
 
 // Each display's usable area (without the desktop's panels).
@@ -177,6 +182,7 @@ window::Rect GameWindow::placeWindow() {
         if (std::optional<window::Placement> fitted = window::fitRemembered(*saved, displays)) {
             placement_ = *fitted;
             remembered_ = true;
+            unplaced_ = placement_.fullScreen;
             return placement_.windowed;
         }
     }
@@ -215,10 +221,32 @@ void GameWindow::fitFrame() {
     SDL_SetWindowPosition(sdl_.window, r.x, r.y);
 }
 
+// Out of a full screen the window started in, the desktop puts the frame
+// where the inside should be, so the inside lands a title bar lower: once
+// the frame is back, the inside goes where the player left it.
+void GameWindow::placeOutOfFullScreen() {
+    if (!unplaced_ || (SDL_GetWindowFlags(sdl_.window) & SDL_WINDOW_FULLSCREEN)) return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(sdl_.window, &top, &left, &bottom, &right) != 0 ||
+        top + left + bottom + right == 0) {
+        // Without a window manager there is no frame to wait for.
+        if (++unplacedEvents_ >= 10) unplaced_ = false;
+        return;
+    }
+    unplaced_ = false;
+    const window::Rect r = placement_.windowed;
+    window::Rect now;
+    SDL_GetWindowPosition(sdl_.window, &now.x, &now.y);
+    SDL_GetWindowSize(sdl_.window, &now.w, &now.h);
+    if (r == now) return;
+    SDL_SetWindowSize(sdl_.window, r.w, r.h);
+    SDL_SetWindowPosition(sdl_.window, r.x, r.y);
+}
+
 // The place and size out of full screen, which the next start takes again.
 void GameWindow::noteWindowed() {
     // Until then the desktop may still be moving it into its frame.
-    if (!framed_) return;
+    if (!framed_ || unplaced_) return;
     if (SDL_GetWindowFlags(sdl_.window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) return;
     window::Rect& r = placement_.windowed;
     SDL_GetWindowPosition(sdl_.window, &r.x, &r.y);
@@ -261,6 +289,8 @@ bool GameWindow::open(const std::function<Program*()>& start) {
         err_ << "surati: cannot draw in the window (" << SDL_GetError() << ")\n";
         return false;
     }
+    // Named once the renderer is made: making it may make the window anew.
+    window::nameWindow(sdl_.window);
     SDL_ShowWindow(sdl_.window);
     if (ahead_ && ahead_->show(sdl_.renderer)) {
         SDL_RenderPresent(sdl_.renderer);
@@ -421,6 +451,7 @@ void GameWindow::handle(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT:
             fitFrame();
+            placeOutOfFullScreen();
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                 e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 e.window.event == SDL_WINDOWEVENT_RESTORED) {
