@@ -1,17 +1,20 @@
-# Every source, for the desktop and the browser builds alike. Folders decide
-# what goes where: the engine layer, the game and the front ends' core are in
-# every build; the window and its sound are modules of the desktop's.
+# Every source, for the desktop and the browser builds alike: the engine
+# layer, the game, the program and the front ends' core are in every build,
+# less what only the desktop has (below); the window and its sound are the
+# desktop's modules, each its folder.
 set(SURATI_SRC ${CMAKE_CURRENT_SOURCE_DIR}/src)
 
 file(GLOB SURATI_SOURCES CONFIGURE_DEPENDS
     src/platform/*.cpp src/game/*.cpp src/answer/*.cpp src/cover/*.cpp
-    src/screens/*.cpp src/ads/*.cpp src/app/*.cpp src/app/front/*.cpp)
+    src/screens/*.cpp src/ads/*.cpp src/app/*.cpp src/app/motion/*.cpp src/app/front/*.cpp)
 list(REMOVE_ITEM SURATI_SOURCES ${SURATI_SRC}/app/main.cpp)
 
 # What only the desktop has: the SQLite store, the machine's network, the
-# command line. The page keeps progress in browser storage and is told the network.
+# command line and the loader of the window's module. The page keeps progress
+# in browser storage, is told the network and is its own front end.
 file(GLOB SURATI_DESKTOP_SOURCES CONFIGURE_DEPENDS
-    src/platform/Sqlite*.cpp src/platform/SystemNetwork.cpp src/app/CommandLine.cpp)
+    src/platform/Sqlite*.cpp src/platform/SystemNetwork.cpp src/app/CommandLine.cpp
+    src/app/Modules.cpp src/app/WindowFrontEnd.cpp)
 list(REMOVE_ITEM SURATI_SOURCES ${SURATI_DESKTOP_SOURCES})
 
 # The desktop's two modules, each its folder and its entry point.

@@ -40,7 +40,7 @@ file(GLOB SURATI_LICENCE_TEXTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/dis
 # the icons, the manifest, the notices and the service worker with its
 # versioned cache. Assembled again only when one of its parts changed.
 set(SURATI_WEB_OUT ${CMAKE_CURRENT_SOURCE_DIR}/build/web)
-file(GLOB SURATI_PAGE_FILES CONFIGURE_DEPENDS src/app/web/*.js src/app/web/*.html
+file(GLOB SURATI_PAGE_FILES CONFIGURE_DEPENDS src/app/web/*.js src/app/web/page/*.js src/app/web/*.html
     src/app/web/*.webmanifest src/app/web/*.css assets/art/icon.svg docs/screenshots/board.png)
 add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/web_page.made
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tools/make-web $<TARGET_FILE_DIR:surati_web> ${SURATI_WEB_OUT}

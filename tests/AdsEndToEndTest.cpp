@@ -154,6 +154,23 @@ TEST_F(AdsEndToEnd, TheDoublePrizeRaisesTheLevelsPaymentToTwenty) {
     EXPECT_EQ(s[3]["ads"]["second"]["shows"], 1);
 }
 
+// A script's back is the player's back key: with a rewarded advert on its
+// card it closes the advert, early, so the prize stays as it was.
+TEST_F(AdsEndToEnd, BackClosesAnAdvertOnScreenAsThePlayersBackKeyDoes) {
+    const std::string spell = spellTheAnswer();
+    ASSERT_FALSE(spell.empty());
+    ScriptRun r = run("ads second fill\nframes 1\nclick Play\nwait 1.5\n" + spell +
+                      "wait 1\nclick DubleTenAds\nframes 1\ndump -\nback\ndump -\n"
+                      "wait 1\ndump -\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.snapshots.size(), 3u);
+    EXPECT_EQ(r.snapshots[0]["ads"]["showing"], "second");
+    EXPECT_TRUE(r.snapshots[1]["ads"]["showing"].is_null()) << "back left the advert up";
+    EXPECT_FALSE(r.snapshots[1]["game"]["prizeBool"]) << "closed early: no reward";
+    EXPECT_EQ(text(r.snapshots[2], "Prize"), "+2");
+    EXPECT_TRUE(r.snapshots[2]["game"]["win"]) << "the solved level is still on screen";
+}
+
 // A solved level, the menu, Play: the bottom banner comes up with the success
 // banner still in, and the advance button stays whole above it, for a tap at
 // its centre as for `click NextTeam`.

@@ -6,6 +6,7 @@
 
 #include "BuildSettings.h"
 #include "GameFixture.h"
+#include "app/Banner.h"
 #include "app/front/AdOverlay.h"
 #include "platform/SimulatedAds.h"
 
@@ -242,7 +243,7 @@ class Adverts : public GameFixture {
   protected:
     void start(bool firstFill, bool secondFill, bool online = true) {
         net = std::make_unique<platform::SimulatedAdNetwork>(platform::SimulatedAdSettings{
-            0.0, firstFill, secondFill, settings::kPlacement, surati::front::dressBanner});
+            0.0, firstFill, secondFill, settings::kPlacement, surati::dressBanner});
         firstAds = &net->first();
         secondAds = &net->second();
         onEngine = [this](platform::Engine& e) { net->attach(e); };

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "PlayFixture.h"
+#include "app/Banner.h"
 #include "app/Program.h"
 #include "app/front/AdOverlay.h"
 #include "app/window/Screenshot.h"
@@ -104,8 +105,8 @@ class DrawnGame : public PlayFixture {
 
     // Every engine started from now on has adverts ready, from a new network.
     void withAdverts() {
-        net = std::make_unique<platform::SimulatedAdNetwork>(platform::SimulatedAdSettings{
-            0.0, true, true, "rewardedVideo", surati::front::dressBanner});
+        net = std::make_unique<platform::SimulatedAdNetwork>(
+            platform::SimulatedAdSettings{0.0, true, true, "rewardedVideo", surati::dressBanner});
         firstAds = &net->first();
         secondAds = &net->second();
         onEngine = [this](platform::Engine& e) { net->attach(e); };

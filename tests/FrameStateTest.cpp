@@ -58,7 +58,7 @@ TEST(Letterbox, PointerEventsBecomeTheFramesPressAndRelease) {
 TEST_F(Screens, TheMenuComesToRest) {
     startGame();
     seconds(3);
-    EXPECT_FALSE(front::moving(*engine));
+    EXPECT_FALSE(engine->moving());
     platform::FrameList still = shooter->frame(*engine);
     frames(30);
     EXPECT_EQ(shooter->frame(*engine), still);

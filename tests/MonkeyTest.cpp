@@ -367,7 +367,7 @@ class MonkeyRun {
 
         // Once nothing moves or waits, the balance shown is the balance stored
         // (but on the victory screen, which keeps the earlier figure).
-        if (!engine_->busy() && !victory_ && g.ScoreText.getText() != std::to_string(balance))
+        if (!engine_->moving() && !victory_ && g.ScoreText.getText() != std::to_string(balance))
             return "ScoreText shows " + g.ScoreText.getText() + " with " + std::to_string(balance) +
                    " stored";
 
@@ -379,7 +379,7 @@ class MonkeyRun {
                 return keys::kletka(i) + " stored on a level of " + std::to_string(cells) +
                        " cells";
             if (cell.hitEnabled()) return keys::kletka(i) + " stored but the cell takes taps";
-            if (!engine_->busy() && cell.image() && cell.image()->alpha != 0.f)
+            if (!engine_->moving() && cell.image() && cell.image()->alpha != 0.f)
                 return keys::kletka(i) + " stored but the cell shows alpha " +
                        std::to_string(cell.image()->alpha);
         }

@@ -12,10 +12,11 @@
 #include "BuildSettings.h"
 #include "FakeMeasures.h"
 #include "PlayFixture.h"
-#include "app/Motion.h"
+#include "app/Banner.h"
 #include "app/Theme.h"
 #include "app/front/AdOverlay.h"
 #include "app/front/Frames.h"
+#include "app/motion/Motion.h"
 #include "platform/SimulatedAds.h"
 
 namespace surati::testing {
@@ -215,6 +216,63 @@ TEST_F(MotionFrames, TheAdvanceIsOneContinuousMove) {
     EXPECT_EQ(balance[1], "101") << "the balance counts up, never showing its end first";
 }
 
+// From the advance press of `level` until the next board rests: a cell or a
+// filled slot takes taps only while it is drawn whole where it takes them,
+// and the level's picture never shows through a cell the game holds closed.
+// (The tiles fade in by the game's own reveal, taking taps as they come.)
+class MotionFramesDeal : public MotionFrames {
+  public:
+    void check(int level) {
+        startAt(level);
+        seconds(1.5);
+        solve();
+        seconds(1);
+        int faint = 0, through = 0;
+        std::string firstFaint, firstThrough;
+        checks.push_back([&](const FrameList&, const auto& now, const auto&) {
+            if (gc().win) return;
+            platform::Scene& scene = engine->scene();
+            auto alphaOf = [&](const Node& n) {
+                auto seen = now.find(key(n.id()));
+                return seen == now.end() ? 0.f : seen->second.alpha;
+            };
+            for (const Node& n : scene.drawOrder()) {
+                const platform::HitElement* hit = n.hit();
+                // An empty slot does nothing when tapped.
+                const bool piece =
+                    n.name().starts_with("Kletka") ||
+                    (n.name().starts_with("CurrSymbolsObj") && !n.child("Text").getText().empty());
+                if (!piece || !hit || !hit->enabled || !n.visible()) continue;
+                if (scene.hitTest(n.worldRect().center()) != n) continue;  // under something
+                if (alphaOf(n) < 0.9f && faint++ == 0)
+                    firstFaint = "frame " + std::to_string(framesDrawn) + ": " + n.path() +
+                                 " at alpha " + std::to_string(alphaOf(n));
+            }
+            if (alphaOf(gc().Nkary) <= 0.f) return;
+            for (std::size_t i = 0; i < gc().Vandak2.size(); ++i) {
+                const Node& cell = gc().Vandak2[i];
+                if (!cell.visible() || engine->prefs().has("Kletka" + std::to_string(i))) continue;
+                if (alphaOf(cell) < 0.99f && through++ == 0)
+                    firstThrough = "frame " + std::to_string(framesDrawn) + ": " + cell.path() +
+                                   " at alpha " + std::to_string(alphaOf(cell));
+            }
+        });
+        click("NextTeam");
+        seconds(2.5);
+        ASSERT_FALSE(gc().win);
+        EXPECT_EQ(faint, 0) << "frames where a piece took taps unseen; the first: " << firstFaint;
+        EXPECT_EQ(through, 0) << "closed cells the picture showed through; the first: "
+                              << firstThrough;
+    }
+};
+
+TEST_F(MotionFramesDeal, AfterTheFirstLevel) {
+    check(0);
+}
+TEST_F(MotionFramesDeal, WhereTheGridGrows) {
+    check(29);
+}
+
 TEST_F(MotionFrames, WhatIsSeenIsWhatIsTappedThroughAWholeLevel) {
     checkSeenIsTapped();
     checkNoJumps(45.f);
@@ -276,11 +334,11 @@ TEST_F(MotionFrames, TheFirstLevelsPointerPlaysItsShowThenLetsTheScreenRest) {
             seenAfterTap += !steps.empty();
             return;
         }
-        const bool moving = front::moving(*engine);
+        const bool moving = engine->moving();
         if (moving) lastMoving = now;
         if (steps.empty()) return;
         if (firstSeen < 0) firstSeen = now;
-        if (!moving && now - firstSeen < Motion::kPointerShow - 0.05) ++stillWhileShowing;
+        if (!moving && now - firstSeen < motion::Pointer::kPointerShow - 0.05) ++stillWhileShowing;
         const auto over = [&](const Node& n) {
             return pointer.drawnRect().contains(n.worldRect().center());
         };
@@ -290,13 +348,13 @@ TEST_F(MotionFrames, TheFirstLevelsPointerPlaysItsShowThenLetsTheScreenRest) {
         if (over(first) && firstOnTile < 0) firstOnTile = now;
     });
     startAt(0);
-    seconds(Motion::kPointerShow + 3);
+    seconds(motion::Pointer::kPointerShow + 3);
     ASSERT_GE(firstSeen, 0) << "the pointer was never drawn";
     ASSERT_GE(firstOnCell, 0) << "never over the cell";
     ASSERT_GE(firstOnTile, 0) << "never over the tile";
     EXPECT_LT(firstOnCell, firstOnTile) << "the cell first, then the tile";
     EXPECT_EQ(stillWhileShowing, 0) << "frames of the show on which the screen could rest";
-    EXPECT_LE(lastMoving, firstSeen + Motion::kPointerShow + 0.02)
+    EXPECT_LE(lastMoving, firstSeen + motion::Pointer::kPointerShow + 0.02)
         << "still moving after the show: the screen never rests";
     const Node pointer = find("Pointer");
     EXPECT_TRUE(pointer.visible()) << "it holds still on the tile until the first touch";
@@ -409,8 +467,7 @@ TEST_F(MotionFrames, NoTransitionShowsAPixelThatNoScreenCovers) {
 // the screen's, as the backgrounds are: the ad banner under the board, and
 // the success sheet once the level is solved.
 TEST_F(MotionFrames, OnATallPhoneTheSuccessSheetAndTheBannerReachTheScreensBottomEdge) {
-    platform::SimulatedAdNetwork net(
-        {0.0, true, true, settings::kPlacement, surati::front::dressBanner});
+    platform::SimulatedAdNetwork net({0.0, true, true, settings::kPlacement, surati::dressBanner});
     firstAds = &net.first();
     secondAds = &net.second();
     onEngine = [this, &net](platform::Engine& e) {

@@ -5,8 +5,8 @@
 
 #include "PlayFixture.h"
 #include "RunScript.h"
-#include "app/Motion.h"
 #include "app/Theme.h"
+#include "app/motion/Motion.h"
 #include "platform/FrameList.h"
 
 namespace surati::testing {
@@ -45,8 +45,8 @@ TEST_F(MotionTest, ALetterFliesOnItsTileToItsSlotAndBack) {
     EXPECT_EQ(flyer().child("Text").getText(), tileLetter(t));
     EXPECT_LT(std::abs(drawnCentre(flyer()).y - tileAt.y), std::abs(home.y - tileAt.y) * 0.5f);
     EXPECT_EQ(drawn(text), 0.f);
-    EXPECT_TRUE(motion().animating());
-    seconds(Motion::kFlight + 0.05);
+    EXPECT_TRUE(motion().moving());
+    seconds(motion::Letters::kFlight + 0.05);
     EXPECT_FALSE(flyer());
     EXPECT_EQ(drawn(text), 1.f);
 
@@ -55,9 +55,9 @@ TEST_F(MotionTest, ALetterFliesOnItsTileToItsSlotAndBack) {
     EXPECT_EQ(drawn(tile(t)), 0.f) << "the tile is drawn once its letter is back";
     ASSERT_TRUE(flyer());
     EXPECT_EQ(tile(t).worldRect().center(), tileAt);
-    seconds(Motion::kFlight + 0.05);
+    seconds(motion::Letters::kFlight + 0.05);
     EXPECT_EQ(drawn(tile(t)), 1.f);
-    EXPECT_FALSE(motion().animating());
+    EXPECT_FALSE(motion().moving());
 }
 
 TEST_F(MotionTest, AWrongAnswerShakesTheRowOnceTheLastLetterLands) {
@@ -76,7 +76,7 @@ TEST_F(MotionTest, AWrongAnswerShakesTheRowOnceTheLastLetterLands) {
     }
     EXPECT_GT(widest, 10.f);
     EXPECT_FALSE(slot(0).child("Text").text()->drawnColor) << "red as drawn, too";
-    seconds(Motion::kShake);
+    seconds(motion::Verdict::kShake);
     EXPECT_EQ(gc().AddPustVandak.drawOffset(), (platform::Vec2{0, 0}));
 }
 
@@ -87,12 +87,12 @@ TEST_F(MotionTest, TheBalanceCountsToItsNewValueWhileTheGameShowsItAtOnce) {
     letters().HelpAddLetter();
     frame();
     EXPECT_EQ(gc().ScoreText.getText(), "85");
-    seconds(Motion::kCount / 3);
+    seconds(motion::Count::kCount / 3);
     const std::string counting = gc().ScoreText.text()->drawnText;
     ASSERT_FALSE(counting.empty());
     EXPECT_LT(std::stoi(counting), 100);
     EXPECT_GT(std::stoi(counting), 85);
-    seconds(Motion::kCount);
+    seconds(motion::Count::kCount);
     EXPECT_EQ(gc().ScoreText.text()->drawnText, "") << "drawn as the text itself again";
 }
 
@@ -100,13 +100,13 @@ TEST_F(MotionTest, TheSolveBurstsTurnsTheWordGoldInTurnAndPaysDiamondsIntoTheCou
     startAt(0);
     seconds(1.5);
     solve();
-    seconds(Motion::kFlight + 0.02);  // the last letter lands
+    seconds(motion::Letters::kFlight + 0.02);  // the last letter lands
     EXPECT_GT(count("Confetti"), 10);
     const int n = slots();
     // The first letter is gold as drawn, the last not yet.
     EXPECT_FALSE(slot(0).child("Text").text()->drawnColor);
     EXPECT_TRUE(*slot(n - 1).child("Text").text()->drawnColor == theme::kSlotText);
-    seconds(n * Motion::kGoldStagger + Motion::kPop);
+    seconds(n * motion::Verdict::kGoldStagger + motion::Pops::kPop);
     EXPECT_FALSE(slot(n - 1).child("Text").text()->drawnColor);
     // Dead while solved: the hint and + buttons are drawn dimmed.
     EXPECT_LT(drawn(find("AdviceButton")), 0.5f);
@@ -116,7 +116,7 @@ TEST_F(MotionTest, TheSolveBurstsTurnsTheWordGoldInTurnAndPaysDiamondsIntoTheCou
     EXPECT_EQ(gc().ScoreText.getText(), "102");
     EXPECT_GT(count("FlyingDiamond"), 0);
     EXPECT_EQ(gc().ScoreText.text()->drawnText, "100");
-    seconds(Motion::kDiamondFlight + Motion::kCount + 0.1);
+    seconds(motion::Pieces::kDiamondFlight + motion::Count::kCount + 0.1);
     EXPECT_EQ(count("FlyingDiamond"), 0);
     EXPECT_EQ(gc().ScoreText.text()->drawnText, "");
     EXPECT_EQ(drawn(find("AdviceButton")), 1.f);
@@ -153,7 +153,7 @@ TEST_F(MotionTest, TheAdvanceCarriesTheSolvedBoardOutAndShowsTheNextNumberOnAPla
     EXPECT_FALSE(find("LeavingBoard"));
     EXPECT_EQ(drawn(card), 0.f);
     seconds(0.5);  // the prize's count
-    EXPECT_FALSE(motion().animating());
+    EXPECT_FALSE(motion().moving());
 }
 
 TEST_F(MotionTest, NoCardAfterTheLastLevel) {
@@ -221,9 +221,9 @@ TEST_F(MotionTest, TheHintsMove) {
     letters().HelpSolveWord();
     frame();
     EXPECT_EQ(count("FlyingLetter"), slots() - 2);
-    seconds(Motion::kFlight);
+    seconds(motion::Letters::kFlight);
     EXPECT_GT(count("FlyingLetter"), 0) << "the last ones are still on their way";
-    seconds(slots() * Motion::kFlightStagger);
+    seconds(slots() * motion::Letters::kFlightStagger);
     EXPECT_EQ(count("FlyingLetter"), 0);
     EXPECT_EQ(drawn(tile(tarAt(slots() - 1))), 0.f) << "drawn as used";
 }
@@ -235,13 +235,13 @@ TEST_F(MotionTest, APanelFadesItsBackdropInAndSettles) {
     frame();
     const platform::Node dark = find("BackgraundDark");
     EXPECT_LT(drawn(dark), platform::drawnAlpha(dark).inherited * 0.9f);
-    seconds(Motion::kBackdropIn);
+    seconds(motion::Panels::kBackdropIn);
     EXPECT_FLOAT_EQ(dark.drawAlpha(), 1.f);
     // The rating notice comes at once in the game; drawn, it grows in.
     aao().ReytingPlease();
     frame();
     EXPECT_LT(find("ReytingPlease").drawScale(), 1.f);
-    seconds(Motion::kPop);
+    seconds(motion::Pops::kPop);
     EXPECT_EQ(find("ReytingPlease").drawScale(), 1.f);
 }
 
@@ -253,16 +253,16 @@ TEST_F(MotionTest, TheFirstLevelPointsAtACellThenATileAndRestsThereUntilTheFirst
     EXPECT_TRUE(pointer.visible());
     EXPECT_FALSE(pointer.hit()) << "drawn only";
     const float onCell = pointer.worldPosition().y;
-    seconds(Motion::kPointerStep);
+    seconds(motion::Pointer::kPointerStep);
     EXPECT_LT(pointer.worldPosition().y, onCell - 300.f) << "then down on the keyboard";
     const float onTile = pointer.worldPosition().y;
-    EXPECT_TRUE(motion().animating()) << "its show keeps frames coming";
-    seconds(Motion::kPointerStep);
+    EXPECT_TRUE(motion().moving()) << "its show keeps frames coming";
+    seconds(motion::Pointer::kPointerStep);
     EXPECT_EQ(pointer.worldPosition().y, onCell) << "back on the cell";
-    seconds(Motion::kPointerShow);
+    seconds(motion::Pointer::kPointerShow);
     EXPECT_EQ(pointer.worldPosition().y, onTile) << "and it rests on the tile";
     EXPECT_TRUE(pointer.visible());
-    EXPECT_FALSE(motion().animating()) << "still: the screen can rest";
+    EXPECT_FALSE(motion().moving()) << "still: the screen can rest";
     tap("Kletka0");
     EXPECT_FALSE(pointer.visible());
     seconds(3);
@@ -280,7 +280,7 @@ TEST_F(MotionTest, ReducedMotionShortensToFadesAndChangesNoState) {
     EXPECT_LT(drawn(text), 1.f) << "it fades in where it lands";
     ASSERT_TRUE(flyer());
     EXPECT_EQ(flyer().drawAlpha(), 0.f);
-    seconds(Motion::kFlight);
+    seconds(motion::Letters::kFlight);
     EXPECT_EQ(drawn(text), 1.f);
     tapSlot(0);
     seconds(0.5);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DrawnFixture.h"
+#include "app/front/Frames.h"
 #include "app/window/FrameAhead.h"
 #include "app/window/PictureDecoder.h"
 #include "app/window/Renderer.h"
@@ -149,6 +150,43 @@ TEST_F(Screens, KeepsOneLevelPictureAndFreesWhatIsNoLongerDrawn) {
         find("BackgraundDark").setWorldPosition({-1300, 0});
         for (int i = 0; i < 400; ++i) draw();
         EXPECT_LT(renderer.cachedTextures(), withPanel);
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+}
+
+// Through the advance the leaving board's picture and the new one are drawn
+// in the same frames: both stay, rather than each decoding the other away.
+TEST_F(Screens, KeepsEveryLevelPictureTheFrameStillDraws) {
+    startGame();
+    showGame();
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    ASSERT_TRUE(sdl);
+    {
+        window::Renderer renderer(sdl, engine->pictures(), shooter->fonts());
+        platform::Viewport v = platform::fitCanvas(540, 960);
+        for (platform::Node& cell : gc().Vandak2) cell.hide();
+        engine->setPicture(gc().Nkary, levelPicture(1));
+        platform::Node leaving = engine->scene().create("Leaving", gc().Nkary.parent());
+        leaving.setSize(gc().Nkary.size());
+        leaving.addImage({levelPicture(0), platform::Color{1.f, 1.f, 1.f, 1.f}, 1.f});
+        platform::FrameList both = shooter->frame(*engine, nullptr, v.scale());
+        ASSERT_EQ(front::levelPicturesDrawn(both),
+                  (std::vector<std::string>{levelPicture(1), levelPicture(0)}));
+        for (int i = 0; i < 3; ++i) {
+            renderer.draw(both, v);
+            EXPECT_EQ(renderer.cachedLevelPictures(), 2u) << "draw " << i;
+            EXPECT_NE(renderer.pictureTexture(levelPicture(0)), platform::PixelSize{});
+            EXPECT_NE(renderer.pictureTexture(levelPicture(1)), platform::PixelSize{});
+        }
+        // The leaving board gone, its picture goes with the frame that no
+        // longer draws it.
+        leaving.destroy();
+        frame();
+        renderer.draw(shooter->frame(*engine, nullptr, v.scale()), v);
+        EXPECT_EQ(renderer.cachedLevelPictures(), 1u);
+        EXPECT_EQ(renderer.pictureTexture(levelPicture(0)), platform::PixelSize{});
     }
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(target);

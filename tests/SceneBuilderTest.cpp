@@ -240,7 +240,7 @@ TEST_F(Effects, MoveWhilePlayingAndComeBackToRest) {
         EXPECT_TRUE(!(n.localPosition() == home) || !(n.size() == size)) << e.what << " again";
         seconds(length + 0.1);
     }
-    EXPECT_FALSE(front::moving(*engine)) << "an effect never comes to rest";
+    EXPECT_FALSE(engine->moving()) << "an effect never comes to rest";
 }
 
 }  // namespace

@@ -73,9 +73,9 @@ TEST_F(SessionTest, AFrameIsOneStoreStepOfClampedRealTime) {
     EXPECT_EQ(prefs->getInt("Almaz"), 100);
     const double t = engine().time();
     session->frame(5.0);  // a long stall plays one frame
-    EXPECT_NEAR(engine().time() - t, front::Session::kFirstStep, 1e-6);
+    EXPECT_NEAR(engine().time() - t, Program::kFrameSeconds, 1e-6);
     session->frame(-1.0);  // a clock that went back plays nothing
-    EXPECT_NEAR(engine().time() - t, front::Session::kFirstStep, 1e-6);
+    EXPECT_NEAR(engine().time() - t, Program::kFrameSeconds, 1e-6);
     EXPECT_EQ(prefs->steps, 3);
 }
 
@@ -144,11 +144,11 @@ TEST_F(SessionTest, APointerOnTheBarsIsNothingAndASecondPressRunsAFrameFirst) {
 }
 
 TEST(AdvertsFill, APlayerMeetsThemAScriptGetsTheDefaultAndAskingDecides) {
-    EXPECT_TRUE(front::advertsFill(std::nullopt, true, false));
-    EXPECT_FALSE(front::advertsFill(std::nullopt, false, false));
-    EXPECT_TRUE(front::advertsFill(std::nullopt, false, true));
-    EXPECT_FALSE(front::advertsFill(false, true, true));
-    EXPECT_TRUE(front::advertsFill(true, false, false));
+    EXPECT_TRUE(advertsFill(std::nullopt, true, false));
+    EXPECT_FALSE(advertsFill(std::nullopt, false, false));
+    EXPECT_TRUE(advertsFill(std::nullopt, false, true));
+    EXPECT_FALSE(advertsFill(false, true, true));
+    EXPECT_TRUE(advertsFill(true, false, false));
 }
 
 // Every motion starts at its first frame: the frame after rest, and the one
@@ -163,7 +163,7 @@ TEST_F(SessionTest, MotionStartsAtItsFirstFrameAfterRestAndAfterAStall) {
         session->frame(seconds);
         return engine().time() - t;
     };
-    EXPECT_NEAR(played(0.08), front::Session::kFirstStep, 1e-6) << "the idle tick, at rest";
+    EXPECT_NEAR(played(0.08), Program::kFrameSeconds, 1e-6) << "the idle tick, at rest";
     // The play button slides the game in: the tap's frame comes after rest.
     platform::Node play;
     for (const platform::Node& n : engine().scene().drawOrder())
@@ -171,10 +171,10 @@ TEST_F(SessionTest, MotionStartsAtItsFirstFrameAfterRestAndAfterAStall) {
     ASSERT_TRUE(play);
     session->pointer(true, play.worldRect().center());
     session->pointer(false, play.worldRect().center());
-    EXPECT_NEAR(played(0.08), front::Session::kFirstStep, 1e-6) << "the tap's frame, after rest";
+    EXPECT_NEAR(played(0.08), Program::kFrameSeconds, 1e-6) << "the tap's frame, after rest";
     ASSERT_TRUE(session->moving());
     EXPECT_NEAR(played(0.03), 0.03, 1e-6) << "while it moves: the real time";
-    EXPECT_NEAR(played(0.4), front::Session::kFirstStep, 1e-6) << "after a stall";
+    EXPECT_NEAR(played(0.4), Program::kFrameSeconds, 1e-6) << "after a stall";
     EXPECT_NEAR(played(0.02), 0.02, 1e-6);
 }
 

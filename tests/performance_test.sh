@@ -7,8 +7,8 @@
 set -euo pipefail
 build=$(dirname "$SURATI")
 if grep -q '^SURATI_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
-    echo "sanitizer build: the performance targets are checked in the release build"
-    exit 0
+    echo "skipped: the performance targets are checked in the release build"
+    exit 77
 fi
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT

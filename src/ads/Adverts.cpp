@@ -143,12 +143,12 @@ void GameController::doubledPrize() {
     tweens().local(label, place.localPosition(), 0.f);
     DublTen.hide();
     prizeBool = true;
-    prize = 20;
-    PrizeText.setText("+" + std::to_string(prize));
+    prize = kRaisedPrize;
+    PrizeText.setText(prizeLabel(prize));
 }
 
 void GameController::diamondsReward() {
-    prize = 20;
+    prize = kRaisedPrize;
     score = addSaturating(prefs().getInt(keys::Almaz), prize);
     prefs().setInt(keys::Almaz, score);
     engine().startSequence(node(), ReklamWait());

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "game/GameController.h"
+#include "game/Layers.h"
 #include "platform/Random.h"
 #include "screens/AdviceAndOther.h"
 
@@ -113,16 +114,16 @@ void AllSymbolsScr::ChecksWinOrLose() {
     }
     lettersPressed = 0;
     if (!gc->DublTen.shown()) gc->DublTen.show();
-    gc->PrizeText.setText("+2");
+    gc->PrizeText.setText(GameController::prizeLabel(GameController::kPrize));
     if (aao) {
         Node image = aao->RightImage;
         image.show();
         // The last advance faded it out; seen again on every right answer.
         gc->tweens().fadeImage(image, 1.f, 0.f);
         GameController::TriggerIn(image);
-        image.setOrder(1);
+        image.setOrder(layers::kRightAnswer);
     }
-    gc->tweens().localY(engine().scene().find("Right"), -482.f, 0.25f);
+    gc->tweens().localY(engine().scene().find("Right"), GameController::kBannerUp, 0.25f);
     gc->PlayEffect(gc->Right);
     if (gc->bannerV) gc->bannerV->hide();
 }

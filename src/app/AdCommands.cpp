@@ -19,7 +19,7 @@ bool parseSeconds(const std::string& s, double& value) {
 
 }  // namespace
 
-void addAdCommands(Runner& runner, Program& program) {
+void addAdCommands(Runner& runner, Program& program, Player& player) {
     runner.add("network", [&program](const std::vector<std::string>& a) -> std::string {
         if (a.size() != 1 || (a[0] != "on" && a[0] != "off")) return "network takes on or off";
         program.device().setNetwork(a[0] == "on");
@@ -40,13 +40,13 @@ void addAdCommands(Runner& runner, Program& program) {
             a[0] == "first" ? platform::AdService::First : platform::AdService::Second, fill);
         return {};
     });
-    runner.add("advert", [&program](const std::vector<std::string>& a) -> std::string {
+    runner.add("advert", [&program, &player](const std::vector<std::string>& a) -> std::string {
         if (a.size() != 1 || (a[0] != "finish" && a[0] != "close" && a[0] != "fail"))
             return "advert takes finish, close or fail";
         platform::SimulatedAdNetwork& ads = program.ads();
         bool ended = a[0] == "finish" ? ads.finish() : a[0] == "close" ? ads.close() : ads.fail();
         if (!ended) return "no advert is on screen";
-        program.frame();  // the result reaches the game on this frame
+        player.frame();  // the result reaches the game on this frame
         return {};
     });
 }

@@ -6,7 +6,6 @@
 #include <ostream>
 #include <system_error>
 
-#include "app/front/Session.h"
 #include "platform/Strings.h"
 
 namespace surati {
@@ -50,8 +49,9 @@ std::variant<CommandLine, int> parseCommandLine(int argc, const char* const* arg
     std::string dataDir, seed;
     CLI::App cli{"surati: guess the Georgian word for the hidden picture"};
     cli.set_version_flag("--version", std::string("surati ") + settings::kVersion);
-    auto* headless = cli.add_flag("--headless", options.headless,
-                                  "Run without a window; alone, print the first level and its answer");
+    auto* headless =
+        cli.add_flag("--headless", options.headless,
+                     "Run without a window; alone, print the first level and its answer");
     // The window is played by hand: a script there would be dropped unseen.
     cli.add_option("--script", options.script,
                    "With --headless: run this command script (- for stdin)")
@@ -84,8 +84,9 @@ std::variant<CommandLine, int> parseCommandLine(int argc, const char* const* arg
     cli.add_flag("--from-desktop", options.fromDesktop,
                  "As the desktop's menu starts it: a reason to end before the window opens is "
                  "also shown in a message box");
-    cli.add_flag("--ack", line.ack, "With --script: print \"ok N\" once line N has completed and is stored "
-                   "(\"pending N\" while the disk refuses its changes)");
+    cli.add_flag("--ack", line.ack,
+                 "With --script: print \"ok N\" once line N has completed and is stored "
+                 "(\"pending N\" while the disk refuses its changes)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -96,10 +97,10 @@ std::variant<CommandLine, int> parseCommandLine(int argc, const char* const* arg
     auto asked = [](const CLI::Option* option, const std::string& value) {
         return *option ? std::optional<bool>(value == "fill") : std::nullopt;
     };
-    options.firstAdsFill = front::advertsFill(asked(firstAdsOption, firstAds), !options.headless,
-                                              settings::kFirstAdsFill);
-    options.secondAdsFill = front::advertsFill(asked(secondAdsOption, secondAds), !options.headless,
-                                               settings::kSecondAdsFill);
+    options.firstAdsFill =
+        advertsFill(asked(firstAdsOption, firstAds), !options.headless, settings::kFirstAdsFill);
+    options.secondAdsFill =
+        advertsFill(asked(secondAdsOption, secondAds), !options.headless, settings::kSecondAdsFill);
     if (*dataDirOption) options.dataDir = dataDir;
     if (*seedOption) {
         std::uint64_t v = 0;

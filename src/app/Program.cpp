@@ -4,9 +4,8 @@
 #include <iostream>
 #include <vector>
 
+#include "app/Banner.h"
 #include "app/SceneBuilder.h"
-#include "app/front/AdOverlay.h"
-#include "app/front/Frames.h"
 #include "game/GameController.h"
 #include "platform/Random.h"
 #if !SURATI_BROWSER
@@ -80,9 +79,9 @@ std::unique_ptr<Program> Program::create(const Options& options,
     p->device_.setNetwork(network);
     p->device_.setReducedMotion(options.reducedMotion);
     p->pictures_ = std::move(pictures);
-    p->ads_ = std::make_unique<platform::SimulatedAdNetwork>(platform::SimulatedAdSettings{
-        options.adsLatency, options.firstAdsFill, options.secondAdsFill, settings::kPlacement,
-        front::dressBanner});
+    p->ads_ = std::make_unique<platform::SimulatedAdNetwork>(
+        platform::SimulatedAdSettings{options.adsLatency, options.firstAdsFill,
+                                      options.secondAdsFill, settings::kPlacement, dressBanner});
     p->engine_ = std::make_unique<platform::Engine>(platform::Services{
         *p->prefs_, p->recorded_, p->device_, p->pictures_, &p->ads_->first(), &p->ads_->second()});
     p->ads_->attach(*p->engine_);
@@ -107,7 +106,7 @@ void Program::frame(float dt) {
         keyFocus_.follow(*engine_);
     }
     // Inside a front end's own step the store is not asked: the front end asks after it.
-    if (prefs_->restWanted() && !front::moving(*engine_)) prefs_->rest();
+    if (prefs_->restWanted() && !engine_->moving()) prefs_->rest();
 }
 
 }  // namespace surati

@@ -25,8 +25,8 @@ namespace surati {
 class GameController;
 
 // The game with its services, as the program runs it: the store in the data
-// folder, the pictures, the sound and the device. The front end (window or
-// script runner) drives its frames.
+// folder, the pictures, the sound and the device. The front end (the window,
+// the page or the script runner) drives its frames.
 class Program {
   public:
     // Returns null after saying on `err` why the program cannot start.
@@ -59,6 +59,8 @@ class Program {
     // puts that picture on screen only after it (front::Session holds it),
     // and a change that can be seen or acknowledged is stored first.
     void frame(float dt = kFrameSeconds);
+    // One frame of game time: a script's every frame, and a front end's
+    // first after the game rested.
     static constexpr float kFrameSeconds = 1.f / 60.f;
 
   private:

@@ -68,11 +68,12 @@ bool parseDecimal(const std::string& s, double& value) {
     return end == s.c_str() + s.size() && std::isfinite(value);
 }
 
-Runner::Runner(Program& program, std::ostream& out, std::ostream& err, Screenshot screenshot)
-    : program_(program), out_(out), err_(err) {
+Runner::Runner(Program& program, Player& player, std::ostream& out, std::ostream& err,
+               Screenshot screenshot)
+    : program_(program), player_(player), out_(out), err_(err) {
     addBuiltins(std::move(screenshot));
-    addAdCommands(*this, program_);
-    addTypingCommands(*this, program_);
+    addAdCommands(*this, program_, player_);
+    addTypingCommands(*this, program_, player_);
 }
 
 void Runner::add(const std::string& name, Command command) {
@@ -82,23 +83,7 @@ void Runner::add(const std::string& name, Command command) {
 void Runner::waitSeconds(double seconds) {
     // Count frames, not time, so a paused engine cannot stall the wait forever.
     long frames = std::lround(seconds / Program::kFrameSeconds);
-    for (long i = 0; i < frames && !program_.device().quitRequested(); ++i) program_.frame();
-}
-
-void Runner::tapAt(float x, float y) {
-    platform::Input& in = program_.engine().input();
-    // A touch off the canvas reaches nothing, as on a screen.
-    if (platform::onCanvas({x, y})) {
-        in.press({x, y});
-        in.release({x, y});
-    }
-    program_.frame();
-}
-
-void Runner::backKey() {
-    program_.engine().input().backHeld = true;
-    program_.frame();
-    program_.engine().input().backHeld = false;
+    for (long i = 0; i < frames && !program_.device().quitRequested(); ++i) player_.frame();
 }
 
 void Runner::addBuiltins(Screenshot screenshot) {
@@ -106,7 +91,7 @@ void Runner::addBuiltins(Screenshot screenshot) {
         long n = 0;
         if (a.size() != 1 || !parse(a[0], n) || n < 0 || n > kMaxFrames)
             return "frames takes a count from 0 to " + std::to_string(kMaxFrames);
-        for (long i = 0; i < n && !program_.device().quitRequested(); ++i) program_.frame();
+        for (long i = 0; i < n && !program_.device().quitRequested(); ++i) player_.frame();
         return {};
     });
     add("wait", [this](const std::vector<std::string>& a) -> std::string {
@@ -120,14 +105,13 @@ void Runner::addBuiltins(Screenshot screenshot) {
         if (a.size() == 2) {
             double x = 0, y = 0;
             if (!parseDecimal(a[0], x) || !parseDecimal(a[1], y)) return "tap takes NAME or X Y";
-            tapAt(static_cast<float>(x), static_cast<float>(y));
+            player_.tap({static_cast<float>(x), static_cast<float>(y)});
             return {};
         }
         if (a.size() != 1) return "tap takes NAME or X Y";
         platform::Node n = program_.engine().scene().find(a[0]);
         if (!n) return "no object named " + quote(a[0]);
-        platform::Vec2 c = n.worldRect().center();
-        tapAt(c.x, c.y);
+        player_.tap(n.worldRect().center());
         return {};
     });
     add("click", [this](const std::vector<std::string>& a) -> std::string {
@@ -135,8 +119,7 @@ void Runner::addBuiltins(Screenshot screenshot) {
         for (const platform::Node& n : program_.engine().scene().drawOrder()) {
             const platform::ButtonElement* b = n.button();
             if (b && b->operation == a[0] && n.visible()) {
-                platform::Vec2 c = n.worldRect().center();
-                tapAt(c.x, c.y);
+                player_.tap(n.worldRect().center());
                 return {};
             }
         }
@@ -144,12 +127,12 @@ void Runner::addBuiltins(Screenshot screenshot) {
     });
     add("back", [this](const std::vector<std::string>& a) -> std::string {
         if (!a.empty()) return "back takes nothing";
-        backKey();
+        player_.back();
         return {};
     });
     add("dump", [this](const std::vector<std::string>& a) -> std::string {
         if (a.size() != 1) return "dump takes a file or -";
-        nlohmann::json snap = snapshot(program_);
+        nlohmann::json snap = snapshot(program_, player_.takeLinks());
         if (a[0] == "-") {
             out_ << snap.dump() << '\n' << std::flush;
             return out_ ? std::string{} : "cannot write the snapshot to standard output";
@@ -193,7 +176,8 @@ int Runner::run(std::istream& script) {
         }
         const bool ended = program_.device().quitRequested();
         // The game itself asked to end (its exit button): say how it ended.
-        if (ended && !w.empty() && w[0] != "quit") out_ << snapshot(program_).dump() << '\n';
+        if (ended && !w.empty() && w[0] != "quit")
+            out_ << snapshot(program_, player_.takeLinks()).dump() << '\n';
         // "ok" only once the line's changes are stored: a driver that kills the
         // program may count on every line acknowledged so.
         if (ack_)

@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "answer/AllSymbolsScr.h"
-#include "app/Motion.h"
 #include "app/SoundBank.h"
 #include "app/Theme.h"
+#include "app/motion/Motion.h"
 #include "cover/Vandakner.h"
 #include "game/GameController.h"
+#include "game/Layers.h"
 #include "game/StartTheGame.h"
 #include "screens/AdviceAndOther.h"
 #include "screens/MainMenu.h"
@@ -19,6 +20,8 @@
 namespace surati {
 
 using platform::Color;
+using platform::kCanvasHeight;
+using platform::kOffScreen;
 using platform::Node;
 using platform::Scene;
 using platform::Vec2;
@@ -29,7 +32,7 @@ constexpr float kAnswerScale = 1.45f;
 // Close and back buttons: 48 dp on a phone 412 dp across, where the canvas's
 // 1080 units span the screen.
 constexpr float kCloseSide = 130.f;
-constexpr float kBannerHeight = 960.f - 482.f;
+constexpr float kBannerHeight = kCanvasHeight / 2 + GameController::kBannerUp;
 
 Node make(Scene& s, Node parent, std::string_view name, Vec2 position, Vec2 size) {
     Node n = s.create(name, parent);
@@ -160,10 +163,11 @@ void buildCoinEffects(Scene& s, Node bgGame, GameController& gc) {
     gc.InCoinEffect = panelImage(s, bgGame, "InCoinEffect", {0.f, 200.f}, {300.f, 130.f},
                                  theme::kButtonDark, "ui/button");
     gc.InCoinEffect.image()->alpha = 0.f;
-    gc.InCoinEffect.setOrder(2);
+    gc.InCoinEffect.setOrder(layers::kCoinEffects);
     panelImage(s, gc.InCoinEffect, "Diamond", {-75.f, 0.f}, {90.f, 90.f}, theme::kDiamond,
                "ui/diamond");
-    label(s, gc.InCoinEffect, "Amount", {45.f, 0.f}, {150.f, 110.f}, "+20", 80.f, theme::kGold);
+    label(s, gc.InCoinEffect, "Amount", {45.f, 0.f}, {150.f, 110.f},
+          GameController::prizeLabel(GameController::kRaisedPrize), 80.f, theme::kGold);
     gc.InCoinEffect.addAnimator(
         effectAnimator(0.8f, riseAndFade(gc.InCoinEffect.localPosition(), 160.f)));
 
@@ -177,7 +181,7 @@ void buildCoinEffects(Scene& s, Node bgGame, GameController& gc) {
     cost.bold = true;
     gc.OutCoinEffect.addText(cost);
     gc.OutCoinEffect.image()->alpha = 0.f;
-    gc.OutCoinEffect.setOrder(2);
+    gc.OutCoinEffect.setOrder(layers::kCoinEffects);
     gc.OutCoinEffect.addAnimator(
         effectAnimator(1.0f, riseAndFade(gc.OutCoinEffect.localPosition(), 140.f)));
 }
@@ -234,7 +238,7 @@ void buildAnswerAndKeyboard(Scene& s, Node bgGame, GameController& gc) {
     };
 
     // Placed by hand, not by a grid: a tile that leaves the keyboard keeps its place.
-    // Low enough that the success banner, up at -482, covers the top row whole.
+    // Low enough that the success banner, up where it rests, covers the top row whole.
     Node keyboard = make(s, bgGame, "Keyboard", {0.f, -632.f}, {1000.f, 290.f});
     for (int i = 0; i < kTileCount; ++i) {
         float x = static_cast<float>(i % 7 - 3) * 140.f;
@@ -260,17 +264,17 @@ void buildSuccess(Scene& s, Node bgGame, GameController& gc, const Refs& r) {
         effectAnimator(0.6f, pop(0.5f, {{"", {432.f, 162.f}}, {"Text", {300.f, 92.f}}})));
     r.aao->RightImage.hide();
 
-    // Resting at -482 it reaches the canvas's bottom edge, and from there on
+    // Resting up it reaches the canvas's bottom edge, and from there on
     // down to a taller screen's.
-    Node right = panelImage(s, bgGame, "Right", {0.f, -1000.f}, {1080.f, kBannerHeight},
-                            theme::kBanner, "ui/banner");
+    Node right = panelImage(s, bgGame, "Right", {0.f, GameController::kBannerDown},
+                            {1080.f, kBannerHeight}, theme::kBanner, "ui/banner");
     right.setPivot({0.5f, 1.f});  // placed by its top edge
     right.addHit({true, 1080.f, kBannerHeight});
     right.image()->reachesBottom = true;
     // All of it above the bottom advert banner (150 high), which Play shows
     // while this banner may still be in: the advance button ends 23 above it.
-    gc.PrizeN =
-        label(s, right, "Prize", {-250.f, -85.f}, {300.f, 120.f}, "+2", 88.f, theme::kGold);
+    gc.PrizeN = label(s, right, "Prize", {-250.f, -85.f}, {300.f, 120.f},
+                      GameController::prizeLabel(GameController::kPrize), 88.f, theme::kGold);
     gc.PrizeText = gc.PrizeN;
     panelImage(s, gc.PrizeN, "Diamond", {115.f, 0.f}, {72.f, 72.f}, theme::kDiamond, "ui/diamond");
     gc.PrizeN.addAnimator(effectAnimator(0.5f, pop(0.6f, {{"", {300.f, 120.f}}})));
@@ -293,7 +297,7 @@ void buildBoard(Scene& s, Node bgGame, GameController& gc, Vandakner& cover, con
 
 void buildVictory(Scene& s, Node game, GameController&, const Refs& r) {
     Node victory =
-        panelImage(s, game, "Victory", {-1300.f, 0.f}, {1080.f, 1920.f}, theme::kVictoryBg);
+        panelImage(s, game, "Victory", {-kOffScreen, 0.f}, {1080.f, 1920.f}, theme::kVictoryBg);
     victory.addHit({true, 1080.f, 1920.f});
     victory.image()->extends = true;
     panelImage(s, victory, "ChempionImage", {0.f, 260.f}, {720.f, 720.f}, theme::kTrophy);
@@ -345,8 +349,8 @@ void closeButton(Scene& s, Node p, float height, std::string operation, std::fun
 }
 
 void buildPanels(Scene& s, Node panels, const Refs& r) {
-    Node dark =
-        panelImage(s, panels, "BackgraundDark", {-1300.f, 0.f}, {1080.f, 1920.f}, theme::kBackdrop);
+    Node dark = panelImage(s, panels, "BackgraundDark", {-kOffScreen, 0.f}, {1080.f, 1920.f},
+                           theme::kBackdrop);
     dark.addHit({true, 1080.f, 1920.f});
     dark.image()->extends = true;
 
@@ -369,7 +373,7 @@ void buildPanels(Scene& s, Node panels, const Refs& r) {
         panelImage(s, b, "PriceDiamond", {330.f, 0.f}, {56.f, 56.f}, theme::kDiamond, "ui/diamond");
     };
     constexpr float kHintsHeight = 900.f;
-    Node hints = panel(s, panels, "HushumMenu", -1300.f, kHintsHeight, "მინიშნებები", "");
+    Node hints = panel(s, panels, "HushumMenu", -kOffScreen, kHintsHeight, "მინიშნებები", "");
     // What the player has to spend, beside the title; its number is the
     // balance as drawn, filled in by the motion.
     panelImage(s, hints, "BalanceDiamond", {-375.f, kHintsHeight / 2.f - 100.f}, {56.f, 56.f},
@@ -387,7 +391,7 @@ void buildPanels(Scene& s, Node panels, const Refs& r) {
          OPERATION(r.letters, GetWindow));
     closeButton(s, hints, kHintsHeight, OPERATION(r.aao, ExitAdvice));
 
-    Node diamonds = panel(s, panels, "AvelacnelAlmazner", 1300.f, 800.f, "ალმასები",
+    Node diamonds = panel(s, panels, "AvelacnelAlmazner", kOffScreen, 800.f, "ალმასები",
                           "ნახე ვიდეო და მიიღე 20 ალმასი");
     // The band above the button: what the video brings.
     panelImage(s, diamonds, "DiamondLeft", {-135.f, -25.f}, {90.f, 90.f}, theme::kDiamond,
@@ -396,21 +400,22 @@ void buildPanels(Scene& s, Node panels, const Refs& r) {
                "ui/diamond");
     panelImage(s, diamonds, "DiamondArt", {0.f, -5.f}, {150.f, 150.f}, theme::kDiamond,
                "ui/diamond");
-    button(s, diamonds, "VideoButton", {0.f, -170.f}, {600.f, 160.f}, "ვიდეო +20",
+    button(s, diamonds, "VideoButton", {0.f, -170.f}, {600.f, 160.f},
+           "ვიდეო " + GameController::prizeLabel(GameController::kRaisedPrize),
            OPERATION(r.gc, AlmazMenuAds), theme::kButtonGreen, 56.f);
     closeButton(s, diamonds, 800.f, OPERATION(r.aao, ExitAddAlmaz));
 
-    Node offline = panel(s, panels, "NoInternet", 1300.f, 700.f, "ინტერნეტი არ არის",
+    Node offline = panel(s, panels, "NoInternet", kOffScreen, 700.f, "ინტერნეტი არ არის",
                          "შეამოწმე კავშირი\nდა სცადე ხელახლა");
     button(s, offline, "OkButton", {0.f, -180.f}, {420.f, 140.f}, "კარგი",
            OPERATION(r.aao, ExitNoInternet));
 
-    Node notReady = panel(s, panels, "AdsNotLoaded", 1300.f, 700.f, "ვიდეო არ არის",
+    Node notReady = panel(s, panels, "AdsNotLoaded", kOffScreen, 700.f, "ვიდეო არ არის",
                           "ვიდეო ჯერ არ ჩაიტვირთა,\nსცადე მოგვიანებით");
     button(s, notReady, "OkButton", {0.f, -180.f}, {420.f, 140.f}, "კარგი",
            OPERATION(r.aao, ExitAdsNotLoaded));
 
-    Node rate = panel(s, panels, "ReytingPlease", 1300.f, 760.f, "მოგწონს თამაში?",
+    Node rate = panel(s, panels, "ReytingPlease", kOffScreen, 760.f, "მოგწონს თამაში?",
                       "შეგვაფასე,\nეს ძალიან დაგვეხმარება");
     button(s, rate, "RateButton", {0.f, -120.f}, {560.f, 150.f}, "შეფასება",
            OPERATION(r.menu, RatingPlease), theme::kButtonGold, 56.f);
@@ -442,7 +447,8 @@ Node buildGame(Scene& s, Node parent) {
 
     gc.Opshi = make(s, canvas, "Opshi", {0.f, 0.f}, {1080.f, 1920.f});
     Node game = make(s, gc.Opshi, "Game", {0.f, 0.f}, {1080.f, 1920.f});
-    Node bgGame = panelImage(s, game, "BgGame", {1300.f, 0.f}, {1080.f, 1920.f}, theme::kGameBg);
+    Node bgGame =
+        panelImage(s, game, "BgGame", {kOffScreen, 0.f}, {1080.f, 1920.f}, theme::kGameBg);
     bgGame.addHit({true, 1080.f, 1920.f});
     bgGame.image()->extends = true;
     buildBoard(s, bgGame, gc, cover, r);

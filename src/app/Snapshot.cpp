@@ -99,7 +99,7 @@ json ads(Program& program) {
 
 }  // namespace
 
-json snapshot(Program& program) {
+json snapshot(Program& program, std::vector<std::string> links) {
     platform::Engine& engine = program.engine();
     json prefs = json::object();
     for (const auto& [key, value] : program.prefs().all()) {
@@ -137,7 +137,7 @@ json snapshot(Program& program) {
     snap["game"] = std::move(game);
     snap["ads"] = ads(program);
     snap["sounds"] = program.recorded().take();
-    snap["links"] = program.device().takeLinks();
+    snap["links"] = std::move(links);
     snap["quit"] = program.device().quitRequested();
     // What a screen reader is told, and the control the keyboard focus is on.
     snap["said"] = announcement(program);

@@ -9,7 +9,7 @@ namespace surati {
 
 // The game's nine clips, then motion's own, and their lengths in seconds. The
 // sounds themselves are synthesised to exactly these lengths
-// (app/front/Synth.h), for the window's sound module and for the page; the
+// (app/Synth.h), for the window's sound module and for the page; the
 // headless program needs only the lengths (the advance waits for Coin's).
 struct ClipSpec {
     std::string_view name;

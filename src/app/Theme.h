@@ -16,7 +16,8 @@ inline constexpr Color kMenuBg = Color::bytes(44, 62, 130);
 inline constexpr Color kGameBg = Color::bytes(36, 52, 110);
 inline constexpr Color kVictoryBg = Color::bytes(60, 40, 120);
 inline constexpr Color kBar = Color::bytes(24, 34, 80);
-inline constexpr Color kNotice = Color::bytes(20, 24, 40);  // the window's notice, as the page's
+inline constexpr Color kNotice =
+    Color::bytes(20, 24, 40);  // the notice over the game (front::Notice)
 // Plates dark enough for white labels at 4.5:1; gold is too light for
 // white, so it takes dark brown labels.
 inline constexpr Color kButton = Color::bytes(44, 88, 176);
@@ -44,7 +45,7 @@ inline constexpr Color labelOn(Color plate) {
     return plate == kButtonGold ? kButtonGoldText : kButtonText;
 }
 
-// The card the window shows while a simulated advert covers the screen:
+// The card every front end shows while a simulated advert covers the screen:
 // opaque, as a video is, so the paused game behind it is not seen.
 inline constexpr Color kAdCard = Color::bytes(12, 12, 16);
 

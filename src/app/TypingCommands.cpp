@@ -1,52 +1,26 @@
 #include "app/TypingCommands.h"
 
-#include "answer/Typing.h"
 #include "app/Program.h"
 #include "app/Runner.h"
 #include "platform/Strings.h"
 
 namespace surati {
 
-namespace {
-
-// One key and the frame that takes its tap, as the runner's `tap` is one
-// frame; every command ends its frames, so no earlier tap is waiting.
-void press(Program& program, Key key, std::string_view character = {}) {
-    typeKey(program.engine(), key, character, &program.keyFocus());
-    program.frame();
-}
-
-constexpr const char* kKeys = "key takes Backspace, Enter, Escape, Tab, Shift+Tab or Space";
-
-}  // namespace
-
-void addTypingCommands(Runner& runner, Program& program) {
-    runner.add("type", [&program](const std::vector<std::string>& a) -> std::string {
+void addTypingCommands(Runner& runner, Program& program, Player& player) {
+    runner.add("type", [&program, &player](const std::vector<std::string>& a) -> std::string {
         if (a.size() != 1) return "type takes one word of text";
-        // Each character is one key; one that stands for no letter does nothing.
+        // Each character is one key and its frame; one that stands for no
+        // letter does nothing.
         for (const std::string& c : platform::splitLetters(a[0])) {
             if (program.device().quitRequested()) break;
-            press(program, Key::Letter, c);
+            player.key(c);
         }
         return {};
     });
-    runner.add("key", [&program, &runner](const std::vector<std::string>& a) -> std::string {
-        if (a.size() != 1) return kKeys;
-        if (a[0] == "Tab") {
-            press(program, Key::Next);
-        } else if (a[0] == "Shift+Tab") {
-            press(program, Key::Previous);
-        } else if (a[0] == "Space") {
-            press(program, Key::Press);
-        } else if (a[0] == "Backspace") {
-            press(program, Key::Backspace);
-        } else if (a[0] == "Enter") {
-            press(program, Key::Enter);
-        } else if (a[0] == "Escape") {
-            runner.backKey();  // as `back`
-        } else {
-            return kKeys;
-        }
+    runner.add("key", [&player](const std::vector<std::string>& a) -> std::string {
+        // The names a player's keyboard gives, as the window and the page take them.
+        if (a.size() != 1 || !player.key(a[0]))
+            return "key takes Backspace, Enter, Escape, Tab, Shift+Tab, Space or a character";
         return {};
     });
 }

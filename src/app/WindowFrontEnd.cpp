@@ -26,20 +26,22 @@ void tellOnDesktop(const std::string& text) {
     if (std::unique_ptr<WindowFrontEnd> window = loadWindowFrontEnd(ignored)) window->tell(text);
 }
 
-std::function<std::string(const std::string& file)> windowScreenshot(Program& program) {
+std::function<std::string(const std::string& file)> windowScreenshot(Program& program,
+                                                                     PictureSource picture) {
     auto window = std::make_shared<std::unique_ptr<WindowFrontEnd>>();
-    return [&program, window](const std::string& file) -> std::string {
-        if (!*window) {
-            std::ostringstream why;
-            *window = loadWindowFrontEnd(why);
+    return
+        [&program, window, picture = std::move(picture)](const std::string& file) -> std::string {
             if (!*window) {
-                std::string line = why.str();
-                if (!line.empty() && line.back() == '\n') line.pop_back();
-                return line;
+                std::ostringstream why;
+                *window = loadWindowFrontEnd(why);
+                if (!*window) {
+                    std::string line = why.str();
+                    if (!line.empty() && line.back() == '\n') line.pop_back();
+                    return line;
+                }
             }
-        }
-        return (*window)->screenshot(program, file);
-    };
+            return (*window)->screenshot(program, picture, file);
+        };
 }
 
 }  // namespace surati

@@ -5,10 +5,19 @@
 #include <memory>
 #include <string>
 
+namespace platform {
+class FrameBuilder;
+struct FrameList;
+}  // namespace platform
+
 namespace surati {
 
 class Program;
 struct Options;
+
+// What a screen of the canvas's own shape (unit 1) is given to draw, made
+// with the builder a front end measures its fonts with.
+using PictureSource = std::function<platform::FrameList(platform::FrameBuilder& builder)>;
 
 // The window front end lives in a module of its own, surati-window.so beside
 // the program, so that a headless run loads none of the window libraries: the
@@ -26,8 +35,10 @@ class WindowFrontEnd {
     // closes unseen and the status is 1.
     virtual int run(const Options& options, const std::function<Program*()>& start,
                     std::ostream& err) = 0;
-    // The screen as the window would show it, as a PNG; "" or why not, in one line.
-    virtual std::string screenshot(Program& program, const std::string& file) = 0;
+    // The screen as the window would show it, `picture`, as a PNG; "" or why
+    // not, in one line.
+    virtual std::string screenshot(Program& program, const PictureSource& picture,
+                                   const std::string& file) = 0;
     // Shows `text` in a message box and waits until the player closes it.
     virtual void tell(const std::string& text) = 0;
 };
@@ -39,9 +50,10 @@ std::unique_ptr<WindowFrontEnd> loadWindowFrontEnd(std::ostream& err);
 // and sees no terminal: a message box, when the window module loads.
 void tellOnDesktop(const std::string& text);
 
-// The runner's `screenshot FILE`, drawn by the window's renderer; the module
-// loads at the first screenshot.
-std::function<std::string(const std::string& file)> windowScreenshot(Program& program);
+// The runner's `screenshot FILE`, drawn by the window's renderer from what
+// `picture` gives; the module loads at the first screenshot.
+std::function<std::string(const std::string& file)> windowScreenshot(Program& program,
+                                                                     PictureSource picture);
 
 }  // namespace surati
 

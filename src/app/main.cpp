@@ -11,6 +11,7 @@
 #include "app/ScriptFile.h"
 #include "app/Summary.h"
 #include "app/WindowFrontEnd.h"
+#include "app/front/Scripted.h"
 
 int main(int argc, char** argv) {
     // A reader that has gone is a failed write, said in one line, not a silent death.
@@ -67,7 +68,12 @@ int main(int argc, char** argv) {
 
     // ---- Run ------------------------------------------------------------------------------------
     if (runner) {
-        surati::Runner runner(*program, std::cout, std::cerr, surati::windowScreenshot(*program));
+        // The script plays through the session, as the window's player does.
+        surati::front::Scripted player(*program);
+        surati::Runner runner(
+            *program, player, std::cout, std::cerr,
+            surati::windowScreenshot(
+                *program, [&player](platform::FrameBuilder& b) { return player.picture(b); }));
         runner.setAck(line.ack);
         return runner.run(script->stream());
     }

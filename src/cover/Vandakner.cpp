@@ -59,7 +59,10 @@ void Vandakner::VandakClickProverka() {
     h.setHitEnabled(false);
     gc->PlayEffect(gc->Bacelvandak);
     // Only a real cell name becomes a key; any other "Kletka..." object is not stored.
-    if (coverCellIndex(name) >= 0) prefs.setInt(name, 0);
+    if (const int cell = coverCellIndex(name); cell >= 0) {
+        prefs.setInt(name, 0);
+        gc->events.add(GameEvent::Kind::CellOpened, cell);
+    }
     // The spent opening is stored with the cell, not a frame later: a game
     // stopped right after the tap must not get the opening back.
     prefs.setInt(keys::ClickVandak, gc->clickVandak);

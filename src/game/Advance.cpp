@@ -25,7 +25,7 @@ void GameController::NextTeam() {
     advancing = true;
     for (int i = 0; i < static_cast<int>(Vandak2.size()); ++i) prefs().remove(keys::kletka(i));
     Saved();
-    tweens().localY(engine().scene().find("Right"), -1000.f, 0.25f);
+    tweens().localY(engine().scene().find("Right"), kBannerDown, 0.25f);
     for (Node& tile : Klavyaturan) {
         tweens().fadeImage(tile, 0.f, 0.5f, platform::Clock::Unscaled);
         tweens().fadeText(tile.findWithText(), 0.f, 0.5f, platform::Clock::Unscaled);
@@ -43,6 +43,7 @@ void GameController::NextTeam() {
 
 void GameController::Saved() {
     prefs().setInt(keys::NumberQ, prefs().getInt(keys::NumberQ) + 1);
+    events.add(GameEvent::Kind::LevelStored, prefs().getInt(keys::NumberQ));
     // A copy of the main file alone is then never more than a level behind.
     prefs().checkpoint();
 }
@@ -51,7 +52,7 @@ Sequence GameController::WaitForNextTeam() {
     // Step 0: the prize is paid at once, shown later.
     PrizeN.setAnimatorEnabled(true);
     PrizeN.fireTrigger("In");
-    prize = prizeBool ? 20 : 2;
+    prize = prizeBool ? kRaisedPrize : kPrize;
     score = addSaturated(prefs().getInt(keys::Almaz), prize);
     prefs().setInt(keys::Almaz, score);
     // The openings are given back in the press's own step, with the cells it
@@ -71,7 +72,7 @@ Sequence GameController::WaitForNextTeam() {
         if (aao) aao->RightImage.hide();
     } else {
         Win();
-        tweens().localX(engine().scene().find("BgGame"), 1300.f, 0.25f);
+        tweens().localX(engine().scene().find("BgGame"), platform::kOffScreen, 0.25f);
     }
     const int n = prefs().getInt(keys::NumberQ);
     const int RekAdmAnj = n + 1;
@@ -102,6 +103,7 @@ Sequence GameController::WaitForNextTeam() {
 void GameController::Win() {
     PlayEffect(Victory);
     prefs().setInt(keys::NumberQ, prefs().getInt(keys::NumberQ) - 1);
+    events.add(GameEvent::Kind::LevelStored, prefs().getInt(keys::NumberQ));
     tweens().worldX(engine().scene().find("Victory"), 0.f, 0.5f);
     engine().setPicture(Opshi.child("Game/Victory"), "Sprites/mainfon");
     engine().setPicture(Opshi.child("Game/Victory/ChempionImage"), "Sprites/victory");

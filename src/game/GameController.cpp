@@ -35,7 +35,7 @@ const std::string GameController::videopakovi = settings::kAdUnitInterstitial;
 const std::string GameController::rewardedUnit = settings::kAdUnitRewarded;
 
 int GameController::numberQuestion = 0;
-int GameController::prize = 2;
+int GameController::prize = kPrize;
 std::vector<int> GameController::tar;
 
 GameController::GameController() {
@@ -87,13 +87,13 @@ void GameController::PlayEffect(const Clip& clip) {
 void GameController::awake() {
     // A run begins with the hub's creation: the class-wide values start afresh.
     numberQuestion = 0;
-    prize = 2;
+    prize = kPrize;
     tar.clear();
     MuteStart();
 }
 
 void GameController::start() {
-    tweens().localY(engine().scene().find("Right"), -1000.f, 0.25f);
+    tweens().localY(engine().scene().find("Right"), kBannerDown, 0.25f);
 
     RequestRewardBasedVideo();
     RequestInterstitial();
@@ -195,7 +195,7 @@ void GameController::RefreshGame() {
     tweens().fadeImage(Nkary, 1.f, 0.5f, platform::Clock::Unscaled);
     tweens().fadeImage(Ramka, 1.f, 0.5f, platform::Clock::Unscaled);
     tar.assign(platform::splitLetters(questions.at(static_cast<std::size_t>(q))).size(), 0);
-    prize = 2;
+    prize = kPrize;
     prizeBool = false;
     if (aao) aao->RightImage.hide();
     engine().startSequence(node(), KlavyaturanaHaytnvum());

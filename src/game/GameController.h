@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/Events.h"
 #include "game/Levels.h"
 #include "platform/Ads.h"
 #include "platform/Audio.h"
@@ -80,6 +81,7 @@ class GameController : public platform::Component {
     platform::RewardedVideo* rewardBasedVideo = nullptr;
     std::unique_ptr<platform::Interstitial> contin;
     std::unique_ptr<platform::Banner> bannerV;
+    GameEvents events;  // what the game's components did, for motion
 
     // Ad-unit identifiers: build settings.
     static const std::string banner;
@@ -87,13 +89,25 @@ class GameController : public platform::Component {
     static const std::string rewardedUnit;
 
     // ---- Class-wide values ----------------------------------------------------------------------
-    static int numberQuestion;    // the level number on screen: stored index + 1
-    static int prize;             // the prize of the current level
+    static int numberQuestion;  // the level number on screen: stored index + 1
+    static int prize;           // the prize of the current level
+    // A level's prize in diamonds, and the raised one an advert pays (the
+    // ten-fold offer after a solve, the diamonds menu's video).
+    static constexpr int kPrize = 2;
+    static constexpr int kRaisedPrize = 20;
+    // The success banner's top edge: up on a right answer, where it reaches
+    // the canvas's bottom edge, and down below the canvas.
+    static constexpr float kBannerUp = -482.f;
+    static constexpr float kBannerDown = -1000.f;
+    // "+2", "+20": the prize as its labels show it.
+    static std::string prizeLabel(int diamonds) { return "+" + std::to_string(diamonds); }
     static std::vector<int> tar;  // tar[j]: the tile carrying letter j of the answer
 
     GameController();
     void awake() override;
     void start() override;
+    // The first look of the frame (the hub is made before what looks at it).
+    void lookUpdate() override { events.look(); }
 
     // ---- Level set-up and the letters -----------------------------------------------------------
     void RefreshGame();

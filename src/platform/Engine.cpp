@@ -104,8 +104,16 @@ void Engine::frame(float dt) {
     input_.clearEvents();
 }
 
-bool Engine::busy() const {
-    return tweens_.running() || scheduler_.running() > 0;
+bool Engine::moving() const {
+    if (paused_ || tweens_.running() || scheduler_.running() > 0 || scene_.componentMoving())
+        return true;
+    for (const Node& n : scene_.drawOrder()) {
+        const AnimatorElement* a = n.animator();
+        if (!a || !a->enabled || a->states.empty() || !n.visible()) continue;
+        const AnimState& s = a->states[a->current];
+        if (!s.next.empty() || a->time < s.length) return true;
+    }
+    return false;
 }
 
 }  // namespace platform

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Ads.h"
@@ -67,8 +69,15 @@ class Engine {
     // The drawing step.
     std::function<void()> onDraw;
 
-    // Anything still moving or waiting: the front end may sleep when not.
-    bool busy() const;
+    // Anything that changes the picture by itself: slides, fades, timed
+    // sequences, a playing animation, a component's look on its way, a pause
+    // (an advert on screen). The front end may sleep when not.
+    bool moving() const;
+
+    // Clips a look asks for (a fanfare laid over the game), heard beside the
+    // game's own sounds but never among them.
+    void lookSound(std::string name) { lookSounds_.push_back(std::move(name)); }
+    std::vector<std::string> takeLookSounds() { return std::exchange(lookSounds_, {}); }
 
   private:
     void dispatchButtons();
@@ -81,6 +90,7 @@ class Engine {
     Input input_;
     Node pressTarget_;
     std::vector<Node> animated_;
+    std::vector<std::string> lookSounds_;
     double time_ = 0.0;
     long frames_ = 0;
     bool paused_ = false;

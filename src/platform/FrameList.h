@@ -219,10 +219,10 @@ struct DrawStep {
 // corner): what lies around the canvas on a screen of another shape.
 Box screenBox(const Viewport& v, float drawableW, float drawableH);
 
-// How far a screen's background is drawn past its sides: screens rest 1300
-// units apart, 220 more than the canvas is wide, so two sliding side by side
+// How far a screen's background is drawn past its sides: screens rest
+// kOffScreen apart, more than the canvas is wide, so two sliding side by side
 // meet with no gap between them.
-inline constexpr float kBackgroundBleed = 110.f;
+inline constexpr float kBackgroundBleed = (kOffScreen - kCanvasWidth) / 2;
 
 struct FrameList {
     float unit = 1.f;  // pixels per canvas unit the texts were fitted at
@@ -244,8 +244,6 @@ class FrameBuilder {
                     Box screen = {0.f, 0.f, kCanvasWidth, kCanvasHeight});
     // Draws `scene` over what `frame` already holds (an overlay).
     void append(FrameList& frame, const Scene& scene);
-
-    std::size_t fittedTexts() const { return fits_.size(); }
 
   private:
     void addImage(FrameList& frame, const Node& n, const ImageElement& image, const Box& box,

@@ -42,6 +42,9 @@ struct Rect {
 // The portrait canvas every scene position is given in; origin at its centre.
 inline constexpr float kCanvasWidth = 1080.f;
 inline constexpr float kCanvasHeight = 1920.f;
+// Where a screen or panel out of sight rests, this far to the left or the
+// right of the canvas's centre.
+inline constexpr float kOffScreen = 1300.f;
 
 inline bool onCanvas(Vec2 p) {
     return p.x >= -kCanvasWidth / 2 && p.x <= kCanvasWidth / 2 && p.y >= -kCanvasHeight / 2 &&

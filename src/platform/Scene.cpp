@@ -338,6 +338,14 @@ void Scene::lookComponents() {
     }
 }
 
+bool Scene::componentMoving() const {
+    for (const ComponentEntry& e : components_) {
+        const Object* o = resolve(e.component->object_);
+        if (e.started && o && !o->dying && e.component->moving()) return true;
+    }
+    return false;
+}
+
 void Scene::destroyNow(ObjectId id, const std::function<void(ObjectId)>& onDestroyed) {
     Object* o = resolve(id);
     if (!o) return;

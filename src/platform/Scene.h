@@ -115,6 +115,8 @@ class Component {
     // After the frame's state is final and laid out, just before it is drawn:
     // for looks that only change what is drawn, never the game's state.
     virtual void lookUpdate() {}
+    // Something this component draws is still on its way: frames keep coming.
+    virtual bool moving() const { return false; }
 
     Node node() const;
     Engine& engine() const { return *engine_; }
@@ -307,6 +309,8 @@ class Scene {
     void startPending(Prefs* steps = nullptr);
     void updateComponents(Prefs* steps = nullptr);
     void lookComponents();
+    // A live component's look is still moving.
+    bool componentMoving() const;
     // Destroys what was marked during the frame; `onDestroyed` hears each id.
     void flush(const std::function<void(ObjectId)>& onDestroyed);
 

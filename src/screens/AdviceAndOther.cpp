@@ -7,8 +7,8 @@ namespace surati {
 
 namespace {
 // A panel and the backdrop are open at x = 0; these are their off-screen places.
-constexpr float kLeft = -1300.f;
-constexpr float kRight = 1300.f;
+constexpr float kLeft = -platform::kOffScreen;
+constexpr float kRight = platform::kOffScreen;
 constexpr float kSlide = 0.25f;
 }  // namespace
 

@@ -8,7 +8,7 @@
 namespace surati {
 
 namespace {
-constexpr float kOff = 1300.f;
+constexpr float kOff = platform::kOffScreen;
 constexpr float kSlide = 0.25f;
 }  // namespace
 

@@ -31,15 +31,6 @@ platform::Node text(platform::Scene& s, platform::Node parent, std::string_view 
 
 }  // namespace
 
-void dressBanner(platform::Node banner) {
-    banner.addImage({{}, platform::Color{0.96f, 0.96f, 0.92f, 1.f}, 1.f});
-    // On down to a taller screen's bottom edge, as the success sheet is.
-    banner.image()->reachesBottom = true;
-    platform::Vec2 size = banner.size();
-    text(*banner.scene(), banner, "Text", {0.f, 0.f}, {size.x - 40.f, size.y - 30.f}, "რეკლამა",
-         56.f, platform::Color{0.3f, 0.3f, 0.3f, 1.f});
-}
-
 AdOverlay::AdOverlay() {
     platform::Scene& s = scene_;
     card_ = box(s, s.root(), "AdCard", {0.f, 0.f}, {1080.f, 1920.f});

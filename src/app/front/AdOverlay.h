@@ -8,7 +8,7 @@ namespace surati::front {
 // What every front end draws over the game while a simulated advert covers
 // the screen: a full-screen card that counts down and then ends the advert as
 // watched; its close button (or the back key) ends it early. (The banner is
-// the network's own object in the scene, dressed by dressBanner below.)
+// the network's own object in the scene, dressed by dressBanner, Banner.h.)
 class AdOverlay {
   public:
     AdOverlay();
@@ -38,9 +38,5 @@ class AdOverlay {
     platform::AdShowing showing_ = platform::AdShowing::None;
     float left_ = 0.f;
 };
-
-// The simulated banner's look: a light plate that says "advert", under the
-// place and hit box the network gives it (SimulatedAdSettings::bannerLook).
-void dressBanner(platform::Node banner);
 
 }  // namespace surati::front

@@ -1,9 +1,8 @@
 #include "app/front/Frames.h"
 
 #include <algorithm>
-#include <functional>
 
-#include "app/Motion.h"
+#include "game/Levels.h"
 
 namespace surati::front {
 
@@ -19,17 +18,13 @@ PointerStep pointerEvent(platform::Input& input, bool down, platform::Vec2 canva
     return PointerStep::Delivered;
 }
 
-bool moving(platform::Engine& engine) {
-    if (engine.busy() || engine.paused()) return true;
-    if (auto motion = engine.scene().findComponent<Motion>(); motion && motion->animating())
-        return true;
-    for (const platform::Node& n : engine.scene().drawOrder()) {
-        const platform::AnimatorElement* a = n.animator();
-        if (!a || !a->enabled || a->states.empty() || !n.visible()) continue;
-        const platform::AnimState& s = a->states[a->current];
-        if (!s.next.empty() || a->time < s.length) return true;
-    }
-    return false;
+std::vector<std::string> levelPicturesDrawn(const platform::FrameList& frame) {
+    std::vector<std::string> drawn;
+    for (const platform::DrawStep& s : frame.steps)
+        if (s.resource.starts_with(kLevelPictures) &&
+            std::find(drawn.begin(), drawn.end(), s.resource) == drawn.end())
+            drawn.push_back(s.resource);
+    return drawn;
 }
 
 std::vector<std::string> oncePerFrame(const std::vector<std::string>& clips) {

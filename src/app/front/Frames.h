@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Engine.h"
+#include "platform/FrameList.h"
 
 namespace surati::front {
 
@@ -15,9 +16,11 @@ enum class PointerStep {
 };
 PointerStep pointerEvent(platform::Input& input, bool down, platform::Vec2 canvas);
 
-// Anything that changes the picture by itself: slides, fades, timed
-// sequences, a playing animation, an advert on screen.
-bool moving(platform::Engine& engine);
+// The level pictures `frame` draws, each once. A front end keeps these (and
+// one it fetches ahead) and lets every other level picture go: through the
+// advance both the leaving board's and the new one's stay, and a player who
+// goes through every level does not hold them all.
+std::vector<std::string> levelPicturesDrawn(const platform::FrameList& frame);
 
 // The clips of one frame, each name once, in first-played order: the same
 // clip started twice at once only adds up and clips.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/Motion.h"
 #include "app/Program.h"
 #include "app/front/Frames.h"
 #include "platform/Strings.h"
@@ -11,11 +10,28 @@
 
 namespace surati::front {
 
-Session::Session(Program& program, Host& host) : program_(program), host_(host) {}
+std::optional<KeyName> keyNamed(std::string_view name) {
+    if (name == "Escape" || name == "GoBack" || name == "BrowserBack") return KeyName{true};
+    if (name == "Backspace") return KeyName{false, Key::Backspace};
+    if (name == "Enter") return KeyName{false, Key::Enter};
+    if (name == "Tab") return KeyName{false, Key::Next};
+    if (name == "Shift+Tab") return KeyName{false, Key::Previous};
+    if (name == "Space" || name == " ") return KeyName{false, Key::Press};
+    if (platform::splitLetters(name).size() == 1) return KeyName{false, Key::Letter, name};
+    return std::nullopt;
+}
+
+Session::Session(Program& program, Host& host, Pace pace)
+    : program_(program), host_(host), pace_(pace) {}
+
+double Session::nowFrame() const {
+    return pace_ == Pace::Script ? Program::kFrameSeconds : 0.0;
+}
 
 float Session::step(double seconds) const {
     if (seconds <= 0.0) return 0.f;
-    if (rested_ || seconds > kMaxStep) return std::min(kFirstStep, static_cast<float>(seconds));
+    if (rested_ || seconds > kMaxStep)
+        return std::min(Program::kFrameSeconds, static_cast<float>(seconds));
     return static_cast<float>(seconds);
 }
 
@@ -24,8 +40,12 @@ void Session::frame(double seconds) {
     framing_ = true;
     {
         platform::PrefsStep step(program_.prefs());
-        overlay_.update(program_.ads(), dt);
+        // A script's advert stays on its card until the script ends it.
+        overlay_.update(program_.ads(), pace_ == Pace::Script ? 0.f : dt);
         program_.frame(dt);
+        // An advert that began or ended in the frame: the card is up, or
+        // gone, for the input that comes before the next frame.
+        overlay_.update(program_.ads(), 0.f);
     }
     framing_ = false;
     if (held_) {
@@ -39,9 +59,9 @@ void Session::frame(double seconds) {
     if (rested_ && program_.prefs().restWanted()) program_.prefs().rest();
     if (host_.soundReady()) {
         for (const std::string& name : oncePerFrame(program_.recorded().take())) host_.play(name);
-        // Motion's own sounds go beside the game's, outside its record.
-        if (auto motion = program_.engine().scene().findComponent<Motion>())
-            for (const std::string& name : oncePerFrame(motion->takeSounds())) host_.play(name);
+        // The looks' own sounds go beside the game's, outside its record.
+        for (const std::string& name : oncePerFrame(program_.engine().takeLookSounds()))
+            host_.play(name);
     }
     for (const std::string& url : program_.device().takeLinks())
         if (allowedLink(url)) host_.open(url);
@@ -56,7 +76,7 @@ void Session::pointer(bool down, platform::Vec2 canvas) {
     } else {
         platform::Input& input = program_.engine().input();
         if (pointerEvent(input, down, canvas) == PointerStep::FrameFirst) {
-            frame(0.0);
+            frame(nowFrame());
             pointerEvent(input, down, canvas);
         }
     }
@@ -64,22 +84,15 @@ void Session::pointer(bool down, platform::Vec2 canvas) {
 }
 
 bool Session::key(std::string_view name, bool repeat) {
-    if (name == "Escape" || name == "GoBack" || name == "BrowserBack") {
+    const std::optional<KeyName> k = keyNamed(name);
+    if (!k) return false;
+    if (k->back) {
         if (!repeat) back();
-    } else if (name == "Backspace") {
-        typed(Key::Backspace, {});
-    } else if (name == "Enter") {
-        typed(Key::Enter, {});
-    } else if (name == "Tab" || name == "Shift+Tab") {
-        return typed(name == "Tab" ? Key::Next : Key::Previous, {}) != KeyStep::Ignored;
-    } else if (name == "Space" || name == " ") {
-        typed(Key::Press, {});
-    } else if (platform::splitLetters(name).size() == 1) {
-        typed(Key::Letter, name);
-    } else {
-        return false;
+        return true;
     }
-    return true;
+    const KeyStep step = typed(k->key, k->character);
+    // A Tab that took the focus past the last control is the page's again.
+    return step != KeyStep::Ignored || (k->key != Key::Next && k->key != Key::Previous);
 }
 
 // A key is handed to the game as the tap it stands for; an advert on screen
@@ -91,7 +104,7 @@ KeyStep Session::typed(Key k, std::string_view character) {
     if (!overlay_.cardUp()) {
         step = typeKey(engine, k, character, &focus);
         if (step == KeyStep::FrameFirst) {
-            frame(0.0);
+            frame(nowFrame());
             step = typeKey(engine, k, character, &focus);
         }
     }
@@ -105,12 +118,12 @@ void Session::back() {
     if (overlay_.back(program_.ads())) return;
     platform::Input& input = program_.engine().input();
     input.backHeld = true;
-    frame(0.0);
+    frame(nowFrame());
     input.backHeld = false;
 }
 
 bool Session::moving() const {
-    return front::moving(program_.engine()) || program_.ads().waiting() || overlay_.cardUp();
+    return program_.engine().moving() || program_.ads().waiting() || overlay_.cardUp();
 }
 
 const platform::FrameList* Session::picture(platform::FrameBuilder& builder, float unit,
@@ -154,10 +167,6 @@ platform::FrameList Session::gameAhead(platform::FrameBuilder& builder, float un
     game.setDrawOffset(was);
     if (image) image->picture = had;
     return frame;
-}
-
-bool advertsFill(std::optional<bool> asked, bool player, bool buildDefault) {
-    return asked ? *asked : player || buildDefault;
 }
 
 }  // namespace surati::front

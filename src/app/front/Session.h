@@ -31,13 +31,30 @@ class Host {
     virtual void show(const platform::FrameList& frame) = 0;
 };
 
+// A key by the name keyboards give it: "Backspace", "Enter", "Escape" (the
+// back key; also "GoBack" and "BrowserBack"), "Tab" and "Shift+Tab" (the
+// keyboard focus), "Space" or " " (press the focused control), or the
+// character it types. The one table of key names, for every front end and
+// the runner's `key`.
+struct KeyName {
+    bool back = false;  // the back key; else `key` (with `character` for a letter)
+    Key key = Key::Letter;
+    std::string_view character;
+};
+std::optional<KeyName> keyNamed(std::string_view name);
+
+// How a session's frames pass: a player's in real time, or a script's, where
+// every frame is the runner's fixed one (the back key's too) and an advert
+// stays on its card until the script ends it.
+enum class Pace { Player, Script };
+
 // The game as a player meets it, whatever shows it: every rule of input and of
 // the frame that a window and a page share. A front end turns its events into
 // canvas units and calls in; it rasterises what picture() returns, and what
 // the Host is told to show, and does what else the Host is told.
 class Session {
   public:
-    Session(Program& program, Host& host);
+    Session(Program& program, Host& host, Pace pace = Pace::Player);
 
     // One frame after `seconds` of real time, then its picture, clips (each
     // once; the game's, then motion's own), links and quit handed to the host.
@@ -46,18 +63,15 @@ class Session {
     // acknowledged that the store does not hold or has not refused.
     void frame(double seconds);
     static constexpr float kMaxStep = 0.1f;  // game time per frame, at most
-    // The step of a frame after the game rested, or after a stall longer
-    // than kMaxStep: a motion a tap starts shows its first frame, not a jump
-    // into its middle.
-    static constexpr float kFirstStep = 1.f / 60.f;
+    // The game time of a frame: the real time, but one frame's
+    // (Program::kFrameSeconds) after the game rested or after a stall longer
+    // than kMaxStep, so a motion a tap starts shows its first frame, not a
+    // jump into its middle.
     float step(double seconds) const;
 
     // The primary pointer went down or up at a canvas point.
     void pointer(bool down, platform::Vec2 canvas);
-    // A key by the name keyboards give it: "Backspace", "Enter", "Escape"
-    // (the back key; also "GoBack" and "BrowserBack"), "Tab" and "Shift+Tab"
-    // (the keyboard focus), "Space" or " " (press the focused control), or
-    // the character it types. True when the game takes keys of that name, so
+    // A key by its name (keyNamed). True when the game takes keys of that name, so
     // the front end keeps it from the system; a Tab that took the focus past
     // the last control is not taken (a page's own focus moves on). A held
     // back key that repeats goes back once.
@@ -104,8 +118,13 @@ class Session {
         platform::FrameBuilder* builder;
     };
 
+    // The game time of a frame that runs at once (the back key's, one a
+    // second press needs first): none for a player, the runner's for a script.
+    double nowFrame() const;
+
     Program& program_;
     Host& host_;
+    Pace pace_;
     AdOverlay overlay_;
     Notice notice_;
     std::optional<platform::FrameList> shown_;
@@ -114,11 +133,6 @@ class Session {
     bool input_ = false;
     bool rested_ = true;  // nothing moved when the last frame ended
 };
-
-// Whether an ad service has adverts: as asked, else a player meets them (our
-// own simulated cards) while a script gets the build's default, so no advert
-// stops it unasked.
-bool advertsFill(std::optional<bool> asked, bool player, bool buildDefault);
 
 }  // namespace front
 

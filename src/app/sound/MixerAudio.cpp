@@ -6,7 +6,7 @@
 
 #include "app/QuietStderr.h"
 #include "app/SoundBank.h"
-#include "app/front/Synth.h"
+#include "app/Synth.h"
 
 namespace surati::sound {
 

@@ -5,6 +5,7 @@
 // storage; every rule stays in the session or deeper.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -17,8 +18,10 @@
 #include "app/Program.h"
 #include "app/Runner.h"
 #include "app/SoundBank.h"
+#include "app/Synth.h"
+#include "app/front/Frames.h"
+#include "app/front/Scripted.h"
 #include "app/front/Session.h"
-#include "app/front/Synth.h"
 #include "game/GameController.h"
 #include "game/Levels.h"
 #include "game/Words.h"
@@ -168,14 +171,21 @@ nlohmann::json frameJson(const platform::FrameList& frame, const platform::Viewp
     } else if (!shown.empty()) {
         j["ahead"].push_back(shown);  // so the game slides in with it
     }
+    // The level pictures the page keeps: those drawn, and those fetched ahead.
+    nlohmann::json keep = front::levelPicturesDrawn(frame);
+    for (const auto& r : j["ahead"])
+        if (std::find(keep.begin(), keep.end(), r) == keep.end()) keep.push_back(r);
+    j["keep"] = std::move(keep);
     return j;
 }
 
 // The game in the page.
 struct Page : front::Host {
     std::unique_ptr<Program> program;
-    std::unique_ptr<front::Session> session;
-    platform::DocumentPrefs* prefs = nullptr;  // the program's, told of writes lost later
+    std::unique_ptr<front::Session> own;         // a player's
+    std::unique_ptr<front::Scripted> scripting;  // a script's, in ?runner mode
+    front::Session* session = nullptr;           // the one of the two the page has
+    platform::DocumentPrefs* prefs = nullptr;    // the program's, told of writes lost later
     PageFonts fonts;
     ListedSizes sizes;
     std::unique_ptr<platform::FrameBuilder> builder;
@@ -234,10 +244,8 @@ EMSCRIPTEN_KEEPALIVE int surati_start(const char* config) {
         return c.contains(key) && c[key].is_boolean() ? std::optional<bool>(c[key].get<bool>())
                                                       : std::nullopt;
     };
-    options.firstAdsFill =
-        front::advertsFill(asked("firstAds"), !p->scripted, settings::kFirstAdsFill);
-    options.secondAdsFill =
-        front::advertsFill(asked("secondAds"), !p->scripted, settings::kSecondAdsFill);
+    options.firstAdsFill = advertsFill(asked("firstAds"), !p->scripted, settings::kFirstAdsFill);
+    options.secondAdsFill = advertsFill(asked("secondAds"), !p->scripted, settings::kSecondAdsFill);
     auto prefs = std::make_unique<platform::DocumentPrefs>(
         c.value("progress", std::string{}),
         [](const std::string& document) { return js_store(document.c_str()) != 0; });
@@ -248,7 +256,14 @@ EMSCRIPTEN_KEEPALIVE int surati_start(const char* config) {
                                      return p->sizes.size(resource).has_value();
                                  }));
     p->builder = std::make_unique<platform::FrameBuilder>(p->fonts, p->sizes);
-    p->session = std::make_unique<front::Session>(*p->program, *p);
+    // A script plays through its own session, as the native runner does.
+    if (p->scripted) {
+        p->scripting = std::make_unique<front::Scripted>(*p->program);
+        p->session = &p->scripting->session();
+    } else {
+        p->own = std::make_unique<front::Session>(*p->program, *p);
+        p->session = p->own.get();
+    }
     // A script's frames are not shown: surati_run draws the frame it ends on.
     p->program->engine().onDraw = [p] {
         if (!p->scripted) p->draw();
@@ -324,14 +339,30 @@ EMSCRIPTEN_KEEPALIVE const char* surati_run(const char* script) {
     if (!page) return "";
     std::istringstream in(script);
     std::ostringstream out, err;
-    surati::Runner runner(*page->program, out, err, [](const std::string&) -> std::string {
-        return "screenshot is not available in the page";
-    });
+    // A player's page answers scripts too (the tests' `dump -`), on a
+    // session of the script's own.
+    if (!page->scripting)
+        page->scripting = std::make_unique<surati::front::Scripted>(*page->program);
+    surati::Runner runner(*page->program, *page->scripting, out, err,
+                          [](const std::string&) -> std::string {
+                              return "screenshot is not available in the page";
+                          });
     int status = runner.run(in);
     page->output =
         nlohmann::json{{"status", status}, {"out", out.str()}, {"err", err.str()}}.dump();
     page->draw();
     return page->output.c_str();
+}
+
+// What the page asks of the game's rules rather than restating them: the
+// folder of the level pictures, and the game time of a first frame.
+EMSCRIPTEN_KEEPALIVE const char* surati_level_pictures() {
+    static const std::string folder(surati::kLevelPictures);
+    return folder.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE float surati_frame_seconds() {
+    return surati::Program::kFrameSeconds;
 }
 
 // The game's clips by name, one a line.

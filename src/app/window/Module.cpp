@@ -6,7 +6,6 @@
 
 #include "app/Program.h"
 #include "app/WindowFrontEnd.h"
-#include "app/front/AdOverlay.h"
 #include "app/window/MessageBox.h"
 #include "app/window/Screenshot.h"
 #include "app/window/Window.h"
@@ -28,7 +27,8 @@ class SdlFrontEnd : public WindowFrontEnd {
         return runGameWindow(options, start, std::move(display_), err);
     }
 
-    std::string screenshot(Program& program, const std::string& file) override {
+    std::string screenshot(Program& program, const PictureSource& picture,
+                           const std::string& file) override {
         // Fonts are opened at the first screenshot, so scripts without one need none.
         if (!shooter_) {
             std::ostringstream why;
@@ -39,10 +39,9 @@ class SdlFrontEnd : public WindowFrontEnd {
                 return line;
             }
         }
-        // The adverts as the window would show them at this moment.
-        front::AdOverlay overlay;
-        overlay.update(program.ads(), 0.f);
-        return shooter_->save(program.engine(), file, &overlay.scene());
+        platform::PngSizes sizes(program.engine().pictures());
+        platform::FrameBuilder builder(shooter_->fonts(), sizes);
+        return shooter_->save(picture(builder), program.engine().pictures(), file);
     }
 
     void tell(const std::string& text) override {

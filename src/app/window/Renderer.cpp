@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/front/Frames.h"
 #include "app/window/Png.h"
 #include "app/window/Shapes.h"
 #include "game/Levels.h"
@@ -99,17 +100,6 @@ Renderer::Entry* Renderer::picture(const std::string& resource, const SDL_FRect&
             return e;
         if (e->texture) SDL_DestroyTexture(e->texture);
         cache_.erase(key);
-    }
-    // One level picture in memory at a time: the new level's replaces the last.
-    if (resource.starts_with(kLevelPictures)) {
-        for (auto it = cache_.begin(); it != cache_.end();) {
-            if (it->first.starts_with("picture:" + std::string(kLevelPictures))) {
-                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-                it = cache_.erase(it);
-            } else {
-                ++it;
-            }
-        }
     }
     return make(key, [&]() -> PictureDecoder::Decoded {
         if (early_ && early_->has(resource)) return early_->take(resource);
@@ -234,12 +224,18 @@ void Renderer::draw(const platform::FrameList& frame, const platform::Viewport& 
     }
     SDL_RenderSetClipRect(sdl_, nullptr);
     adopted_.clear();
-    evict();
+    evict(front::levelPicturesDrawn(frame));
 }
 
-void Renderer::evict() {
+void Renderer::evict(const std::vector<std::string>& levelPictures) {
+    constexpr std::string_view kPicture = "picture:";
+    const std::string level = std::string(kPicture) + std::string(kLevelPictures);
     for (auto it = cache_.begin(); it != cache_.end();) {
-        if (draws_ - it->second.used > kKeepDraws) {
+        const bool undrawnLevel =
+            it->first.starts_with(level) &&
+            std::find(levelPictures.begin(), levelPictures.end(),
+                      std::string_view(it->first).substr(kPicture.size())) == levelPictures.end();
+        if (undrawnLevel || draws_ - it->second.used > kKeepDraws) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = cache_.erase(it);
         } else {

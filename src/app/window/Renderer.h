@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "app/window/Fonts.h"
 #include "app/window/PictureDecoder.h"
@@ -70,7 +71,9 @@ class Renderer {
     Entry* cached(const std::string& key);
     template <typename Make>
     Entry* make(const std::string& key, Make fresh);
-    void evict();
+    // What went undrawn for a while, and at once each level picture the
+    // frame no longer draws.
+    void evict(const std::vector<std::string>& levelPictures);
 
     SDL_Renderer* sdl_;
     const platform::Pictures& pictures_;

@@ -49,16 +49,42 @@ SDL_Surface* Screenshot::render(platform::Engine& engine, const platform::Scene*
     return surface;
 }
 
-std::string Screenshot::save(platform::Engine& engine, const std::filesystem::path& file,
-                             const platform::Scene* overlay) {
-    SDL_Surface* surface = render(engine, overlay);
+namespace {
+
+// Encoded in memory first, so that the file is written whole or not at all.
+std::string writePng(SDL_Surface* surface, const std::filesystem::path& file) {
     if (!surface) return std::string("cannot draw the screen: ") + SDL_GetError();
-    // Encoded in memory first, so that the file is written whole or not at all.
     std::string png;
     const bool encoded = encodePng(surface, png);
     SDL_FreeSurface(surface);
     if (!encoded) return std::string("cannot encode the screen: ") + SDL_GetError();
     return writeWhole(file.string(), png);
+}
+
+}  // namespace
+
+std::string Screenshot::save(const platform::FrameList& frame, const platform::Pictures& pictures,
+                             const std::filesystem::path& file) {
+    const int w = static_cast<int>(platform::kCanvasWidth);
+    const int h = static_cast<int>(platform::kCanvasHeight);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return writePng(nullptr, file);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    if (!sdl) {
+        SDL_FreeSurface(surface);
+        return writePng(nullptr, file);
+    }
+    {
+        Renderer renderer(sdl, pictures, *fonts_);
+        renderer.draw(frame, platform::fitCanvas(static_cast<float>(w), static_cast<float>(h)));
+    }
+    SDL_DestroyRenderer(sdl);
+    return writePng(surface, file);
+}
+
+std::string Screenshot::save(platform::Engine& engine, const std::filesystem::path& file,
+                             const platform::Scene* overlay) {
+    return writePng(render(engine, overlay), file);
 }
 
 }  // namespace surati::window

@@ -34,6 +34,9 @@ class Screenshot {
     // Writes it as a PNG; returns an error message, or "".
     std::string save(platform::Engine& engine, const std::filesystem::path& file,
                      const platform::Scene* overlay = nullptr);
+    // Writes `frame`, made for a screen of the canvas's own size at unit 1, as a PNG.
+    std::string save(const platform::FrameList& frame, const platform::Pictures& pictures,
+                     const std::filesystem::path& file);
 
     Fonts& fonts() { return *fonts_; }
 

@@ -100,7 +100,7 @@ class GameWindow : front::Host {
     void run();
     // Where the window was, for the next start; a folder that cannot be
     // written loses only that.
-    void keepPlacement() { window::savePlacement(placementFile_, placement_); }
+    void keepPlacement() { placement_.keep(); }
 
   private:
     void handle(const SDL_Event& e);
@@ -114,10 +114,6 @@ class GameWindow : front::Host {
     void openSound();
     void updateViewport();
     void repaint();
-    window::Rect placeWindow();
-    void fitFrame();
-    void placeOutOfFullScreen();
-    void noteWindowed();
     void toggleFullScreen();
     platform::Vec2 toCanvas(float mx, float my) const;
 
@@ -151,123 +147,22 @@ class GameWindow : front::Host {
     Uint64 last_ = 0;
     Uint64 nextFrame_ = 0;
     std::optional<SDL_FingerID> finger_;
-    // Where the window was left, kept in the data folder for the next start.
-    std::filesystem::path placementFile_;
-    window::Placement placement_;
-    bool remembered_ = false;
-    bool framed_ = false;  // the desktop's frame was measured
-    int unframedEvents_ = 0;
-    // Started in full screen: the desktop has never framed the window where it was left.
-    bool unplaced_ = false;
-    int unplacedEvents_ = 0;
+    window::WindowPlacement placement_;
 };
 
-// Each display's usable area (without the desktop's panels).
-std::vector<window::Rect> usableDisplays() {
-    std::vector<window::Rect> all;
-    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
-        SDL_Rect r;
-        if (SDL_GetDisplayUsableBounds(i, &r) == 0 || SDL_GetDisplayBounds(i, &r) == 0)
-            all.push_back({r.x, r.y, r.w, r.h});
-    }
-    return all;
-}
-
-// The remembered place and size, fitted to the displays there are now; the
-// first time, the largest 9:16 window on the first display.
-window::Rect GameWindow::placeWindow() {
-    placementFile_ = (options_.dataDir ? *options_.dataDir : platform::defaultDataDir()) / "window";
-    const std::vector<window::Rect> displays = usableDisplays();
-    if (std::optional<window::Placement> saved = window::loadPlacement(placementFile_)) {
-        if (std::optional<window::Placement> fitted = window::fitRemembered(*saved, displays)) {
-            placement_ = *fitted;
-            remembered_ = true;
-            unplaced_ = placement_.fullScreen;
-            return placement_.windowed;
-        }
-    }
-    placement_.windowed =
-        window::largestPortrait(displays.empty() ? window::Rect{0, 0, 540, 960} : displays.front());
-    return placement_.windowed;
-}
-
-// Once the desktop has framed the window (its first events), the frame must
-// fit on the display too: the window is fitted again to each display's usable
-// area less the frame's sides.
-void GameWindow::fitFrame() {
-    int top = 0, left = 0, bottom = 0, right = 0;
-    if (framed_) return;
-    // Without a window manager there is no frame to wait for.
-    if (SDL_GetWindowBordersSize(sdl_.window, &top, &left, &bottom, &right) != 0 &&
-        ++unframedEvents_ < 10)
-        return;
-    framed_ = true;
-    if (placement_.fullScreen || top + left + bottom + right == 0) return;
-    std::vector<window::Rect> inside;
-    for (window::Rect u : usableDisplays())
-        inside.push_back({u.x + left, u.y + top, u.w - left - right, u.h - top - bottom});
-    if (inside.empty()) return;
-    // Where it was asked to open, not where the desktop put it: placing the
-    // frame may have moved it by the frame's width.
-    std::optional<window::Placement> fitted = window::fitRemembered(placement_, inside);
-    const window::Rect r =
-        remembered_ && fitted ? fitted->windowed : window::largestPortrait(inside.front());
-    window::Rect now;
-    SDL_GetWindowPosition(sdl_.window, &now.x, &now.y);
-    SDL_GetWindowSize(sdl_.window, &now.w, &now.h);
-    placement_.windowed = r;
-    if (r == now) return;
-    SDL_SetWindowSize(sdl_.window, r.w, r.h);
-    SDL_SetWindowPosition(sdl_.window, r.x, r.y);
-}
-
-// Out of a full screen the window started in, the desktop puts the frame
-// where the inside should be, so the inside lands a title bar lower: once
-// the frame is back, the inside goes where the player left it.
-void GameWindow::placeOutOfFullScreen() {
-    if (!unplaced_ || (SDL_GetWindowFlags(sdl_.window) & SDL_WINDOW_FULLSCREEN)) return;
-    int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetWindowBordersSize(sdl_.window, &top, &left, &bottom, &right) != 0 ||
-        top + left + bottom + right == 0) {
-        // Without a window manager there is no frame to wait for.
-        if (++unplacedEvents_ >= 10) unplaced_ = false;
-        return;
-    }
-    unplaced_ = false;
-    const window::Rect r = placement_.windowed;
-    window::Rect now;
-    SDL_GetWindowPosition(sdl_.window, &now.x, &now.y);
-    SDL_GetWindowSize(sdl_.window, &now.w, &now.h);
-    if (r == now) return;
-    SDL_SetWindowSize(sdl_.window, r.w, r.h);
-    SDL_SetWindowPosition(sdl_.window, r.x, r.y);
-}
-
-// The place and size out of full screen, which the next start takes again.
-void GameWindow::noteWindowed() {
-    // Until then the desktop may still be moving it into its frame.
-    if (!framed_ || unplaced_) return;
-    if (SDL_GetWindowFlags(sdl_.window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) return;
-    window::Rect& r = placement_.windowed;
-    SDL_GetWindowPosition(sdl_.window, &r.x, &r.y);
-    SDL_GetWindowSize(sdl_.window, &r.w, &r.h);
-}
-
 void GameWindow::toggleFullScreen() {
-    const bool full = !(SDL_GetWindowFlags(sdl_.window) & SDL_WINDOW_FULLSCREEN);
-    if (full) noteWindowed();
-    if (SDL_SetWindowFullscreen(sdl_.window, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
-        placement_.fullScreen = full;
+    placement_.toggleFullScreen(sdl_.window);
     repaint();
 }
 
 bool GameWindow::open(const std::function<Program*()>& start) {
-    const window::Rect place = placeWindow();
+    const window::Rect place = placement_.open(
+        (options_.dataDir ? *options_.dataDir : platform::defaultDataDir()) / "window");
     // Hidden until the game has started: a copy that cannot start shows none.
     sdl_.window =
         SDL_CreateWindow("სურათი", place.x, place.y, place.w, place.h,
                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN |
-                             (placement_.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+                             (placement_.fullScreen() ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!sdl_.window) {
         err_ << "surati: cannot open a window (" << SDL_GetError()
              << "); to play without one: surati --headless --script FILE\n";
@@ -450,8 +345,8 @@ void GameWindow::handle(const SDL_Event& e) {
             running_ = false;
             break;
         case SDL_WINDOWEVENT:
-            fitFrame();
-            placeOutOfFullScreen();
+            placement_.fitFrame(sdl_.window);
+            placement_.placeOutOfFullScreen(sdl_.window);
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                 e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 e.window.event == SDL_WINDOWEVENT_RESTORED) {
@@ -460,7 +355,7 @@ void GameWindow::handle(const SDL_Event& e) {
             }
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                 e.window.event == SDL_WINDOWEVENT_MOVED)
-                noteWindowed();
+                placement_.noteWindowed(sdl_.window);
             break;
         case SDL_RENDER_DEVICE_RESET:
         case SDL_RENDER_TARGETS_RESET:

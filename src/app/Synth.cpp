@@ -1,4 +1,4 @@
-#include "app/front/Synth.h"
+#include "app/Synth.h"
 
 #include <algorithm>
 #include <array>

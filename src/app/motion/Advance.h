@@ -1,0 +1,63 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/motion/Pops.h"
+#include "app/motion/Stage.h"
+#include "game/Events.h"
+
+namespace surati::motion {
+
+class Letters;
+class Verdict;
+
+// The advance: the press stores the next level at once and the game sets it
+// up 0.95 s later (longer with an advert between). Meanwhile the solved
+// board, in motion's own copy, waits with its gold word, drifts, and leaves
+// to the left as the next board comes in under it: its frame and picture
+// dealt column by column under a cover that is whole from the first frame
+// (its cells take taps at once), then its slots, while the game's own reveal
+// fades the tiles in; the card with the next level's number stands on it,
+// and the label shows the number already.
+class Advance {
+  public:
+    static constexpr double kBoardHold = 0.2;
+    static constexpr double kBoardDrift = 0.75;
+    static constexpr float kDriftWidth = 60.f;
+    static constexpr double kBoardIn = 0.35;
+    static constexpr float kBoardTravel = 280.f;
+    static constexpr double kDealStagger = 0.025;  // per column of the new board
+    static constexpr float kColumn = 100.f;        // canvas units to a column of the deal
+    static constexpr double kDealSlots = 0.05;     // after the picture and its frame
+    static constexpr double kCardDelay = 0.3;      // the card waits for the board to settle
+    static constexpr double kCardIn = 0.25;
+    static constexpr double kCardOut = 0.3;
+    static constexpr double kCardTravel = 120;  // the card slides this far in and out
+    static constexpr platform::Vec2 kCardSize{560.f, 220.f};
+
+    void begin(Stage& stage);
+    void watch(Stage& stage, const std::vector<GameEvent>& events, Letters& letters,
+               Verdict& verdict, Pops& pops);
+    void play(Stage& stage);
+    // Between the press and the next level's set-up.
+    bool advancing() const { return advanceStart_ >= 0; }
+    // The solved board as it is drawn while it leaves; empty otherwise.
+    platform::Node board() const { return ghost_; }
+    int level() const { return level_; }  // the level stored, as the game last said
+    bool moving() const { return advanceStart_ >= 0 || arriveStart_ >= 0; }
+
+  private:
+    void deal(Stage& stage, Pops& pops);
+    void buildGhost(Stage& stage);
+
+    platform::Node ghost_;  // the solved board, carried out by the advance
+    platform::Node card_;   // the next level's number, shown through the advance
+    int level_ = -1;
+    double advanceStart_ = -1;  // the advance press
+    double arriveStart_ = -1;   // the next level's set-up
+    float ghostX_ = 0.f;        // where the ghost had drifted when the next level came
+    std::string nextLabel_;
+};
+
+}  // namespace surati::motion

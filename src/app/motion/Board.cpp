@@ -1,0 +1,58 @@
+#include "app/motion/Board.h"
+
+#include <cmath>
+
+#include "game/GameController.h"
+
+namespace surati::motion {
+
+using platform::Node;
+
+namespace {
+
+constexpr float kInPlace = 0.5f;  // canvas units from the centre: a panel is in place
+
+}  // namespace
+
+void Openings::begin(Stage& stage) {
+    openings_ = stage.gc().clickVandak;
+}
+
+void Openings::watch(Stage& stage, const std::vector<GameEvent>& events, Pops& pops) {
+    GameController& gc = stage.gc();
+    for (const GameEvent& e : events) {
+        if (e.kind != GameEvent::Kind::CellOpened || e.value < 0 ||
+            static_cast<std::size_t>(e.value) >= gc.Vandak2.size())
+            continue;
+        const Node& cell = gc.Vandak2[static_cast<std::size_t>(e.value)];
+        if (!gc.win && !stage.reduced() && cell.visible())
+            pops.pop(stage, cell, Pops::Shape::Grow, kGrow);
+    }
+    if (gc.clickVandak > openings_ && !gc.win) {
+        Node count = gc.VandakBaceluqanakyText.parent();
+        pops.pop(stage, count, Pops::Shape::Pulse, kPulse);
+    }
+    openings_ = gc.clickVandak;
+}
+
+void Panels::watch(Stage& stage, Pops& pops) {
+    Node panels = stage.gc().Opshi.child("Panels");
+    std::vector<Node> all = panels.children();
+    panelX_.resize(all.size(), 0.f);
+    for (std::size_t p = 0; p < all.size(); ++p) {
+        Node panel = all[p];
+        const float x = panel.worldPosition().x;
+        const float was = panelX_[p];
+        panelX_[p] = x;
+        if (std::abs(x) > kInPlace || std::abs(was) <= kInPlace || !panel.visible()) continue;
+        if (panel.name() == "BackgraundDark")
+            pops.pop(stage, panel, Pops::Shape::Fade, kBackdropIn);
+        else if (std::abs(was) >= kFar)
+            pops.pop(stage, panel, stage.reduced() ? Pops::Shape::Fade : Pops::Shape::Appear,
+                     Pops::kPop);
+        else if (!stage.reduced())
+            pops.pop(stage, panel, Pops::Shape::Settle, kSettle, false, was < 0.f ? 1.f : -1.f);
+    }
+}
+
+}  // namespace surati::motion

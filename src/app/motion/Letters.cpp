@@ -1,0 +1,191 @@
+#include "app/motion/Letters.h"
+
+#include <algorithm>
+
+#include "answer/AllSymbolsScr.h"
+#include "app/Theme.h"
+#include "app/motion/Ease.h"
+#include "game/GameController.h"
+
+namespace surati::motion {
+
+using platform::Node;
+using platform::Vec2;
+
+void Letters::watch(Stage& stage, Pops& pops, bool advancing) {
+    GameController& gc = stage.gc();
+    // This frame's, in last frame's buffers: they are swapped in at the end.
+    std::vector<platform::ObjectId>& ids = slotsNow_;
+    std::vector<std::string>& placed = slotLettersNow_;
+    std::vector<bool>& shown = tileShownNow_;
+    ids.clear();
+    placed.resize(gc.CurrSymbols.size());
+    shown.clear();
+    for (std::size_t j = 0; j < gc.CurrSymbols.size(); ++j) {
+        const Node& slot = gc.CurrSymbols[j];
+        ids.push_back(slot.id());
+        placed[j] = letterOf(slot);
+    }
+    for (const Node& tile : gc.Klavyaturan) shown.push_back(tile.shown());
+    if (ids == slots_ && shown.size() == tileShown_.size() && !advancing) {
+        std::vector<bool> used(shown.size(), false);
+        int together = 0;
+        for (std::size_t j = 0; j < ids.size(); ++j) {
+            const bool in = slotLetters_[j].empty() && !placed[j].empty();
+            const bool out = !slotLetters_[j].empty() && placed[j].empty();
+            if (!in && !out) continue;
+            const std::string& letter = in ? placed[j] : slotLetters_[j];
+            std::size_t from = shown.size();
+            for (std::size_t i = 0; i < shown.size(); ++i) {
+                if (used[i] || tileShown_[i] == shown[i] || shown[i] != out ||
+                    letterOf(gc.Klavyaturan[i]) != letter)
+                    continue;
+                from = i;
+                break;
+            }
+            // The whole-word hint leaves its tiles where they are: the letter
+            // comes from the tile the answer names.
+            if (from == shown.size() && in && j < GameController::tar.size()) {
+                const auto t = static_cast<std::size_t>(GameController::tar[j]);
+                if (t < shown.size() && letterOf(gc.Klavyaturan[t]) == letter) from = t;
+            }
+            if (from == shown.size()) continue;
+            used[from] = true;
+            fly(stage, gc.Klavyaturan[from], gc.CurrSymbols[j], in,
+                stage.now() + together * kFlightStagger);
+            ++together;
+        }
+        // Tiles that left with no letter placed were taken away by the hint.
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            if (!tileShown_[i] || shown[i] || used[i] || stage.reduced()) continue;
+            puff(stage, pops, gc.Klavyaturan[i]);
+        }
+    }
+    slots_.swap(ids);
+    slotLetters_.swap(placed);
+    tileShown_.swap(shown);
+}
+
+void Letters::puff(Stage& stage, Pops& pops, const Node& tile) {
+    Node puff = stage.sprite(stage.layer(), "RemovedTile", "ui/tile", theme::kTile,
+                             tile.worldRect().size());
+    puff.setWorldPosition(centre(tile));
+    Node text = stage.engine().scene().create("Text", puff);
+    text.setSize(tile.child("Text").worldRect().size());
+    text.setLocalPosition(tile.child("Text").localPosition());
+    platform::TextElement t = *tile.child("Text").text();
+    t.drawnText.clear();
+    t.drawnColor.reset();
+    text.addText(t);
+    pops.pop(stage, puff, Pops::Shape::Puff, kPuff, true);
+}
+
+void Letters::fly(Stage& stage, Node tile, Node slot, bool in, double start) {
+    const Vec2 tileAt = centre(tile), slotAt = centre(slot);
+    const float tileW = tile.worldRect().width;
+    const float slotW = slot.worldRect().width;
+    const float ratio = tileW > 0.f ? slotW / tileW : 1.f;
+    Node flyer =
+        stage.sprite(stage.layer(), "FlyingLetter", "ui/tile", theme::kTile, {tileW, tileW});
+    Node label = stage.engine().scene().create("Text", flyer);
+    const Node tileText = tile.child("Text");
+    label.setSize(tileText.worldRect().size());
+    label.setLocalPosition(tileText.localPosition());
+    platform::TextElement t;
+    t.text = letterOf(tile);
+    t.maxSize = tileText.text() ? tileText.text()->maxSize : 76.f;
+    t.color = theme::kTileText;
+    t.bold = true;
+    label.addText(t);
+    Flight f;
+    f.flyer = flyer;
+    f.hidden = in ? slot.child("Text") : tile;
+    f.from = in ? tileAt : slotAt;
+    f.to = in ? slotAt : tileAt;
+    f.fromScale = in ? 1.f : ratio;
+    f.toScale = in ? ratio : 1.f;
+    f.in = in;
+    f.start = start;
+    flyer.setWorldPosition(f.from);
+    flyer.setDrawScale(f.fromScale);
+    // A letter on its way back replaces the one that was flying in.
+    std::erase_if(flights_, [&](Flight& g) {
+        if (g.hidden != f.hidden && g.hidden != slot.child("Text")) return false;
+        g.flyer.hide();
+        g.flyer.destroy();
+        return true;
+    });
+    flights_.push_back(f);
+}
+
+bool Letters::landing() const {
+    return std::any_of(flights_.begin(), flights_.end(), [](const Flight& f) { return f.in; });
+}
+
+void Letters::stop() {
+    for (Flight& f : flights_) {
+        f.flyer.hide();
+        f.flyer.destroy();
+    }
+    flights_.clear();
+}
+
+// A tile whose letter is placed is drawn as used, even where the game shows
+// it again without taking taps (the hint that removes the extra letters
+// shows the answer's tiles, the whole-word hint leaves them).
+void Letters::playUsedTiles(Stage& stage, bool advancing) {
+    GameController& gc = stage.gc();
+    for (std::size_t i = 0; i < gc.Klavyaturan.size(); ++i) {
+        Node tile = gc.Klavyaturan[i];
+        const bool named = std::find(GameController::tar.begin(), GameController::tar.end(),
+                                     static_cast<int>(i)) != GameController::tar.end();
+        if (!tile.shown() || (tile.hitEnabled() && !(gc.win && named && !advancing))) continue;
+        stage.touch(tile);
+        tile.setDrawAlpha(0.f);
+    }
+}
+
+void Letters::play(Stage& stage, bool advancing) {
+    playUsedTiles(stage, advancing);
+    const double now = stage.now();
+    bool landing = false;
+    for (auto it = flights_.begin(); it != flights_.end();) {
+        const double k = (now - it->start) / kFlight;
+        if (k >= 1 || !it->hidden || !it->flyer) {
+            it->flyer.hide();
+            it->flyer.destroy();
+            it = flights_.erase(it);
+            continue;
+        }
+        landing = landing || it->in;
+        stage.touch(it->hidden);
+        const double e = easeOut(clamp01(k));
+        if (stage.reduced()) {
+            // Shortened to a fade where the letter lands.
+            it->flyer.setDrawAlpha(0.f);
+            it->hidden.setDrawAlpha(static_cast<float>(clamp01(k)));
+        } else {
+            it->hidden.setDrawAlpha(0.f);
+            it->flyer.setWorldPosition(lerp(it->from, it->to, e));
+            it->flyer.setDrawScale(lerp(it->fromScale, it->toScale, e));
+            // Near the slot the tile melts into it and its letter takes the slot's
+            // colour. The plate fades by its colour, which its letter does not
+            // inherit: the letter stays whole until the slot's own takes over.
+            // Dark on the plate, light on the slot: it turns within a frame,
+            // as the plate is half gone, so it never fades into the plate.
+            const double u = it->in ? e : 1 - e;
+            it->flyer.image()->color.a = theme::kTile.a * static_cast<float>(1 - smooth(0.6, 1, u));
+            if (platform::TextElement* t = it->flyer.child("Text").text())
+                t->color = mix(theme::kTileText, theme::kSlotText, smooth(0.74, 0.8, u));
+        }
+        ++it;
+    }
+    if (!landing) return;
+    for (const Node& slot : stage.gc().CurrSymbols) {
+        Node text = slot.child("Text");
+        stage.touch(text);
+        if (platform::TextElement* t = text.text()) t->drawnColor = theme::kSlotText;
+    }
+}
+
+}  // namespace surati::motion

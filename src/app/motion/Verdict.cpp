@@ -1,0 +1,90 @@
+#include "app/motion/Verdict.h"
+
+#include <string>
+
+#include "answer/AllSymbolsScr.h"
+#include "app/Theme.h"
+#include "app/motion/Ease.h"
+#include "game/GameController.h"
+
+namespace surati::motion {
+
+using platform::Node;
+
+void Verdict::watch(Stage& stage, Pops& pops, Pieces& pieces, bool landing) {
+    GameController& gc = stage.gc();
+    const AllSymbolsScr& letters = stage.letters();
+    if (letters.lose && !lose_) shakePending_ = true;
+    if (!letters.lose) shakePending_ = false;
+    lose_ = letters.lose;
+    if (gc.win && !win_) goldPending_ = true;
+    if (!gc.win) {
+        goldPending_ = false;
+        goldStart_ = -1;
+    }
+    win_ = gc.win;
+    if (prizeBool_ != gc.prizeBool && gc.prizeBool) {
+        // The video's ten-fold prize: its own fanfare over the banner, heard
+        // under reduced motion too.
+        if (gc.soundOn()) stage.engine().lookSound(std::string(kTenfold));
+        if (!stage.reduced()) {
+            Node prize = gc.PrizeN;
+            pieces.burst(stage, centre(prize), true);
+            pops.pop(stage, prize, Pops::Shape::Pulse, kPrizePulse);
+        }
+    }
+    prizeBool_ = gc.prizeBool;
+    if (landing) return;
+    if (shakePending_) {
+        shakePending_ = false;
+        if (!stage.reduced()) shakeStart_ = stage.now();
+    }
+    if (goldPending_) {
+        goldPending_ = false;
+        goldStart_ = stage.now();
+        if (!stage.reduced()) pieces.burst(stage, centre(gc.PicsGameObj), false);
+    }
+}
+
+void Verdict::play(Stage& stage) {
+    playShake(stage);
+    playGold(stage);
+}
+
+// The row shakes sideways, dying down.
+void Verdict::playShake(Stage& stage) {
+    if (shakeStart_ < 0) return;
+    Node row = stage.gc().AddPustVandak;
+    const double k = (stage.now() - shakeStart_) / kShake;
+    if (k >= 1) {
+        shakeStart_ = -1;
+        row.setDrawOffset({});
+        return;
+    }
+    const double dx = std::sin(k * kShakeSwings * kTurn) * kShakeWidth * (1 - k);
+    row.setDrawOffset({static_cast<float>(dx), row.drawOffset().y});
+}
+
+// The solved word turns gold letter by letter, each with a pop.
+void Verdict::playGold(Stage& stage) {
+    if (goldStart_ < 0) return;
+    const GameController& gc = stage.gc();
+    const std::size_t n = gc.CurrSymbols.size();
+    if (stage.now() - goldStart_ >= static_cast<double>(n) * kGoldStagger + Pops::kPop) {
+        goldStart_ = -1;
+        return;
+    }
+    for (std::size_t j = 0; j < n; ++j) {
+        Node text = gc.CurrSymbols[j].child("Text");
+        stage.touch(text);
+        const double k =
+            (stage.now() - goldStart_ - static_cast<double>(j) * kGoldStagger) / Pops::kPop;
+        if (k < 0) {
+            if (platform::TextElement* t = text.text()) t->drawnColor = theme::kSlotText;
+        } else if (k < 1 && !stage.reduced()) {
+            text.setDrawScale(1.f + kGoldSwell * static_cast<float>(hump(k)));
+        }
+    }
+}
+
+}  // namespace surati::motion
