@@ -227,9 +227,19 @@ class MotionFramesDeal : public MotionFrames {
         seconds(1.5);
         solve();
         seconds(1);
-        int faint = 0, through = 0;
+        int faint = 0, through = 0, overlaid = 0, still = 0;
+        bool moved = false;
         std::string firstFaint, firstThrough;
-        checks.push_back([&](const FrameList&, const auto& now, const auto&) {
+        checks.push_back([&](const FrameList& f, const auto& now, const auto&) {
+            // One board leaves as a whole while the other comes: neither is
+            // drawn at part alpha over the other, and the move starts soon.
+            const Node leaving = find("LeavingBoard");
+            if (leaving) {
+                moved = moved || leaving.drawnOffset().x != 0.f;
+                still += !moved;
+                for (const Node& piece : leaving.children())
+                    for (const DrawStep* s : stepsOf(f, piece)) overlaid += s->alpha < 0.99f;
+            }
             if (gc().win) return;
             platform::Scene& scene = engine->scene();
             auto alphaOf = [&](const Node& n) {
@@ -263,6 +273,8 @@ class MotionFramesDeal : public MotionFrames {
         EXPECT_EQ(faint, 0) << "frames where a piece took taps unseen; the first: " << firstFaint;
         EXPECT_EQ(through, 0) << "closed cells the picture showed through; the first: "
                               << firstThrough;
+        EXPECT_EQ(overlaid, 0) << "steps of the leaving board drawn at part alpha";
+        EXPECT_LE(still, 18) << "frames the solved board stood still after the press";
     }
 };
 
@@ -271,6 +283,67 @@ TEST_F(MotionFramesDeal, AfterTheFirstLevel) {
 }
 TEST_F(MotionFramesDeal, WhereTheGridGrows) {
     check(29);
+}
+
+// The solved word turns gold one letter at a time, once its last letter has
+// landed: the count of gold letters drawn never jumps ahead and never goes
+// back, and the ribbon and the dimmed hint button wait for the first one.
+TEST_F(MotionFrames, TheSolvedWordTurnsGoldLetterByLetterAndNeverAllAtOnce) {
+    startAt(0);
+    seconds(1.5);
+    std::vector<int> gold;
+    int firstGold = -1, firstRibbon = -1, firstDimmed = -1;
+    const Node ribbon = find("RightImage"), hint = find("AdviceButton");
+    checks.push_back([&](const FrameList& f, const auto& now, const auto&) {
+        int n = 0;
+        for (const Node& slot : gc().CurrSymbols)
+            for (const DrawStep* s : stepsOf(f, slot.child("Text")))
+                n += s->kind == StepKind::Text && s->tint.b < 0.6f * s->tint.r;
+        if (gold.empty() || gold.back() != n) gold.push_back(n);
+        if (n > 0 && firstGold < 0) firstGold = framesDrawn;
+        auto ribbonSeen = now.find(key(ribbon.id()));
+        if (ribbonSeen != now.end() && ribbonSeen->second.alpha > 0.f && firstRibbon < 0)
+            firstRibbon = framesDrawn;
+        auto hintSeen = now.find(key(hint.id()));
+        if (hintSeen != now.end() && hintSeen->second.alpha < 0.9f && firstDimmed < 0)
+            firstDimmed = framesDrawn;
+    });
+    solve();
+    seconds(1.5);
+    EXPECT_GE(firstRibbon, firstGold) << "the ribbon came before the word was whole";
+    EXPECT_GE(firstDimmed, firstGold) << "the hint button dimmed before the word was whole";
+    ASSERT_TRUE(gc().win);
+    const int letters = slots();
+    ASSERT_FALSE(gold.empty());
+    EXPECT_EQ(gold.back(), letters);
+    for (std::size_t i = 1; i < gold.size(); ++i) {
+        EXPECT_GE(gold[i], gold[i - 1]) << "gold letters went back";
+        EXPECT_LE(gold[i] - gold[i - 1], 1)
+            << "gold letters jumped from " << gold[i - 1] << " to " << gold[i];
+    }
+}
+
+// The request to rate the game comes up on the advance to level 13: the card
+// of the next number is not drawn under it.
+TEST_F(MotionFrames, TheRatingRequestIsNeverDrawnOverTheNextLevelsCard) {
+    startAt(11);
+    seconds(1.5);
+    solve();
+    seconds(1);
+    int both = 0, request = 0;
+    checks.push_back([&](const FrameList&, const auto& now, const auto&) {
+        auto alpha = [&](const std::string& name) {
+            auto seen = now.find(key(find(name).id()));
+            return seen == now.end() ? 0.f : seen->second.alpha;
+        };
+        const bool asked = alpha("ReytingPlease") > 0.f;
+        request += asked;
+        both += asked && alpha("NextLevelCard") > 0.f;
+    });
+    click("NextTeam");
+    seconds(2.5);
+    ASSERT_GT(request, 0) << "no rating request on the way to level 13";
+    EXPECT_EQ(both, 0) << "frames with the request drawn over the card";
 }
 
 TEST_F(MotionFrames, WhatIsSeenIsWhatIsTappedThroughAWholeLevel) {

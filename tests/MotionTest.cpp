@@ -137,20 +137,24 @@ TEST_F(MotionTest, TheAdvanceCarriesTheSolvedBoardOutAndShowsTheNextNumberOnAPla
     EXPECT_EQ(carried, word) << "the solved word leaves with its board";
     EXPECT_EQ(drawn(gc().PicsGameObj), 0.f) << "the game's cleared board is not drawn";
     platform::Node card = find("NextLevelCard");
-    seconds(0.7);  // the game has not set up the next level yet
+    seconds(0.88);  // the game has not set up the next level yet
     EXPECT_EQ(gc().NumberQ.getText(), "Lv. 1") << "the game's label, as before";
-    EXPECT_EQ(gc().NumberQ.text()->drawnText, "Lv. 2");
+    EXPECT_EQ(gc().NumberQ.text()->drawnText, "") << "the label changes with the new board";
     EXPECT_EQ(card.child("Text").getText(), "Lv. 2");
     EXPECT_FLOAT_EQ(drawn(card), 1.f);
-    EXPECT_FLOAT_EQ(drawn(ghost.children()[0]), 1.f) << "the solved board is still there";
-    seconds(0.4);  // set up
+    platform::Node coming = find("ComingBoard");
+    ASSERT_TRUE(coming);
+    EXPECT_LE(ghost.drawnOffset().x, -platform::kCanvasWidth + 1.f) << "the solved board has left";
+    EXPECT_EQ(coming.drawnOffset(), (platform::Vec2{0, 0})) << "the next board has come in";
+    seconds(0.22);  // set up
     ASSERT_FALSE(gc().win);
     EXPECT_EQ(gc().NumberQ.getText(), "Lv. 2");
     EXPECT_EQ(gc().NumberQ.text()->drawnText, "");
     EXPECT_EQ(gc().PicsGameObj.drawnOffset(), (platform::Vec2{0, 0}))
         << "the new board is dealt where it takes taps";
-    seconds(0.5);
     EXPECT_FALSE(find("LeavingBoard"));
+    seconds(0.5);
+    EXPECT_FALSE(find("ComingBoard"));
     EXPECT_EQ(drawn(card), 0.f);
     seconds(0.5);  // the prize's count
     EXPECT_FALSE(motion().moving());

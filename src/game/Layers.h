@@ -5,6 +5,7 @@
 namespace surati::layers {
 
 inline constexpr int kUnderScreens = -1;  // under the game's screens, in their parent
+inline constexpr int kUnderBoard = -1;    // the frame that came in, as the board's fades in over it
 inline constexpr int kBoard = 0;
 inline constexpr int kLeavingBoard = 1;  // the solved board motion carries out, over the new one
 inline constexpr int kRightAnswer = 1;   // the right answer's badge, over the board

@@ -1,5 +1,7 @@
 #include "app/motion/Advance.h"
 
+#include <cmath>
+
 #include "app/Theme.h"
 #include "app/motion/Ease.h"
 #include "app/motion/Letters.h"
@@ -38,19 +40,23 @@ void Advance::watch(Stage& stage, const std::vector<GameEvent>& events, Letters&
             arriveStart_ = -1;
             const bool more = e.value < static_cast<int>(gc.questions.size());
             nextLabel_ = more ? levelLabel(e.value) : "";
-            buildGhost(stage);
+            buildGhost(stage, more);
             letters.stop();
             verdict.stopGold();
         }
         level_ = e.value;
     }
     if (advanceStart_ < 0 || gc.win) return;
-    // The next level is set up: it is dealt in place, column by column, as
-    // the solved board leaves over it; nothing that takes taps is drawn away
-    // from where it takes them.
+    // The next level is set up where the board that came in stands.
     advanceStart_ = -1;
     arriveStart_ = stage.now();
-    ghostX_ = ghost_.drawOffset().x;
+    if (ghost_) ghost_.destroy();
+    ghost_ = {};
+    // The game's frame fades back in: the one that came in stays under it
+    // until it is whole. Its cover goes, since the game's cells take taps.
+    for (Node n : coming_.children())
+        if (n.name() == "Cell") n.destroy();
+    coming_.setOrder(layers::kUnderBoard);
     deal(stage, pops);
 }
 
@@ -65,16 +71,15 @@ void Advance::deal(Stage& stage, Pops& pops) {
         pops.popAt(stage, n, stage.reduced() ? Pops::Shape::Fade : Pops::Shape::Appear,
                    stage.now() + after + column * kDealStagger, Pops::kPop);
     };
-    // The cells and tiles take taps from this frame on, so they are whole at
-    // once: the cover is closed over the new picture from its first frame.
-    deal(gc.Ramka, 0);
-    deal(gc.Nkary, 0);
+    // The board stands where the one that came in stood, its cells whole
+    // (they take taps from this frame on) over the new picture; the slots
+    // come in after it, while the game's own reveal fades the tiles in.
     for (const Node& slot : gc.CurrSymbols) deal(slot, kDealSlots);
 }
 
 // The solved board as it was, in motion's own objects: the game clears its
 // own board at the press.
-void Advance::buildGhost(Stage& stage) {
+void Advance::buildGhost(Stage& stage, bool next) {
     GameController& gc = stage.gc();
     if (ghost_) ghost_.destroy();
     ghost_ = stage.engine().scene().create("LeavingBoard", stage.bgGame());
@@ -94,6 +99,24 @@ void Advance::buildGhost(Stage& stage) {
     copy(gc.Nkary, "Nkary");
     for (const Node& cell : gc.Vandak2)
         if (cell.image() && cell.image()->alpha > 0.f) copy(cell, "Cell", true);
+    // The next board as it will come: its frame and a closed cover, on the
+    // solved board's grid (where the grid grows, the game's own board shows
+    // its sixth row and column at the set-up). None after the last level.
+    if (coming_) coming_.destroy();
+    coming_ = {};
+    if (!next) return;
+    coming_ = stage.engine().scene().create("ComingBoard", stage.bgGame());
+    coming_.setSize({platform::kCanvasWidth, platform::kCanvasHeight});
+    coming_.setOrder(layers::kLeavingBoard);
+    auto closed = [&](const Node& from, std::string_view name) {
+        const platform::ImageElement* i = from.image();
+        if (!i || !from.visible()) return;
+        Node n = stage.sprite(coming_, name, i->picture, i->color, from.worldRect().size());
+        n.setWorldPosition(centre(from));
+    };
+    closed(gc.Ramka, "Ramka");
+    for (const Node& cell : gc.Vandak2) closed(cell, "Cell");
+    coming_.setDrawAlpha(0.f);
     for (const Node& slot : gc.CurrSymbols) {
         Node plate = copy(slot, "Slot");
         const Node text = slot.child("Text");
@@ -107,11 +130,22 @@ void Advance::buildGhost(Stage& stage) {
     }
 }
 
+namespace {
+
+// A panel the game brings up on the way (the rating request) stands alone:
+// the card does not show through it.
+bool panelUp(const GameController& gc) {
+    for (const Node& panel : gc.Opshi.child("Panels").children())
+        if (panel.visible() && std::abs(panel.worldPosition().x) < 1.f) return true;
+    return false;
+}
+
+}  // namespace
+
 void Advance::play(Stage& stage) {
     GameController& gc = stage.gc();
     const bool reduced = stage.reduced();
     platform::TextElement* card = card_.child("Text").text();
-    platform::TextElement* label = gc.NumberQ.text();
     if (advanceStart_ >= 0) {
         const double t = stage.now() - advanceStart_;
         for (Node n : {gc.PicsGameObj, gc.AddPustVandak,
@@ -119,31 +153,40 @@ void Advance::play(Stage& stage) {
             stage.touch(n);
             n.setDrawAlpha(0.f);
         }
-        const double drift = reduced ? 0 : easeInOut(clamp01((t - kBoardHold) / kBoardDrift));
-        ghost_.setDrawOffset({-kDriftWidth * static_cast<float>(drift), 0.f});
+        // One board leaves as the other comes, side by side; with reduced
+        // motion the one fades out before the other fades in.
+        const double k = clamp01((t - kBoardHold) / kBoardOut);
+        if (reduced) {
+            ghost_.setDrawAlpha(static_cast<float>(1 - clamp01(2 * k)));
+            coming_.setDrawAlpha(static_cast<float>(clamp01(2 * k - 1)));
+        } else {
+            const float away = kBoardTravel * static_cast<float>(smooth(0, 1, k));
+            ghost_.setDrawOffset({-away, 0.f});
+            coming_.setDrawAlpha(1.f);
+            coming_.setDrawOffset({kBoardTravel - away, 0.f});
+        }
         const double in = nextLabel_.empty() ? 0 : clamp01((t - kCardDelay) / kCardIn);
         if (card) card->text = nextLabel_;
         card_.setDrawAlpha(static_cast<float>(in));
         card_.setDrawOffset(
             {reduced ? 0.f : static_cast<float>(kCardTravel * (1 - easeOut(in))), 0.f});
-        if (label && !nextLabel_.empty())
-            label->drawnText = label->text == nextLabel_ ? "" : nextLabel_;
     } else if (arriveStart_ >= 0) {
-        const double k = clamp01((stage.now() - arriveStart_) / kBoardIn);
+        // The label and the lit buttons change with the new board, as the game
+        // changes them; the card leaves over it.
         const double kc = clamp01((stage.now() - arriveStart_) / kCardOut);
-        const float away = reduced ? 0.f : -kBoardTravel * static_cast<float>(k * k);
-        ghost_.setDrawOffset({ghostX_ + away, 0.f});
-        ghost_.setDrawAlpha(static_cast<float>(1 - k));
         card_.setDrawAlpha(std::min(card_.drawAlpha(), static_cast<float>(1 - kc)));
         card_.setDrawOffset({reduced ? 0.f : static_cast<float>(-kCardTravel * kc), 0.f});
-        if (label) label->drawnText.clear();
-        if (k >= 1 && kc >= 1) {
+        const platform::ImageElement* frame = gc.Ramka.image();
+        if (coming_ && (!frame || frame->alpha >= 0.99f)) {
+            coming_.destroy();
+            coming_ = {};
+        }
+        if (kc >= 1 && !coming_) {
             arriveStart_ = -1;
             if (card) card->text.clear();
-            ghost_.destroy();
-            ghost_ = {};
         }
     }
+    if (card_ && panelUp(gc)) card_.setDrawAlpha(0.f);
 }
 
 }  // namespace surati::motion

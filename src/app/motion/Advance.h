@@ -14,23 +14,20 @@ class Verdict;
 
 // The advance: the press stores the next level at once and the game sets it
 // up 0.95 s later (longer with an advert between). Meanwhile the solved
-// board, in motion's own copy, waits with its gold word, drifts, and leaves
-// to the left as the next board comes in under it: its frame and picture
-// dealt column by column under a cover that is whole from the first frame
-// (its cells take taps at once), then its slots, while the game's own reveal
-// fades the tiles in; the card with the next level's number stands on it,
-// and the label shows the number already.
+// board, in motion's own copy, waits a moment with its gold word and leaves
+// to the left as a whole, while an empty closed board comes in from the
+// right with the card of the next level's number on it; at the set-up the
+// game's new board stands there whole, its cover closed, and only its slots
+// and the card still move. No two boards are ever drawn over each other.
 class Advance {
   public:
-    static constexpr double kBoardHold = 0.2;
-    static constexpr double kBoardDrift = 0.75;
-    static constexpr float kDriftWidth = 60.f;
-    static constexpr double kBoardIn = 0.35;
-    static constexpr float kBoardTravel = 280.f;
-    static constexpr double kDealStagger = 0.025;  // per column of the new board
-    static constexpr float kColumn = 100.f;        // canvas units to a column of the deal
-    static constexpr double kDealSlots = 0.05;     // after the picture and its frame
-    static constexpr double kCardDelay = 0.3;      // the card waits for the board to settle
+    static constexpr double kBoardHold = 0.2;  // the solved board rests first
+    static constexpr double kBoardOut = 0.65;  // then leaves as the next comes in
+    static constexpr float kBoardTravel = platform::kCanvasWidth;  // off the canvas
+    static constexpr double kDealStagger = 0.025;                  // per column of the new board
+    static constexpr float kColumn = 100.f;     // canvas units to a column of the deal
+    static constexpr double kDealSlots = 0.05;  // after the picture and its frame
+    static constexpr double kCardDelay = 0.3;   // the card waits for the board to settle
     static constexpr double kCardIn = 0.25;
     static constexpr double kCardOut = 0.3;
     static constexpr double kCardTravel = 120;  // the card slides this far in and out
@@ -49,14 +46,14 @@ class Advance {
 
   private:
     void deal(Stage& stage, Pops& pops);
-    void buildGhost(Stage& stage);
+    void buildGhost(Stage& stage, bool next);
 
-    platform::Node ghost_;  // the solved board, carried out by the advance
-    platform::Node card_;   // the next level's number, shown through the advance
+    platform::Node ghost_;   // the solved board, carried out by the advance
+    platform::Node coming_;  // the next board, empty and closed, until the game's is set up
+    platform::Node card_;    // the next level's number, shown through the advance
     int level_ = -1;
     double advanceStart_ = -1;  // the advance press
     double arriveStart_ = -1;   // the next level's set-up
-    float ghostX_ = 0.f;        // where the ghost had drifted when the next level came
     std::string nextLabel_;
 };
 

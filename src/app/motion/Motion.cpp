@@ -47,7 +47,7 @@ void Motion::lookUpdate() {
     pops_.play(stage_);
     pieces_.play(stage_);
     bridge_.play(stage_);
-    press_.play(stage_);
+    press_.play(stage_, verdict_.solvedUnseen());
     pointer_.play(stage_, advance_.level(), advance_.advancing());
 }
 

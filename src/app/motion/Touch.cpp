@@ -44,8 +44,8 @@ void Press::watch(Stage& stage) {
     if (in.released) pressed_ = {};
 }
 
-void Press::play(Stage& stage) {
-    if (stage.gc().win) {
+void Press::play(Stage& stage, bool solvedUnseen) {
+    if (stage.gc().win && !solvedUnseen) {
         for (Node n : {adviceButton_, addButton_}) {
             stage.touch(n);
             n.setDrawAlpha(n.drawAlpha() * kDeadAlpha);

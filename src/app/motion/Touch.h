@@ -15,7 +15,7 @@ class Press {
 
     void begin(Stage& stage);
     void watch(Stage& stage);
-    void play(Stage& stage);
+    void play(Stage& stage, bool solvedUnseen);
 
   private:
     platform::Node pressed_;

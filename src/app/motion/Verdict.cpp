@@ -67,9 +67,22 @@ void Verdict::playShake(Stage& stage) {
 
 // The solved word turns gold letter by letter, each with a pop.
 void Verdict::playGold(Stage& stage) {
-    if (goldStart_ < 0) return;
     const GameController& gc = stage.gc();
     const std::size_t n = gc.CurrSymbols.size();
+    // The game turns the whole word gold at once; until the last letter has
+    // landed and the first turns, the word keeps its colour.
+    if (goldPending_) {
+        for (std::size_t j = 0; j < n; ++j) {
+            Node text = gc.CurrSymbols[j].child("Text");
+            stage.touch(text);
+            if (platform::TextElement* t = text.text()) t->drawnColor = theme::kSlotText;
+        }
+        // Nor does the ribbon say it is right before the word is seen whole.
+        Node ribbon = stage.engine().scene().find("RightImage");
+        stage.touch(ribbon);
+        ribbon.setDrawAlpha(0.f);
+    }
+    if (goldStart_ < 0) return;
     if (stage.now() - goldStart_ >= static_cast<double>(n) * kGoldStagger + Pops::kPop) {
         goldStart_ = -1;
         return;

@@ -23,6 +23,9 @@ class Verdict {
 
     void watch(Stage& stage, Pops& pops, Pieces& pieces, bool landing);
     void play(Stage& stage);
+    // A right answer the player has not yet seen whole: its last letter is
+    // still on its way.
+    bool solvedUnseen() const { return goldPending_; }
     // The advance takes the solved word away.
     void stopGold() { goldStart_ = -1; }
     bool moving() const { return shakeStart_ >= 0 || goldStart_ >= 0; }
