@@ -68,12 +68,13 @@ void StoreWriteChanged(benchmark::State& state) {
 BENCHMARK(StoreWriteChanged)->UseManualTime()->Iterations(2000);
 
 // The advance press as one step (the opened cells removed, the level and the
-// balance written), without (0) and with (1) folding the log into the main
-// file after it: side by side, the cost of the checkpoint at each level.
+// balance written), without (0) and with (1) the checkpoint it asks for: side
+// by side, what the checkpoint costs the step a player waits on. The fold
+// itself comes when the game rests, timed apart (rest_p50_us, rest_max_us).
 void StoreLevelStep(benchmark::State& state) {
     Store store;
     const bool checkpoint = state.range(0) == 1;
-    std::vector<double> micros;
+    std::vector<double> micros, rests;
     int level = 120;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -88,6 +89,12 @@ void StoreLevelStep(benchmark::State& state) {
         const double s = std::chrono::duration<double>(t1 - t0).count();
         state.SetIterationTime(s);
         micros.push_back(s * 1e6);
+        // The game rests after each level, as in play: there the log is folded
+        // when asked, or once it is long.
+        const auto r0 = std::chrono::steady_clock::now();
+        store.prefs->rest();
+        rests.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - r0).count() * 1e6);
         // The next level's opened cells, outside the timing.
         for (int i = 0; i < 36; i += 3) store.prefs->setInt("Kletka" + std::to_string(i), 0);
     }
@@ -95,6 +102,11 @@ void StoreLevelStep(benchmark::State& state) {
     if (!micros.empty()) {
         state.counters["p50_us"] = micros[micros.size() / 2];
         state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+    }
+    if (!rests.empty()) {
+        std::sort(rests.begin(), rests.end());
+        state.counters["rest_p50_us"] = rests[rests.size() / 2];
+        state.counters["rest_max_us"] = rests.back();
     }
     if (store.prefs->pendingChanges() != 0) state.SkipWithError("a write failed");
 }

@@ -519,9 +519,18 @@ TEST(SqlitePrefsSteps, StepSurvivesSigkillWholeOrNotAtAll) {
     }
 }
 
-TEST(SqlitePrefsSteps, CheckpointLeavesTheMainFileAloneUpToDate) {
-    for (const bool folded : {false, true}) {
-        SCOPED_TRACE(folded ? "with a checkpoint" : "without");
+// The fold a checkpoint asks for waits for the game to rest: the step a
+// player waits on only commits.
+TEST(SqlitePrefsSteps, CheckpointLeavesTheMainFileAloneUpToDateOnceTheGameRests) {
+    const struct {
+        const char* name;
+        bool asked, rested;
+        int backedUp;  // the level a copy of the main file alone holds
+    } cases[] = {{"without a checkpoint, at rest", false, true, 0},
+                 {"with a checkpoint, before the rest", true, false, 0},
+                 {"with a checkpoint, at rest", true, true, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         TempDir dir, backup;
         std::ostringstream log;
         auto store = SqlitePrefs::open(dir.path, log);
@@ -529,12 +538,20 @@ TEST(SqlitePrefsSteps, CheckpointLeavesTheMainFileAloneUpToDate) {
         {
             platform::PrefsStep step(*store);
             store->setInt("level", 2);
-            if (folded) store->checkpoint();
+            if (c.asked) store->checkpoint();
+            store->rest();  // inside a step: nothing
         }
+        EXPECT_EQ(store->restWanted(), c.asked);
+        if (c.rested) store->rest();
+        EXPECT_FALSE(store->restWanted() && c.rested);
         // A backup of the main file alone, taken while the game runs.
         fs::copy_file(dir.file(), backup.file());
         std::ostringstream quiet;
-        EXPECT_EQ(SqlitePrefs::open(backup.path, quiet)->getInt("level"), folded ? 2 : 0);
+        EXPECT_EQ(SqlitePrefs::open(backup.path, quiet)->getInt("level"), c.backedUp);
+        // And the store itself holds every step, folded or not.
+        store->setInt("level", 3);
+        store.reset();
+        EXPECT_EQ(reopen(dir)->getInt("level"), 3);
     }
 }
 

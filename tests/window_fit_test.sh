@@ -24,16 +24,29 @@ open_game() { # data folder
   game=$!
   window=$(timeout 10 xdotool search --sync --pid "$game" 2>/dev/null | tail -n 1)
   [[ -n $window ]] || { echo "FAIL: no window: $(cat "$tmp/err")"; exit 1; }
-  sleep 1
+  # Framed by the window manager: its extents are known.
+  wait_until 30 framed || { echo "FAIL: the window manager never framed the window"; exit 1; }
 }
+framed() { xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }
 # SDL hears SIGTERM as the window being closed.
 close_game() { kill -TERM "$game"; wait "$game"; game=""; }
-geometry() { # prints X Y WIDTH HEIGHT of the inside, once the window has settled at them
-  local last="" now
-  for _ in $(seq 20); do
-    now=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
-      /Width:/ {w = $NF} /Height:/ {h = $NF} END {print x, y, w, h}')
-    [[ $now == "$last" ]] && break
+inside() { # X Y WIDTH HEIGHT of the inside now
+  xwininfo -id "$window" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+    /Width:/ {w = $NF} /Height:/ {h = $NF} END {print x, y, w, h}'
+}
+sized() { local a b w h; read -r a b w h < <(inside); [[ $w == "$1" && $h == "$2" ]]; }
+is_at() { [[ $(inside) == "$1" ]]; }
+geometry() { # prints X Y WIDTH HEIGHT of the inside, once it is WANT (or 30 s have passed), else once it has settled
+  local want=${1:-} last="" now same=0
+  if [[ -n $want ]]; then
+    wait_until 30 is_at "$want"
+    inside
+    return
+  fi
+  for _ in $(seq 150); do
+    now=$(inside)
+    if [[ $now == "$last" ]]; then same=$((same + 1)); else same=0; fi
+    ((same >= 5)) && break
     last=$now
     sleep 0.2
   done
@@ -45,13 +58,15 @@ for screen in 1366x768 3840x2160; do
   start_xvfb "${screen}x24"
   openbox --sm-disable >"$tmp/wm.log" 2>&1 &
   wm=$!
-  sleep 0.5
+  wait_until 30 wm_running || { echo "FAIL: the window manager did not start: $(cat "$tmp/wm.log")"; exit 1; }
   open_game "$tmp/data-$sw"
-  read -r x y w h < <(geometry)
   # The frame's left, right, top and bottom.
   IFS=', ' read -r fl fr ft fb < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //')
   want_h=$((sh - ft - fb))
   want_w=$((want_h * 9 / 16))
+  # Its size once it has it; where it stands once it stops moving.
+  wait_until 30 sized "$want_w" "$want_h"
+  read -r x y w h < <(geometry)
   check "at $screen the window opens at ${want_w}x${want_h}, its frame whole on the screen" \
     "$( ((w == want_w && h == want_h && x - fl >= 0 && y - ft >= 0 && x + w + fr <= sw &&
       y + h + fb <= sh)) || echo "at $x,$y ${w}x${h}, frame $fl $fr $ft $fb")"
@@ -61,33 +76,30 @@ for screen in 1366x768 3840x2160; do
     xdotool mousemove $((x + w / 2)) $((y + 10))
     for key in F11 alt+Return; do
       xdotool key "$key"
-      sleep 0.5
-      read -r fx fy fw fh < <(geometry)
+      read -r fx fy fw fh < <(geometry "0 0 $sw $sh")
       ((fx == 0 && fy == 0 && fw == sw && fh == sh)) || problems+="$key: at $fx,$fy ${fw}x${fh}, not full screen"$'\n'
       xdotool key "$key"
-      sleep 0.5
-      read -r bx by bw bh < <(geometry)
+      read -r bx by bw bh < <(geometry "$x $y $w $h")
       [[ "$bx $by $bw $bh" == "$x $y $w $h" ]] || problems+="$key again: at $bx,$by ${bw}x${bh}"$'\n'
     done
     check "F11 and Alt+Enter take the window to full screen and back" "$problems"
     xdotool windowsize "$window" 360 640 windowmove "$window" 120 60
-    sleep 0.5
+    wait_until 30 sized 360 640
     read -r mx my mw mh < <(geometry)
     close_game
     open_game "$tmp/data-$sw"
-    read -r x y w h < <(geometry)
+    read -r x y w h < <(geometry "$mx $my $mw $mh")
     check "the next start opens where the window was left ($mx,$my ${mw}x${mh})" \
       "$([[ "$x $y $w $h" == "$mx $my $mw $mh" && $mw == 360 ]] || echo "at $x,$y ${w}x${h}")"
     # Left in full screen, it starts in full screen; out of it, it is back
     # where it was, not a title bar lower.
     xdotool mousemove $((x + w / 2)) $((y + 10)) key F11
-    sleep 0.5
+    geometry "0 0 $sw $sh" >/dev/null
     close_game
     open_game "$tmp/data-$sw"
-    read -r fx fy fw fh < <(geometry)
+    read -r fx fy fw fh < <(geometry "0 0 $sw $sh")
     xdotool key F11
-    sleep 0.5
-    read -r bx by bw bh < <(geometry)
+    read -r bx by bw bh < <(geometry "$mx $my $mw $mh")
     check "started in full screen, F11 takes it back to $mx,$my ${mw}x${mh}" \
       "$( ((fw == sw && fh == sh)) && [[ "$bx $by $bw $bh" == "$mx $my $mw $mh" ]] ||
         echo "started at $fx,$fy ${fw}x${fh}, then at $bx,$by ${bw}x${bh}")"

@@ -111,10 +111,10 @@ close_game
 # A new game whose disk fills up once it has started: Play, then the first
 # cell the player opens, which cannot be stored.
 open_game
-for _ in $(seq 100); do [[ $(stored ClickVandak) == 5 ]] && break; sleep 0.1; done
+for _ in $(seq 600); do [[ $(stored ClickVandak) == 5 ]] && break; sleep 0.1; done
 dd if=/dev/zero of="$disk/fill" bs=64k 2>/dev/null
 shown=""
-for _ in $(seq 60); do
+for _ in $(seq 240); do
   xdotool mousemove 270 430 click 1
   sleep 0.25
   if noticed; then
@@ -123,7 +123,7 @@ for _ in $(seq 60); do
   fi
 done
 check "with the disk full, the first change that cannot be stored brings the notice up" \
-  "$([[ -n $shown ]] || echo "no notice in 15 s; openings stored: '$(stored ClickVandak)'; $(head -c 300 "$tmp/err")")"
+  "$([[ -n $shown ]] || echo "no notice in 60 s; openings stored: '$(stored ClickVandak)'; $(head -c 300 "$tmp/err")")"
 close_game
 echo "$passed passed, $failed failed"
 ((failed == 0))

@@ -29,18 +29,22 @@ if [[ -z $window ]]; then
   exit 1
 fi
 xdotool windowmove "$window" 0 0 windowsize "$window" 1080 1920
-sleep 1
+full_size() { [[ $(xdotool getwindowgeometry "$window" 2>/dev/null) == *"Geometry: 1080x1920"* ]]; }
+wait_until 30 full_size
 eval "$(xdotool getwindowgeometry --shell "$window")"
+# The menu at rest at that size, before the tap.
+wait_still "$window" "$tmp/menu.png"
 # The play button, canvas (0, 100); then the game screen slides in. A loaded
 # machine draws that slide slowly, so the grid is compared until it has come to
-# rest (or 20 s have passed), not at one fixed moment.
+# rest (or a minute has passed), not at one fixed moment.
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2 - HEIGHT * 100 / 1920)) click 1
 
 # The cover grid: 800 x 800 units at canvas (0, 270), the window at 1080 x 1920.
 grid=800x800+140+290
 problems="no screenshot of the window"
-for ((try = 0; try < 40; try++)); do
-  sleep 0.5
+deadline=$((SECONDS + 60))
+while ((SECONDS < deadline)); do
+  sleep 0.3
   import -window "$window" "$tmp/window.png" 2>/dev/null || continue
   size=$(identify -format '%wx%h' "$tmp/window.png" 2>/dev/null)
   if [[ $size != 1080x1920 ]]; then

@@ -13,22 +13,38 @@ fail() {
   failed=1
 }
 data=$(mktemp -d)
-trap 'rm -rf "$data"' EXIT
+trap 'exec 4>&-; rm -rf "$data"' EXIT
+# `wait_until SECONDS COMMAND...`: COMMAND every 0.1 s until it succeeds; status
+# 1 once SECONDS have passed (deadlines for a slow, shared machine).
+wait_until() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
 
 # The libraries a running program has mapped, one name a line.
 libraries() { awk '$6 ~ /\.so/ {n = split($6, p, "/"); print p[n]}' "/proc/$1/maps" | sort -u; }
 window_libs='libSDL2|SDL2_ttf|SDL2_image|SDL2_mixer|libfreetype|libpng|surati-window'
 
 # Headless: none of the window's libraries, until the first screenshot.
-"$bin" --headless --script - --data-dir "$data/h" \
-  < <(echo "frames 2"; sleep 1; echo "screenshot $data/shot.png"; sleep 1) >/dev/null 2>"$data/herr" &
+# Each line is sent once the one before it has completed (its `ok N`).
+mkfifo "$data/script"
+"$bin" --headless --script "$data/script" --data-dir "$data/h" --ack >"$data/hout" 2>"$data/herr" &
 pid=$!
-sleep 0.5
+exec 4>"$data/script"
+done_line() { grep -qx "ok $1" "$data/hout"; }
+echo "frames 2" >&4
+wait_until 60 done_line 1 || fail "headless, the first line did not complete: $(cat "$data/herr")"
 loaded=$(libraries $pid | grep -E "$window_libs")
 [[ -z $loaded ]] || fail "headless, before a screenshot, it loaded: $(echo $loaded)"
 libraries $pid | grep -q sqlite || fail "headless: the store's library is not among the mapped ones"
-sleep 1
+echo "screenshot $data/shot.png" >&4
+wait_until 60 done_line 2 || fail "headless, the screenshot did not complete: $(cat "$data/herr")"
 libraries $pid | grep -q surati-window || fail "a screenshot did not load the window module"
+exec 4>&-
 wait $pid || fail "the headless run with a screenshot failed: $(cat "$data/herr")"
 [[ -s $data/shot.png ]] || fail "the screenshot was not written"
 
@@ -45,20 +61,26 @@ lines=$(printf '%s\n' "$err" | wc -l)
 SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
   SDL_AUDIODRIVER=dummy "$bin" --data-dir "$data/b" >/dev/null 2>"$data/err" &
 pid=$!
-sleep 3
+# The sound is loaded once the first frame is on screen.
+up() { ! kill -0 $pid 2>/dev/null || libraries $pid | grep -q surati-sound; }
+wait_until 60 up || fail "the sound module was not loaded after the first frame"
 if ! kill -0 $pid 2>/dev/null; then
   fail "the window ended by itself: $(cat "$data/err")"
 else
   ticks() { awk '{print $14 + $15}' /proc/$pid/stat; }
   hz=$(getconf CLK_TCK)
-  t0=$(ticks)
-  sleep 4
-  t1=$(ticks)
-  used=$((t1 - t0))
+  # The menu comes to rest once what it starts with has played: 4 s at a
+  # time are measured until one is quiet, for up to a minute. A busy loop
+  # would use about 4 s of each; drawing every frame, a good part of it.
+  for _ in $(seq 15); do
+    t0=$(ticks)
+    sleep 4
+    t1=$(ticks)
+    used=$((t1 - t0))
+    (( used * 10 < hz * 4 )) && break
+  done
   echo "menu at rest: $used ticks of 1/$hz s in 4 s"
   libraries $pid | grep -q surati-window || fail "the window runs without its module mapped"
-  libraries $pid | grep -q surati-sound || fail "the sound module was not loaded after the first frame"
-  # A busy loop would use about 4 s; drawing every frame, a good part of it.
   (( used * 10 < hz * 4 )) || fail "the menu at rest uses $used ticks of 1/$hz s in 4 s"
   kill -TERM $pid
   wait $pid

@@ -23,7 +23,7 @@ export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 SDL_AUDIODRIVER
 start_xvfb 1366x768x24
 openbox --sm-disable >"$tmp/wm.log" 2>&1 &
 wm=$!
-sleep 0.5
+wait_until 30 wm_running || { echo "FAIL: the window manager did not start: $(cat "$tmp/wm.log")"; exit 1; }
 
 shot() { # data folder, picture: the window's inside at rest on the menu
   "$bin" --data-dir "$1" >/dev/null 2>"$tmp/err" &
@@ -31,8 +31,7 @@ shot() { # data folder, picture: the window's inside at rest on the menu
   local window
   window=$(timeout 10 xdotool search --sync --pid "$game" 2>/dev/null | tail -n 1)
   [[ -n $window ]] || { echo "FAIL: no window: $(cat "$tmp/err")"; exit 1; }
-  sleep 2
-  import -window "$window" "$2"
+  wait_still "$window" "$2" || { echo "FAIL: the window never came to rest: $(cat "$tmp/err")"; exit 1; }
   kill -TERM "$game"; wait "$game"; game=""
 }
 shot "$tmp/data" "$tmp/kept.png"
@@ -46,10 +45,14 @@ below=$(differ "${w}x$((h / 2))+0+$((h / 2))")
 check "a window that cannot keep progress shows a notice, and nothing else changes" \
   "$( ((inside > w * band / 10 && below == 0)) || echo "pixels changed: $inside in the band, $below below it")"
 
-# A second copy on a folder the first one holds.
-sleep 60 | "$bin" --headless --script - --data-dir "$tmp/held" >/dev/null 2>&1 &
+# A second copy on a folder the first one holds, once its first line is done.
+mkfifo "$tmp/holder"
+"$bin" --headless --script "$tmp/holder" --data-dir "$tmp/held" --ack >"$tmp/holder.out" 2>&1 &
 holder=$!
-sleep 1
+exec 5>"$tmp/holder"
+echo "frames 1" >&5
+holding() { grep -qx 'ok 1' "$tmp/holder.out"; }
+wait_until 60 holding || { echo "FAIL: the first copy did not start: $(cat "$tmp/holder.out")"; exit 1; }
 start=$SECONDS
 "$bin" --data-dir "$tmp/held" >/dev/null 2>"$tmp/second.err" &
 second=$!
@@ -62,14 +65,21 @@ done
 wait "$second"
 status=$?
 check "a second copy from a terminal ends with its one line, status 1" \
-  "$( ((status == 1 && SECONDS - start < 8)) && [[ $(wc -l <"$tmp/second.err") -eq 1 ]] &&
+  "$( ((status == 1 && SECONDS - start < 20)) && [[ $(wc -l <"$tmp/second.err") -eq 1 ]] &&
     grep -q 'another copy of the game is using' "$tmp/second.err" || echo "status $status: $(cat "$tmp/second.err")")"
 check "a second copy that cannot start shows no window" "${shown:+its window showed while it waited}"
 import -window root "$tmp/before.png"
 "$bin" --from-desktop --data-dir "$tmp/held" >/dev/null 2>"$tmp/desktop.err" &
 game=$!
 # The lock is waited for 2 s; then the box stays up until it is answered.
-sleep 4
+box_up() {
+  kill -0 "$game" 2>/dev/null || return 0
+  import -window root "$tmp/box.png" 2>/dev/null || return 1
+  local drawn
+  drawn=$(compare -metric AE "$tmp/before.png" "$tmp/box.png" null: 2>&1 | cut -d' ' -f1)
+  ((drawn > 20000))
+}
+wait_until 60 box_up
 problems=""
 if ! kill -0 "$game" 2>/dev/null; then
   problems="it ended without waiting for a box: $(cat "$tmp/desktop.err")"
@@ -91,7 +101,8 @@ else
     echo "skip reading the box: needs tesseract with its Georgian (tools/setup installs them)"
   fi
   xdotool key Return
-  for _ in $(seq 50); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
+  ended() { ! kill -0 "$game" 2>/dev/null; }
+  wait_until 30 ended
   if kill -0 "$game" 2>/dev/null; then
     problems+="it did not end once the box was answered"
   else

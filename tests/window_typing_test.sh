@@ -23,20 +23,22 @@ if [[ -z $window ]]; then
   exit 1
 fi
 eval "$(xdotool getwindowgeometry --shell "$window")"
-sleep 1
+wait_still "$window" "$tmp/menu.png" || { echo "FAIL: the menu never came to rest"; exit 1; }
 # The play button's centre, canvas (0, 100), in a window of half the canvas's size.
-# The pauses let the board and then the banner slide in, with room for a busy machine.
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2 - HEIGHT * 100 / 1920)) click 1
-sleep 1.5
+# A key is the tap it stands for: the board must be in place before the word is typed.
+wait_still "$window" "$tmp/board.png" "$tmp/menu.png" || { echo "FAIL: the board never came to rest"; exit 1; }
 xdotool type --delay 60 broweuli
-sleep 1.5
-xdotool key Return
 stored() { sqlite3 "$tmp/data/prefs.sqlite3" "SELECT value FROM prefs WHERE key = '$1'" 2>/dev/null; }
-for _ in $(seq 50); do
-  level=$(stored NumberQ)
-  [[ $level == 1 ]] && break
-  sleep 0.2
+advanced() { [[ $(stored NumberQ) == 1 ]]; }
+# Enter does nothing until the banner has brought the advance button in, so
+# it is pressed again until the store says level 2 (or a minute has passed).
+level=""
+for _ in $(seq 30); do
+  xdotool key Return
+  wait_until 2 advanced && break
 done
+level=$(stored NumberQ)
 check "the word typed in the window and Enter reach level 2" \
   "$([[ $level == 1 ]] || echo "stored level index: '$level'; $(head -c 300 "$tmp/err")")"
 
@@ -55,13 +57,14 @@ game=$!
 window=$(timeout 10 xdotool search --sync --pid "$game" 2>/dev/null | tail -n 1)
 [[ -n $window ]] || { echo "FAIL: no window: $(cat "$tmp/err")"; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$window")"
-sleep 1
+wait_still "$window" "$tmp/keys-menu.png" || { echo "FAIL: the menu never came to rest"; exit 1; }
 xdotool mousemove $((X + WIDTH / 2)) $((Y + 5)) key Return
-sleep 1.5
+wait_still "$window" "$tmp/keys-board.png" "$tmp/keys-menu.png" ||
+  { echo "FAIL: the board never came to rest"; exit 1; }
 xdotool key --delay 150 Tab Tab Tab space Tab Return
 keys() { sqlite3 "$tmp/keys/prefs.sqlite3" "SELECT group_concat(key || '=' || value, ' ') FROM
   (SELECT key, value FROM prefs WHERE key IN ('ClickVandak', 'Kletka0', 'Kletka1', 'Kletka2') ORDER BY key)" 2>/dev/null; }
-for _ in $(seq 50); do
+for _ in $(seq 300); do
   got=$(keys)
   [[ $got == "ClickVandak=3 Kletka0=0 Kletka2=0" ]] && break
   sleep 0.2

@@ -111,9 +111,13 @@ GameController* Program::game() {
 }
 
 void Program::frame(float dt) {
-    platform::PrefsStep step(*prefs_);
-    engine_->frame(dt);
-    keyFocus_.follow(*engine_);
+    {
+        platform::PrefsStep step(*prefs_);
+        engine_->frame(dt);
+        keyFocus_.follow(*engine_);
+    }
+    // Inside a front end's own step the store is not asked: the front end asks after it.
+    if (prefs_->restWanted() && !engine_->moving()) prefs_->rest();
 }
 
 }  // namespace surati

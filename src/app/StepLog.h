@@ -32,6 +32,8 @@ class StepLog final : public platform::Prefs {
     void remove(std::string_view key) override;
     void setAside(std::string_view key) override;
     void checkpoint() override { inner_->checkpoint(); }
+    bool restWanted() const override { return inner_->restWanted(); }
+    void rest() override { inner_->rest(); }
     std::size_t pendingChanges() const override { return inner_->pendingChanges(); }
     void beginStep() override;
     void endStep() override;

@@ -46,10 +46,16 @@ class Prefs {
     // A value of this key was set aside, on this run or an earlier one: a
     // durable store knows it from the value it keeps.
     virtual bool wasSetAside(std::string_view) const { return false; }
-    // Asks a durable store to fold its recent commits into its main file once
-    // the current step has landed, so that a copy of that file alone is
-    // recent; the game asks at each level advance.
+    // Asks a durable store to fold its recent commits into its main file, so
+    // that a copy of that file alone is recent; the game asks at each level
+    // advance. The fold waits for the game to rest (rest()), or the store's
+    // close, so no step a player waits on pays for it.
     virtual void checkpoint() {}
+    // The game rests (nothing moves, outside any step): a store does here the
+    // work no step should wait on. restWanted() says whether it has any, and
+    // is cheap to ask every frame.
+    virtual bool restWanted() const { return false; }
+    virtual void rest() {}
     // Changes a durable store holds in memory only, because the disk refused
     // them (full, locked by another program, a failed sync); they go out with
     // the next change.

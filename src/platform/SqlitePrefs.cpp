@@ -147,6 +147,9 @@ SqlitePrefs::Attempt SqlitePrefs::prepareWrites() {
                     "has a progress table of another shape (" + errorOf(db_, rc) + ")"};
         }
     }
+    // In place of SQLite's own fold every thousand pages, which would land in
+    // the commit of whichever step crossed the line.
+    sqlite3_wal_hook(db_, &SqlitePrefs::walCommitted, this);
     return {Verdict::Ok, {}};
 }
 
@@ -226,9 +229,7 @@ void SqlitePrefs::record(std::string_view key, std::optional<PrefValue> value) {
 void SqlitePrefs::endStep() {
     if (depth_ == 0) return;  // an endStep() without its beginStep()
     if (--depth_ > 0) return;
-    // A checkpoint alone does not retry changes a refused write left pending:
-    // they go, and the fold after them, with the next change.
-    if (stepChanged_ || (checkpointWanted_ && pending_.empty())) flush();
+    if (stepChanged_) flush();
     stepChanged_ = false;
 }
 
@@ -257,24 +258,63 @@ void SqlitePrefs::setAside(std::string_view key) {
 
 void SqlitePrefs::checkpoint() {
     checkpointWanted_ = true;
-    if (depth_ == 0) flush();
+}
+
+namespace {
+// The log is folded at rest once it holds this many pages (4 MB) even unasked,
+// and inside a step only past four times that: a game that never rests.
+constexpr int kFoldAtRestFrames = 1024;
+constexpr int kFoldInStepFrames = 4 * kFoldAtRestFrames;
+}  // namespace
+
+int SqlitePrefs::walCommitted(void* self, sqlite3*, const char*, int frames) {
+    static_cast<SqlitePrefs*>(self)->walFrames_ = frames;
+    return SQLITE_OK;
+}
+
+bool SqlitePrefs::restWanted() const {
+    return db_ && depth_ == 0 && pending_.empty() &&
+           (checkpointWanted_ || walFrames_ >= kFoldAtRestFrames);
+}
+
+// A refused write's pending changes stay where they are: they go, and the
+// fold after them, with the next change.
+void SqlitePrefs::rest() {
+    if (!restWanted()) return;
+    foldLog();
+    // The commit after a fold starts the log over, which costs it a second
+    // sync (of the log's new header): paid here instead, by rewriting the
+    // file's version as it stands, so the next step syncs once.
+    if (walFrames_ != 0) return;
+    sqlite3_stmt* read = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &read, nullptr) == SQLITE_OK &&
+        sqlite3_step(read) == SQLITE_ROW) {
+        const std::string again =
+            "PRAGMA user_version = " + std::to_string(sqlite3_column_int(read, 0));
+        sqlite3_finalize(read);
+        read = nullptr;
+        sqlite3_exec(db_, again.c_str(), nullptr, nullptr, nullptr);
+    }
+    sqlite3_finalize(read);
 }
 
 // Passive: only this program writes the file (it holds the folder's lock), so
 // nothing can keep the fold from completing.
 void SqlitePrefs::foldLog() {
     checkpointWanted_ = false;
-    if (db_) sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (!db_) return;
+    int logged = 0, folded = 0;
+    if (sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, &logged, &folded) ==
+            SQLITE_OK &&
+        folded == logged)
+        walFrames_ = 0;
 }
 
 // Writes every pending change in one transaction; on failure they all stay
 // pending for the next attempt and the file keeps its last committed state.
 void SqlitePrefs::flush() {
     if (!db_) return;
-    if (pending_.empty()) {
-        if (checkpointWanted_) foldLog();
-        return;
-    }
+    if (pending_.empty()) return;
     std::string error;
     try {
         error = writeFault_ && writeFault_() ? "simulated write failure" : commitPending();
@@ -284,7 +324,7 @@ void SqlitePrefs::flush() {
     if (error.empty()) {
         pending_.clear();
         asidePending_.clear();
-        if (checkpointWanted_) foldLog();
+        if (walFrames_ >= kFoldInStepFrames) foldLog();
         if (faulted_) {
             faulted_ = false;
             say("prefs: saving to " + file_.string() + " works again; every pending change saved");

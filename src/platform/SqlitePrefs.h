@@ -60,6 +60,8 @@ class SqlitePrefs final : public CachedPrefs {
     void endStep() override;
     void setAside(std::string_view key) override;
     void checkpoint() override;
+    bool restWanted() const override;
+    void rest() override;
 
     // Described as "real 1e+30", "blob of 4 bytes" and so on.
     std::string damaged(std::string_view key) const override;
@@ -102,6 +104,7 @@ class SqlitePrefs final : public CachedPrefs {
     std::string commitPending();
     std::string copyAside();
     void foldLog();
+    static int walCommitted(void* self, sqlite3* db, const char* name, int frames);
     void say(std::string line);
 
     std::ostream* log_;
@@ -126,6 +129,8 @@ class SqlitePrefs final : public CachedPrefs {
     int depth_ = 0;
     bool stepChanged_ = false;
     bool checkpointWanted_ = false;
+    // Pages in the write-ahead log since it last started over.
+    int walFrames_ = 0;
     bool faulted_ = false;
     std::function<bool()> writeFault_;
 };

@@ -491,10 +491,11 @@ SqlitePrefs::Attempt SqlitePrefs::attach(const fs::path& file) {
         if (fd < 0 && errno != EEXIST) {
             return {Verdict::Unusable, std::string("cannot create it: ") + std::strerror(errno)};
         }
+        // Its name is made durable by SQLite's sync of the folder at the first
+        // commit: until then the file holds nothing to lose.
         if (fd >= 0) {
             ::fchmod(fd, 0600);
             ::close(fd);
-            syncFolder(file.parent_path());
         }
     }
 
@@ -544,15 +545,17 @@ SqlitePrefs::Attempt SqlitePrefs::attach(const fs::path& file) {
         }
     }
     if (sqlite3_db_readonly(db_, "main") == 1) return unusable("it is read-only");
+    // A new file is laid out unsynced (a crash can only lose what is not
+    // yet there) and its main file synced once, so a new player's start
+    // syncs three times: that, and the first commit's log and folder.
+    if (schema == 0 && (rc = sqlite3_exec(db_, "PRAGMA synchronous = OFF", nullptr, nullptr,
+                                          nullptr)) != SQLITE_OK) {
+        return fail(rc);
+    }
     const std::optional<std::string> mode = queryText(db_, "PRAGMA journal_mode = WAL", rc);
     if (!mode || *mode != "wal") {
         return unusable("cannot switch it to write-ahead logging (" +
                         (mode ? "stays " + *mode : errorOf(db_, rc)) + ")");
-    }
-    // FULL makes each commit sync the WAL, so a change survives power loss.
-    if ((rc = sqlite3_exec(db_, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr)) !=
-        SQLITE_OK) {
-        return fail(rc);
     }
     if (schema == 0) {
         if ((rc = sqlite3_exec(db_, kCreateSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) {
@@ -562,6 +565,22 @@ SqlitePrefs::Attempt SqlitePrefs::attach(const fs::path& file) {
             }
             return unusable(std::move(what));
         }
+        // The log's mode is in the main file's header: a main file lost to a
+        // power cut would take the log, and every commit in it, with it.
+        // Synced through SQLite's own handle: closing a descriptor of our own
+        // would drop every lock SQLite holds on the file.
+        sqlite3_file* main = nullptr;
+        if ((rc = sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &main)) !=
+            SQLITE_OK) {
+            return fail(rc);
+        }
+        if (!main || !main->pMethods) return unusable("cannot sync it");
+        if ((rc = main->pMethods->xSync(main, SQLITE_SYNC_FULL)) != SQLITE_OK) return fail(rc);
+    }
+    // FULL makes each commit sync the WAL, so a change survives power loss.
+    if ((rc = sqlite3_exec(db_, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr)) !=
+        SQLITE_OK) {
+        return fail(rc);
     }
     if (Attempt a = prepareWrites(); a.verdict != Verdict::Ok) {
         detach();

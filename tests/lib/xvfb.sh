@@ -17,3 +17,41 @@ start_xvfb() {
   read -r -t 10 number <"$tmp/display" || { echo "FAIL: Xvfb did not start: $(cat "$tmp/xvfb.log")"; exit 1; }
   export DISPLAY=:$number
 }
+# `wait_until SECONDS COMMAND...` runs COMMAND every 0.1 s until it succeeds;
+# status 1 once SECONDS have passed without. The deadlines are for a slow,
+# shared machine: a fast one never waits them out.
+wait_until() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
+# A window manager is running on the display.
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+# `wait_still WINDOW FILE [BEFORE]`: the window's picture in FILE once three
+# captures in a row are the same (and, given BEFORE, differ from that
+# picture): the screen has come to rest. Status 1 after 60 s without.
+wait_still() {
+  local window=$1 file=$2 before=${3:-} last="" same=0 deadline=$((SECONDS + 60)) capture
+  capture=$(mktemp --suffix=.png)
+  while ((SECONDS < deadline)); do
+    if import -window "$window" "$capture" 2>/dev/null; then
+      if [[ -n $last ]] && [[ $(compare -metric AE "$capture" "$last" null: 2>&1) == 0 ]]; then
+        same=$((same + 1))
+      else
+        same=0
+      fi
+      cp "$capture" "$file"
+      last=$file
+      if ((same >= 2)) && { [[ -z $before ]] || [[ $(compare -metric AE "$file" "$before" null: 2>&1) != 0 ]]; }; then
+        rm -f "$capture"
+        return 0
+      fi
+    fi
+    sleep 0.2
+  done
+  rm -f "$capture"
+  return 1
+}

@@ -132,11 +132,11 @@ test('a motion a tap starts draws its first frame and every frame after it: the 
   const page = await open(context, `${env.server.url}?seed=3`);
   // A player looks at the menu a moment before the first tap: the idle
   // moments after the first frame, which decode the other screens' pictures,
-  // have passed (a page that decodes none ahead is tapped after 3 s).
+  // have passed (a page that decodes none ahead is tapped after 30 s).
   await page
-    .waitForFunction(() => window.surati.picturesHeld?.()?.includes('ui/panel'), null, { timeout: 3000 })
+    .waitForFunction(() => window.surati.picturesHeld?.()?.includes('ui/panel'), null, { timeout: 30000 })
     .catch(() => {});
-  await page.waitForTimeout(300);
+  await settle(page);
 
   // The slide: the menu's title leaves as the level's number comes in.
   let before = await snap(page);

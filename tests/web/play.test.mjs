@@ -303,7 +303,8 @@ test('a start that throws is called once and shows the one notice for a module t
   const page = await context.newPage();
   await page.goto(`${env.server.url}?sw=off`);
   await page.waitForFunction(() => window.starts > 0);
-  await page.waitForTimeout(500);
+  // The notice comes once the start has failed: a second start would have run by then.
+  await page.locator('.notice').waitFor();
   assert.equal(await page.evaluate(() => window.starts), 1);
   assert.equal(await page.locator('.notice').count(), 1);
   assert.match(await page.locator('.notice').innerText(), /ვერ ჩაირთო/);
@@ -525,7 +526,9 @@ test('the simulated adverts work as in the window: a watched video pays its rewa
     box.x + (box.width - 1080 * k) / 2 + (o.cx + 540) * k,
     box.y + (box.height - 1920 * k) / 2 + (960 - o.cy) * k,
   );
-  await page.waitForTimeout(300);
+  await page.waitForFunction(() => JSON.parse(window.surati.run('dump -')).ads.showing !== null, null, {
+    timeout: 30000,
+  });
   assert.equal((await snap(page)).ads.showing, 'second', 'the card covers the screen');
   await settle(page); // the card counts down and ends as watched
   const s = await snap(page);
@@ -610,9 +613,15 @@ test("the system's reduced-motion setting draws a letter's flight as a fade, as 
   assert.ok(moving.flyer > 0, 'the letter flies on its tile');
   assert.equal(moving.landing, 0);
   await run('wait 1\ntap CurrSymbolsObj0\nwait 1\n');
+  // The page hears of the change as an event of its own; lists made earlier hear it first.
+  const heard = page.evaluate(
+    () =>
+      new Promise((done) =>
+        window.matchMedia('(prefers-reduced-motion: reduce)').addEventListener('change', done, { once: true }),
+      ),
+  );
   await page.emulateMedia({ reducedMotion: 'reduce' });
-  // The page hears of the change as an event of its own.
-  await page.evaluate(() => new Promise((done) => setTimeout(done, 50)));
+  await heard;
   const fading = flight(await run(`tap SymbolObj${second}\nframes 3\ndump -\n`));
   assert.equal(fading.flyer, 0, 'nothing flies');
   assert.ok(fading.landing > 0 && fading.landing < 1, 'the letter fades in where it lands');
@@ -690,7 +699,7 @@ test('without Web Locks a lone tab at revision 2^53 - 1 goes on storing, and a s
   await second.bringToFront();
   await touchButton(second, 'Play');
   await touchObject(second, 'Kletka9'); // the second finds another tab's record
-  await page.waitForTimeout(200);
+  await second.locator('.notice').waitFor({ timeout: 30000 });
   assert.equal(await second.locator('.notice').count(), 1);
   assert.match(await second.locator('.notice').innerText(), /ჩანართ/);
   await second.close();

@@ -56,6 +56,7 @@ void Session::frame(double seconds) {
     }
     input_ = false;
     rested_ = !moving();
+    if (rested_ && program_.prefs().restWanted()) program_.prefs().rest();
     if (host_.soundReady()) {
         for (const std::string& name : oncePerFrame(program_.recorded().take())) host_.play(name);
         // The looks' own sounds go beside the game's, outside its record.
