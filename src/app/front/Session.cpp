@@ -11,12 +11,13 @@
 namespace surati::front {
 
 std::optional<KeyName> keyNamed(std::string_view name) {
-    if (name == "Escape" || name == "GoBack" || name == "BrowserBack") return KeyName{true};
-    if (name == "Backspace") return KeyName{false, Key::Backspace};
-    if (name == "Enter") return KeyName{false, Key::Enter};
-    if (name == "Tab") return KeyName{false, Key::Next};
-    if (name == "Shift+Tab") return KeyName{false, Key::Previous};
-    if (name == "Space" || name == " ") return KeyName{false, Key::Press};
+    if (name == "Escape" || name == "GoBack" || name == "BrowserBack")
+        return KeyName{true, Key::Letter, {}};
+    if (name == "Backspace") return KeyName{false, Key::Backspace, {}};
+    if (name == "Enter") return KeyName{false, Key::Enter, {}};
+    if (name == "Tab") return KeyName{false, Key::Next, {}};
+    if (name == "Shift+Tab") return KeyName{false, Key::Previous, {}};
+    if (name == "Space" || name == " ") return KeyName{false, Key::Press, {}};
     if (platform::splitLetters(name).size() == 1) return KeyName{false, Key::Letter, name};
     return std::nullopt;
 }
