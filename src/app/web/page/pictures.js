@@ -95,9 +95,10 @@ const isLevelPicture = (resource) => page.levelPictures !== null && resource.sta
 
 // The level pictures fetched before the service worker took the page (a
 // first visit) or by the last release's worker: fetched again through the
-// new one, which keeps them for offline play.
+// new one, which keeps them for offline play. One still on its way counts
+// too: it was asked for outside the worker.
 export function recachePictures() {
-  for (const [resource, p] of pictures) if (p.ready && isLevelPicture(resource)) fetchPicture(resource).catch(() => {});
+  for (const resource of pictures.keys()) if (isLevelPicture(resource)) fetchPicture(resource).catch(() => {});
 }
 
 // The pictures of the screens a tap brings in (all but the levels') are
