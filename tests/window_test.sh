@@ -14,16 +14,7 @@ fail() {
 }
 data=$(mktemp -d)
 trap 'exec 4>&-; rm -rf "$data"' EXIT
-# `wait_until SECONDS COMMAND...`: COMMAND every 0.1 s until it succeeds; status
-# 1 once SECONDS have passed (deadlines for a slow, shared machine).
-wait_until() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
-}
+source "$(dirname "${BASH_SOURCE[0]}")/lib/wait.sh"
 
 # The libraries a running program has mapped, one name a line.
 libraries() { awk '$6 ~ /\.so/ {n = split($6, p, "/"); print p[n]}' "/proc/$1/maps" | sort -u; }

@@ -17,17 +17,7 @@ start_xvfb() {
   read -r -t 10 number <"$tmp/display" || { echo "FAIL: Xvfb did not start: $(cat "$tmp/xvfb.log")"; exit 1; }
   export DISPLAY=:$number
 }
-# `wait_until SECONDS COMMAND...` runs COMMAND every 0.1 s until it succeeds;
-# status 1 once SECONDS have passed without. The deadlines are for a slow,
-# shared machine: a fast one never waits them out.
-wait_until() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
-}
+source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
 # A window manager is running on the display.
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 # `wait_still WINDOW FILE [BEFORE]`: the window's picture in FILE once three
