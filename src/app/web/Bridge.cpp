@@ -19,7 +19,9 @@
 #include "app/Runner.h"
 #include "app/SoundBank.h"
 #include "app/Synth.h"
+#include "app/Theme.h"
 #include "app/front/Frames.h"
+#include "app/front/Notice.h"
 #include "app/front/Scripted.h"
 #include "app/front/Session.h"
 #include "game/GameController.h"
@@ -106,6 +108,13 @@ class ListedSizes : public platform::PictureSizes {
 
 nlohmann::json rgb(const platform::Color& c) {
     return {c.r, c.g, c.b};
+}
+
+std::string cssColor(const platform::Color& c, float alpha) {
+    auto byte = [](float v) { return std::to_string(std::lround(v * 255.f)); };
+    std::ostringstream out;
+    out << "rgba(" << byte(c.r) << ", " << byte(c.g) << ", " << byte(c.b) << ", " << alpha << ")";
+    return out.str();
 }
 
 const char* kindName(platform::StepKind k) {
@@ -355,7 +364,8 @@ EMSCRIPTEN_KEEPALIVE const char* surati_run(const char* script) {
 }
 
 // What the page asks of the game's rules rather than restating them: the
-// folder of the level pictures, and the game time of a first frame.
+// folder of the level pictures, the game time of a first frame, and the
+// notice that progress is not kept.
 EMSCRIPTEN_KEEPALIVE const char* surati_level_pictures() {
     static const std::string folder(surati::kLevelPictures);
     return folder.c_str();
@@ -363,6 +373,18 @@ EMSCRIPTEN_KEEPALIVE const char* surati_level_pictures() {
 
 EMSCRIPTEN_KEEPALIVE float surati_frame_seconds() {
     return surati::Program::kFrameSeconds;
+}
+
+// The notice that progress is not kept, as the window shows it: its text,
+// and the colours of its plate and its text, as CSS.
+EMSCRIPTEN_KEEPALIVE const char* surati_notice() {
+    namespace theme = surati::theme;
+    static const std::string look =
+        nlohmann::json{{"text", surati::front::kProgressNotKept},
+                       {"plate", surati::web::cssColor(theme::kNotice, theme::kNoticeAlpha)},
+                       {"ink", surati::web::cssColor(theme::kText, theme::kText.a)}}
+            .dump();
+    return look.c_str();
 }
 
 // The game's clips by name, one a line.

@@ -96,6 +96,12 @@ async function startModule() {
   page.game = game;
   page.levelPictures = game.UTF8ToString(game._surati_level_pictures());
   page.frameSeconds = game._surati_frame_seconds();
+  // The notice that progress is not kept is the window's: its text, and the
+  // colours every notice of the page wears.
+  const notKept = JSON.parse(game.UTF8ToString(game._surati_notice()));
+  store.notKept = notKept.text;
+  document.documentElement.style.setProperty('--notice-plate', notKept.plate);
+  document.documentElement.style.setProperty('--notice-ink', notKept.ink);
   measured.mark('module');
   const config = {
     progress: await store.read(),

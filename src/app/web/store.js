@@ -26,7 +26,6 @@ window.suratiStore = (() => {
   const TABLE = early.table;
   const tab = Math.random().toString(36).slice(2, 10);
 
-  const NO_STORAGE = 'ამ ბრაუზერში პროგრესი ვერ ინახება: თამაში გრძელდება, მაგრამ გვერდის დახურვისას დაიკარგება.';
   const NO_ANSWER = 'ბრაუზერის საცავი არ პასუხობს: თამაში გრძელდება, პროგრესი კი დროებით სხვაგან ინახება.';
   const VANISHED = 'შენახული პროგრესი გაქრა: ბრაუზერმა საიტის მონაცემები წაშალა, თამაში კი თავიდან იწყება.';
   const OTHER_TAB = 'თამაში სხვა ჩანართშიც არის გახსნილი: აქ თამაში გრძელდება, მაგრამ პროგრესი არ შეინახება.';
@@ -129,6 +128,7 @@ window.suratiStore = (() => {
     d: null,
     localBlocked: false,
     record: null, // where the record read at start came from: 'idb' or 'local'
+    notKept: '', // the notice that progress is not kept: the module's, set before read()
 
     // Resolves once we know whether this tab keeps the progress; index.html
     // asked for the lock before this script arrived.
@@ -326,7 +326,7 @@ window.suratiStore = (() => {
         return true;
       } catch {
         if (alone) this.failing = true;
-        notice(NO_STORAGE);
+        notice(this.notKept);
         return false;
       }
     },
@@ -377,7 +377,7 @@ window.suratiStore = (() => {
     // Nothing at all can be written: one notice.
     refuse() {
       this.failing = true;
-      notice(NO_STORAGE);
+      notice(this.notKept);
     },
 
     otherTab() {
