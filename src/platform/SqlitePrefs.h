@@ -91,8 +91,17 @@ class SqlitePrefs final : public CachedPrefs {
     explicit SqlitePrefs(std::ostream& log) : log_(&log) {}
 
     static Attempt describe(sqlite3* db, int rc);
+    // Opening (SqlitePrefsOpen.cpp): the folder, then the file in it.
+    bool placeIn(const std::filesystem::path& dataDir);
     bool lockFolder(const std::filesystem::path& dir);
+    void takeUp();
+    void playWithoutWriting(const Attempt& first);
+    void startAfresh(const Attempt& first);
+    // Taking a file up (SqlitePrefsAttach.cpp).
     Attempt attach(const std::filesystem::path& file);
+    static Attempt lookAt(const std::filesystem::path& file);
+    Attempt readStore(const std::filesystem::path& file, int& schema);
+    Attempt readyForWrites(int schema);
     Attempt checkShape(int schema);
     Attempt load();
     void loadSetAsideKeys();
