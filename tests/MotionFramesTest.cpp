@@ -536,6 +536,41 @@ TEST_F(MotionFrames, NoTransitionShowsAPixelThatNoScreenCovers) {
     }
 }
 
+// The video's ten-fold prize bursts from the prize, under what the sheet says
+// and offers: "+20" reads whole and the advance button stays clear.
+TEST_F(MotionFrames, TheTenfoldBurstIsDrawnUnderThePrizeAndTheSheetsButtons) {
+    startAt(0);
+    seconds(1.5);
+    solve();
+    seconds(1.5);
+    checks.push_back([&](const FrameList& f, const auto&, const auto&) {
+        for (const char* name : {"Prize", "NextButton"}) {
+            const Node n = find(name);
+            std::optional<std::size_t> at;
+            for (std::size_t i = 0; i < f.steps.size(); ++i)
+                if (f.steps[i].object == n.id()) at = i;
+            if (!at) continue;
+            const Box b = f.steps[*at].box;
+            for (std::size_t i = *at + 1; i < f.steps.size(); ++i) {
+                const DrawStep& s = f.steps[i];
+                const Node piece(&engine->scene(), s.object);
+                if (piece.name() != "Confetti") continue;
+                const bool over = s.box.x < b.x + b.w && b.x < s.box.x + s.box.w &&
+                                  s.box.y < b.y + b.h && b.y < s.box.y + s.box.h;
+                EXPECT_FALSE(over) << "frame " << framesDrawn << ": a piece over " << name;
+            }
+        }
+    });
+    int pieces = 0;
+    checks.push_back([&](const FrameList&, const auto&, const auto&) {
+        pieces = std::max(pieces, static_cast<int>(named("Confetti").size()));
+    });
+    gc().HandleRewardBasedVideoRewardedTwo({});
+    seconds(1.2);
+    EXPECT_EQ(gc().PrizeText.getText(), "+20");
+    EXPECT_GT(pieces, 0) << "no burst at the ten-fold prize";
+}
+
 // On a tall phone what rests on the canvas's bottom edge is drawn on down to
 // the screen's, as the backgrounds are: the ad banner under the board, and
 // the success sheet once the level is solved.
