@@ -44,6 +44,7 @@ constexpr Screen kScreens[] = {
 
 // What one frame drew of one object, and where motion had it.
 struct Seen {
+    Vec2 drawn;   // centre
     Vec2 motion;  // drawn centre less the centre it has
     float alpha = 0.f;
 };
@@ -73,7 +74,8 @@ class MotionFrames : public PlayFixture {
             Seen& seen = now[key(s.object)];
             seen.alpha = std::max(seen.alpha, s.alpha);
             const Node n(&engine->scene(), s.object);
-            seen.motion = n.drawnRect().center() - n.worldRect().center();
+            seen.drawn = n.drawnRect().center();
+            seen.motion = seen.drawn - n.worldRect().center();
         }
         ++framesDrawn;
         for (const Check& c : checks) c(frame, now, last);
@@ -101,12 +103,15 @@ class MotionFrames : public PlayFixture {
 
     // No motion moves what is drawn by more than a step of its own from one
     // frame to the next; a board sliding in from the wrong side fails here.
+    // Motion holding in place what the game moved at once is no jump.
     void checkNoJumps(float most) {
         checks.push_back([this, most](const FrameList&, const auto& now, const auto& before) {
             for (const auto& [id, seen] : now) {
                 auto was = before.find(id);
                 if (was == before.end()) continue;
                 const Vec2 d = seen.motion - was->second.motion;
+                const Vec2 moved = seen.drawn - was->second.drawn;
+                if (std::hypot(moved.x, moved.y) <= most) continue;
                 EXPECT_LE(std::hypot(d.x, d.y), most)
                     << "frame " << framesDrawn << ": "
                     << platform::Node(&engine->scene(), {static_cast<std::uint32_t>(id >> 32),
@@ -533,6 +538,47 @@ TEST_F(MotionFrames, NoTransitionShowsAPixelThatNoScreenCovers) {
         click("BackToMenu");
         seconds(1);
         checks.clear();
+    }
+}
+
+// A panel closing takes its backdrop with it: the dim fades out while the
+// panel slides away, never dropping at once or coming back.
+TEST_F(MotionFrames, AClosingPanelsBackdropFadesOutAsThePanelLeaves) {
+    for (const char* panel : {"Advice", "AddAlmaz"}) {
+        SCOPED_TRACE(panel);
+        checks.clear();
+        startAt(0);
+        seconds(1.5);
+        click(panel);
+        seconds(1);
+        const Node backdrop = find("BackgraundDark");
+        const Node shown =
+            find(std::string(panel) == "Advice" ? "HushumMenu" : "AvelacnelAlmazner");
+        auto onCanvas = [](const DrawStep& s) {
+            return s.box.x < platform::kCanvasWidth && s.box.x + s.box.w > 0.f;
+        };
+        float dim = 1.f;
+        int leaving = 0;
+        checks.push_back([&](const FrameList& f, const auto&, const auto&) {
+            float panelSeen = 0.f, dimSeen = 0.f;
+            for (const DrawStep& s : f.steps) {
+                if (!onCanvas(s)) continue;
+                if (s.object == shown.id()) panelSeen = s.alpha;
+                if (s.object == backdrop.id()) dimSeen = s.alpha;
+            }
+            if (panelSeen > 0.f) {
+                ++leaving;
+                EXPECT_GT(dimSeen, 0.f)
+                    << "frame " << framesDrawn << ": the panel without its backdrop";
+            }
+            EXPECT_LE(dimSeen, dim + 1e-4f)
+                << "frame " << framesDrawn << ": the backdrop came back";
+            dim = dimSeen;
+        });
+        click(std::string("Exit") + panel);
+        seconds(1);
+        EXPECT_GT(leaving, 3) << "the panel left at once";
+        EXPECT_EQ(dim, 0.f) << "the backdrop stayed";
     }
 }
 

@@ -44,6 +44,7 @@ void Motion::lookUpdate() {
     verdict_.play(stage_);
     count_.play(stage_);
     advance_.play(stage_);
+    panels_.play(stage_);
     pops_.play(stage_);
     pieces_.play(stage_);
     bridge_.play(stage_, pieces_);
@@ -53,7 +54,8 @@ void Motion::lookUpdate() {
 
 bool Motion::moving() const {
     return letters_.moving() || pops_.moving() || pieces_.moving() || verdict_.moving() ||
-           count_.moving() || advance_.moving() || bridge_.moving() || pointer_.moving();
+           count_.moving() || advance_.moving() || bridge_.moving() || pointer_.moving() ||
+           panels_.moving();
 }
 
 }  // namespace surati
