@@ -255,13 +255,21 @@ class MotionFramesDeal : public MotionFrames {
                 const platform::HitElement* hit = n.hit();
                 // An empty slot does nothing when tapped.
                 const bool piece =
-                    n.name().starts_with("Kletka") ||
+                    n.name().starts_with("Kletka") || n.name().starts_with("SymbolObj") ||
                     (n.name().starts_with("CurrSymbolsObj") && !n.child("Text").getText().empty());
                 if (!piece || !hit || !hit->enabled || !n.visible()) continue;
                 if (scene.hitTest(n.worldRect().center()) != n) continue;  // under something
-                if (alphaOf(n) < 0.9f && faint++ == 0)
+                // A tile is also seen whole in motion's copy drawn right under it.
+                float seen = alphaOf(n);
+                if (n.name().starts_with("SymbolObj"))
+                    for (const Node& under : named("Tile"))
+                        if (under.drawnRect().center().x == n.drawnRect().center().x &&
+                            under.drawnRect().center().y == n.drawnRect().center().y &&
+                            under.child("Text"))
+                            seen = std::max(seen, alphaOf(under));
+                if (seen < 0.9f && faint++ == 0)
                     firstFaint = "frame " + std::to_string(framesDrawn) + ": " + n.path() +
-                                 " at alpha " + std::to_string(alphaOf(n));
+                                 " at alpha " + std::to_string(seen);
             }
             if (alphaOf(gc().Nkary) <= 0.f) return;
             for (std::size_t i = 0; i < gc().Vandak2.size(); ++i) {
