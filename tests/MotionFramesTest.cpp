@@ -94,6 +94,20 @@ class MotionFrames : public PlayFixture {
             if (f.steps[i].object == n.id() && f.steps[i].kind == kind) return i;
         return std::nullopt;
     }
+    // How whole a tile is seen: its own steps, or motion's copy of it drawn
+    // right under it as the next board's tiles come.
+    float tileSeen(const Node& tile, const std::map<std::uint64_t, Seen>& now) {
+        auto alphaOf = [&](const Node& n) {
+            auto seen = now.find(key(n.id()));
+            return seen == now.end() ? 0.f : seen->second.alpha;
+        };
+        float seen = alphaOf(tile);
+        for (const Node& under : named("Tile"))
+            if (under.drawnRect().center().x == tile.drawnRect().center().x &&
+                under.drawnRect().center().y == tile.drawnRect().center().y && under.child("Text"))
+                seen = std::max(seen, alphaOf(under));
+        return seen;
+    }
     std::vector<Node> named(std::string_view prefix) {
         std::vector<Node> out;
         for (const Node& n : engine->scene().drawOrder())
@@ -259,14 +273,8 @@ class MotionFramesDeal : public MotionFrames {
                     (n.name().starts_with("CurrSymbolsObj") && !n.child("Text").getText().empty());
                 if (!piece || !hit || !hit->enabled || !n.visible()) continue;
                 if (scene.hitTest(n.worldRect().center()) != n) continue;  // under something
-                // A tile is also seen whole in motion's copy drawn right under it.
-                float seen = alphaOf(n);
-                if (n.name().starts_with("SymbolObj"))
-                    for (const Node& under : named("Tile"))
-                        if (under.drawnRect().center().x == n.drawnRect().center().x &&
-                            under.drawnRect().center().y == n.drawnRect().center().y &&
-                            under.child("Text"))
-                            seen = std::max(seen, alphaOf(under));
+                const float seen =
+                    n.name().starts_with("SymbolObj") ? tileSeen(n, now) : alphaOf(n);
                 if (seen < 0.9f && faint++ == 0)
                     firstFaint = "frame " + std::to_string(framesDrawn) + ": " + n.path() +
                                  " at alpha " + std::to_string(seen);
@@ -362,6 +370,24 @@ TEST_F(MotionFrames, TheRatingRequestIsNeverDrawnOverTheNextLevelsCard) {
 TEST_F(MotionFrames, WhatIsSeenIsWhatIsTappedThroughAWholeLevel) {
     checkSeenIsTapped();
     checkNoJumps(45.f);
+    // A tile that takes taps is drawn whole where it takes them, a tile just
+    // given back too.
+    int faintTiles = 0;
+    std::string firstFaint;
+    checks.push_back([&](const FrameList&, const auto& now, const auto&) {
+        if (gc().win) return;
+        for (const Node& tile : gc().Klavyaturan) {
+            const Vec2 at = tile.worldRect().center();
+            const bool onCanvas = std::abs(at.x) < platform::kCanvasWidth / 2 &&
+                                  std::abs(at.y) < platform::kCanvasHeight / 2;
+            if (!tile.visible() || !tile.hitEnabled() || !onCanvas) continue;
+            if (engine->scene().hitTest(at) != tile) continue;  // under something
+            const float alpha = tileSeen(tile, now);
+            if (alpha < 0.9f && faintTiles++ == 0)
+                firstFaint = "frame " + std::to_string(framesDrawn) + ": " + tile.name() +
+                             " at alpha " + std::to_string(alpha);
+        }
+    });
     startAt(0);
     seconds(1.5);
     tap("Kletka6");
@@ -404,6 +430,7 @@ TEST_F(MotionFrames, WhatIsSeenIsWhatIsTappedThroughAWholeLevel) {
     tap("Kletka0");
     seconds(1);
     EXPECT_GT(tappable, 1000) << "the checks saw the board";
+    EXPECT_EQ(faintTiles, 0) << "tiles taking taps unseen; the first: " << firstFaint;
 }
 
 // Level 1's pointer plays its short show as motion, so a front end keeps
