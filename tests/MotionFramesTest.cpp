@@ -576,6 +576,34 @@ TEST_F(MotionFrames, NoTransitionShowsAPixelThatNoScreenCovers) {
     }
 }
 
+// The last level's prize reaches the counter while the counter is still on
+// the screen, counting up, before the victory screen takes the game's place.
+TEST_F(MotionFrames, TheLastLevelsPrizeReachesTheCounterBeforeTheVictory) {
+    startAt(414);
+    seconds(1.5);
+    const int before = almaz();
+    solve();
+    seconds(1);
+    std::vector<std::string> seen;  // the balance as drawn while the counter is on the canvas
+    checks.push_back([&](const FrameList& f, const auto&, const auto&) {
+        for (const DrawStep& s : f.steps)
+            if (s.object == gc().ScoreText.id() && s.kind == StepKind::Text && s.box.x >= 0.f &&
+                s.box.x + s.box.w <= platform::kCanvasWidth &&
+                (seen.empty() || seen.back() != s.text))
+                seen.push_back(s.text);
+    });
+    click("NextTeam");
+    seconds(2);
+    ASSERT_EQ(find("Victory").worldPosition().x, 0.f);
+    ASSERT_EQ(almaz(), before + 2);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), std::to_string(before + 2)) << "the counter left before the prize came";
+    for (std::size_t i = 1; i < seen.size(); ++i)
+        EXPECT_GT(std::stoi(seen[i]), std::stoi(seen[i - 1])) << "the balance went back";
+    EXPECT_EQ(gc().ScoreText.getText(), std::to_string(before + 2))
+        << "the balance the game shows afterwards";
+}
+
 // A panel closing takes its backdrop with it: the dim fades out while the
 // panel slides away, never dropping at once or coming back.
 TEST_F(MotionFrames, AClosingPanelsBackdropFadesOutAsThePanelLeaves) {

@@ -35,7 +35,7 @@ void Motion::lookUpdate() {
     pointer_.watch(stage_);
     letters_.watch(stage_, pops_, advance_.advancing());
     verdict_.watch(stage_, pops_, pieces_, letters_.landing());
-    count_.watch(stage_, pieces_, advance_.board());
+    count_.watch(stage_, events, pieces_, advance_.board());
     advance_.watch(stage_, events, letters_, verdict_, pops_);
     openings_.watch(stage_, events, pops_);
     panels_.watch(stage_, pops_);
