@@ -92,11 +92,12 @@ class SqlitePrefs final : public CachedPrefs {
 
     static Attempt describe(sqlite3* db, int rc);
     // Opening (SqlitePrefsOpen.cpp): the folder, then the file in it.
-    bool placeIn(const std::filesystem::path& dataDir);
+    // `file`, in the lines that tell of it: the store's file as its folder was named.
+    std::optional<std::string> placeIn(const std::filesystem::path& dataDir);
     bool lockFolder(const std::filesystem::path& dir);
-    void takeUp();
-    void playWithoutWriting(const Attempt& first);
-    void startAfresh(const Attempt& first);
+    void takeUp(const std::string& file);
+    void playWithoutWriting(const std::string& file, const Attempt& first);
+    void startAfresh(const std::string& file, const Attempt& first);
     // Taking a file up (SqlitePrefsAttach.cpp).
     Attempt attach(const std::filesystem::path& file);
     static Attempt lookAt(const std::filesystem::path& file);

@@ -80,7 +80,7 @@ void SqlitePrefs::setLockWaitForTests(int milliseconds) {
 std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const fs::path& dataDir, std::ostream& log) {
     std::unique_ptr<SqlitePrefs> store(new SqlitePrefs(log));
     try {
-        if (store->placeIn(dataDir)) store->takeUp();
+        if (const std::optional<std::string> named = store->placeIn(dataDir)) store->takeUp(*named);
     } catch (const std::exception& e) {
         store->detach();
         store->say(std::string("prefs: cannot open the store (") + e.what() + ")" + kMemoryOnly);
@@ -88,17 +88,19 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const fs::path& dataDir, std::ost
     return store;
 }
 
-// The store's folder, made if missing, and its lock. False when the store
-// cannot be kept there, having said why.
-bool SqlitePrefs::placeIn(const fs::path& dataDir) {
+// The store's folder, made if missing, and its lock. Returns the file as the
+// folder was named, which the lines that tell of it say; nothing when the
+// store cannot be kept there, having said why.
+std::optional<std::string> SqlitePrefs::placeIn(const fs::path& dataDir) {
     fs::path dir = dataDir;
     if (!dir.has_filename()) dir = dir.parent_path();  // a trailing slash
     file_ = dir / kFileName;
+    const std::string named = file_.string();
 
     std::string error;
     if (!ensureFolder(dir, error)) {
         say("prefs: cannot use folder " + dir.string() + " (" + error + ")" + kMemoryOnly);
-        return false;
+        return std::nullopt;
     }
     // The folder may be reached through links (SQLite would refuse the
     // path); the store's own files may not.
@@ -114,7 +116,7 @@ bool SqlitePrefs::placeIn(const fs::path& dataDir) {
         inUseElsewhere_ = true;
         say("prefs: another copy of the game is using " + dir.string() +
             "; only one copy at a time can keep progress there");
-        return false;
+        return std::nullopt;
     }
     if (const std::string found = finishSettingAside(file_); !found.empty()) say(found);
     // The folder may be a link; the files in it must not be, or a write
@@ -125,29 +127,28 @@ bool SqlitePrefs::placeIn(const fs::path& dataDir) {
         if (fs::symlink_status(path, ec).type() == fs::file_type::symlink) {
             say("prefs: " + path.string() + " is a symbolic link; refusing to use it" +
                 kMemoryOnly);
-            return false;
+            return std::nullopt;
         }
     }
-    return true;
+    return named;
 }
 
 // The file in the folder, taken up as it is, read without writing, or set
 // aside for a new one.
-void SqlitePrefs::takeUp() {
+void SqlitePrefs::takeUp(const std::string& file) {
     std::error_code ec;
     const bool wasEmpty = fs::is_regular_file(file_, ec) && fs::file_size(file_, ec) == 0;
     const Attempt first = attach(file_);
     if (first.verdict == Verdict::Ok) {
-        if (wasEmpty) say("prefs: " + file_.string() + " was empty (0 bytes); started a new store");
+        if (wasEmpty) say("prefs: " + file + " was empty (0 bytes); started a new store");
     } else if (first.verdict == Verdict::Unusable) {
-        playWithoutWriting(first);
+        playWithoutWriting(file, first);
     } else {
-        startAfresh(first);
+        startAfresh(file, first);
     }
 }
 
-void SqlitePrefs::playWithoutWriting(const Attempt& first) {
-    const std::string file = file_.string();
+void SqlitePrefs::playWithoutWriting(const std::string& file, const Attempt& first) {
     const bool logRead = !values_.empty() || readWithoutWriting(file_);
     // Taking the file up once the lock is gone would write this
     // session's progress over whatever the other program left there.
@@ -164,8 +165,7 @@ void SqlitePrefs::playWithoutWriting(const Attempt& first) {
 }
 
 // A damaged file goes aside, whole, and a new store starts in its place.
-void SqlitePrefs::startAfresh(const Attempt& first) {
-    const std::string file = file_.string();
+void SqlitePrefs::startAfresh(const std::string& file, const Attempt& first) {
     values_.clear();
     damaged_.clear();
     std::string error;
