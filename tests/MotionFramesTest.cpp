@@ -557,22 +557,35 @@ TEST_F(MotionFrames, AFlyingLetterIsDrawnWholeOnEveryFrameUntilItRests) {
     EXPECT_GE(faintest, 0.99f) << "a frame where the letter is faded or gone";
 }
 
+// At 60 frames a second, at a fast screen's short frames and at a slow
+// machine's long ones: the slides stop at other places on the way.
 TEST_F(MotionFrames, NoTransitionShowsAPixelThatNoScreenCovers) {
-    for (const Screen& s : kScreens) {
-        SCOPED_TRACE(s.name);
-        checks.clear();
-        screen = s;
-        startAt(414);  // the last level: its advance slides to the victory screen
-        checkCovered("menu to game, game to victory");
-        seconds(1.5);
-        solve();
-        seconds(1);
-        click("NextTeam");
-        seconds(2);
-        ASSERT_EQ(find("Victory").worldPosition().x, 0.f);
-        click("BackToMenu");
-        seconds(1);
-        checks.clear();
+    for (const double step : {1.0 / 60, 0.006, 0.037}) {
+        for (const Screen& s : kScreens) {
+            SCOPED_TRACE(::testing::Message() << s.name << ", frames of " << step << " s");
+            checks.clear();
+            screen = s;
+            // The last level: its advance slides to the victory screen.
+            prefs.setInt(keys::NumberQ, 414);
+            startGame();
+            checkCovered("menu to game, game to victory");
+            auto play = [&](double seconds) {
+                for (double t = 0; t < seconds; t += step) engine->frame(static_cast<float>(step));
+            };
+            play(0.5);
+            click("Play");
+            play(1.5);
+            solve();
+            play(1);
+            click("NextTeam");
+            play(2);
+            ASSERT_EQ(find("Victory").worldPosition().x, 0.f);
+            click("BackToMenu");
+            play(1);
+            click("Play");
+            play(1);
+            checks.clear();
+        }
     }
 }
 
