@@ -693,6 +693,40 @@ TEST_F(MotionFrames, TheTenfoldBurstIsDrawnUnderThePrizeAndTheSheetsButtons) {
     EXPECT_GT(pieces, 0) << "no burst at the ten-fold prize";
 }
 
+// The banner the menu's Play shows rises into place rather than appearing in
+// one frame, and takes touches only once it is drawn there whole.
+TEST_F(MotionFrames, TheBannerRisesIntoPlaceAndTakesTouchesOnlyWhereItIsSeen) {
+    platform::SimulatedAdNetwork net({0.0, true, true, settings::kPlacement, surati::dressBanner});
+    firstAds = &net.first();
+    secondAds = &net.second();
+    onEngine = [this, &net](platform::Engine& e) {
+        net.attach(e);
+        e.onDraw = [this] { drawn(); };
+    };
+    prefs.setInt(keys::NumberQ, 2);
+    startGame();
+    std::vector<float> tops;  // the banner's drawn top, from the canvas's top, frame by frame
+    int takenUnseen = 0;
+    checks.push_back([&](const FrameList& f, const auto&, const auto&) {
+        const Node banner = find("AdBanner");
+        for (const DrawStep& s : f.steps)
+            if (s.object == banner.id() && s.kind != StepKind::Text) {
+                if (tops.empty() || tops.back() != s.box.y) tops.push_back(s.box.y);
+                takenUnseen += banner.hitEnabled() && s.box.y != platform::kCanvasHeight - 150.f;
+            }
+    });
+    seconds(0.5);
+    click("Play");
+    seconds(1);
+    ASSERT_GE(tops.size(), 4u) << "the banner came in one frame";
+    EXPECT_GT(tops.front(), platform::kCanvasHeight - 150.f + 50.f) << "it starts low";
+    EXPECT_EQ(tops.back(), platform::kCanvasHeight - 150.f) << "and comes to rest in place";
+    EXPECT_TRUE(std::is_sorted(tops.rbegin(), tops.rend())) << "rising all the way";
+    EXPECT_EQ(takenUnseen, 0) << "frames the banner took touches before it was in place";
+    EXPECT_EQ(engine->scene().hitTest({0.f, -900.f}), find("AdBanner"));
+    engine.reset();  // before the network it is attached to
+}
+
 // On a tall phone what rests on the canvas's bottom edge is drawn on down to
 // the screen's, as the backgrounds are: the ad banner under the board, and
 // the success sheet once the level is solved.
