@@ -606,6 +606,8 @@ TEST_F(MotionFrames, TheLastLevelsPrizeReachesTheCounterBeforeTheVictory) {
                 seen.push_back(s.text);
     });
     click("NextTeam");
+    // The solved word leaves with its board, as on every level.
+    EXPECT_EQ(static_cast<int>(named("Slot").size()), slots());
     seconds(2);
     ASSERT_EQ(find("Victory").worldPosition().x, 0.f);
     ASSERT_EQ(almaz(), before + 2);
