@@ -78,16 +78,21 @@ check_film() { # what
   check "$shape: every presented frame of $1 is covered by the game's screens ($frames frames)" "$problems"
 }
 
-session() { # shape WxH
+# The window on the store in $tmp/SHAPE/data, from the menu at rest into the
+# game: Play, canvas (0, 100), until the board has slid in under it and the
+# cell there has opened.
+into_game() { # shape WxH
   shape=$1 W=${2%x*} H=${2#*x}
   film=$tmp/$shape/film
   open_window
   problems=""
   wait_until 60 rests || problems+="the menu never came to rest; "
-  # Play, canvas (0, 100), until the board has slid in under it and the cell
-  # there has opened.
   click_until 0 100 opened || problems+="no cell opened; "
   wait_until 60 rests
+}
+
+session() { # shape WxH
+  into_game "$@"
   # Three letters, the last given back, then the rest of the word; typed
   # again should a slow machine have let a letter fall while the board moved.
   for _ in 1 2 3; do
@@ -116,15 +121,9 @@ session() { # shape WxH
 
 # The last level solved and the way to the victory screen.
 victory() { # shape WxH
-  shape=$1 W=${2%x*} H=${2#*x}
-  film=$tmp/$shape/film
-  printf 'frames 1\n' | "$bin" --headless --script - --data-dir "$tmp/$shape/data" >/dev/null 2>&1
-  sqlite3 "$tmp/$shape/data/prefs.sqlite3" "INSERT OR REPLACE INTO prefs VALUES ('NumberQ', 414), ('Almaz', 0)"
-  open_window
-  problems=""
-  wait_until 60 rests || problems+="the menu never came to rest; "
-  click_until 0 100 opened || problems+="no cell opened; "
-  wait_until 60 rests
+  printf 'frames 1\n' | "$bin" --headless --script - --data-dir "$tmp/$1/data" >/dev/null 2>&1
+  sqlite3 "$tmp/$1/data/prefs.sqlite3" "INSERT OR REPLACE INTO prefs VALUES ('NumberQ', 414), ('Almaz', 0)"
+  into_game "$@"
   for _ in 1 2 3; do
     xdotool type --delay 60 selapi
     wait_until 30 rests
