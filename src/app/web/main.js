@@ -9,7 +9,7 @@ import { listen } from './page/input.js';
 import { drawWhole, end, idleNow, tick } from './page/loop.js';
 import { measured, metrics } from './page/measure.js';
 import { FACE, notice, page } from './page/page.js';
-import { decodeLater, isMissing, pictures, recachePictures } from './page/pictures.js';
+import { decodeLater, heldPixels, isMissing, pictures, recachePictures } from './page/pictures.js';
 import { showText, tell, textUp } from './page/reader.js';
 import { audio, play, synthesiseLater } from './page/sound.js';
 
@@ -185,6 +185,8 @@ window.surati = {
     later: measured.sizesAsked.slice(measured.sizesAskedFirst),
   }),
   picturesHeld: () => [...pictures.keys()],
+  // The pixels kept in tinted and scaled copies of pictures.
+  heldPixels,
   // The part of the canvas the last frame drew ('all', or x, y, w, h), and a
   // way to have the next one drawn whole.
   drawnArea: () => lastArea,
