@@ -9,12 +9,16 @@ import { listen } from './page/input.js';
 import { drawWhole, end, idleNow, tick } from './page/loop.js';
 import { measured, metrics } from './page/measure.js';
 import { FACE, notice, page } from './page/page.js';
-import { decodeLater, heldPixels, isMissing, pictures, recachePictures } from './page/pictures.js';
+import { decodeLater, heldPixels, isMissing, pictures, recachePictures, tintedHere } from './page/pictures.js';
 import { showText, tell, textUp } from './page/reader.js';
 import { audio, play, synthesiseLater } from './page/sound.js';
 
 const { params, scripted, store } = page;
-measured.onFirstShown = () => afterFirstFrame();
+measured.onFirstShown = () => {
+  // The start's warm-up (index.html) has done what it could by now.
+  window.suratiEarly.warm?.terminate();
+  afterFirstFrame();
+};
 
 // ---- The exit button ------------------------------------------------------------------------
 
@@ -185,8 +189,10 @@ window.surati = {
     later: measured.sizesAsked.slice(measured.sizesAskedFirst),
   }),
   picturesHeld: () => [...pictures.keys()],
-  // The pixels kept in tinted and scaled copies of pictures.
+  // The pixels kept in tinted and scaled copies of pictures, and the art the
+  // page tinted itself ([resource|colour, frames drawn before]).
   heldPixels,
+  tintedHere: () => tintedHere.slice(),
   // The part of the canvas the last frame drew ('all', or x, y, w, h), and a
   // way to have the next one drawn whole.
   drawnArea: () => lastArea,
