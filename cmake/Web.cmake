@@ -22,9 +22,8 @@ target_include_directories(surati_web SYSTEM PRIVATE ${SURATI_WEB_JSON})
 target_compile_definitions(surati_web PRIVATE SURATI_NO_THREADS=1 SURATI_BROWSER=1)
 # The experimental coroutines warn that they are deprecated: expected here.
 target_compile_options(surati_web PRIVATE -Wno-deprecated-experimental-coroutine)
-# The glue runs in a worker too: the page warms the module's start up there.
 target_link_options(surati_web PRIVATE
-    -sMODULARIZE=1 -sEXPORT_NAME=createSurati -sENVIRONMENT=web,worker
+    -sMODULARIZE=1 -sEXPORT_NAME=createSurati -sENVIRONMENT=web
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
     # No file system in the glue: the page reads and writes nothing as files,
     # and setting one up cost the start some milliseconds and 11 kB.

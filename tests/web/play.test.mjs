@@ -114,20 +114,15 @@ test("the canvas has the screen's pixels, and a turned screen letterboxes the ga
 
 // index.html fetches the menu's pictures before the page's scripts arrive: a
 // picture missing from its list holds the first frame back, one too many is
-// fetched for nothing. Its art comes tinted in the first frame's colours, so
-// that frame tints nothing on the main thread.
-test('the pictures fetched ahead are those of the first frame, its art tinted', async () => {
+// fetched for nothing.
+test('the pictures fetched ahead are those of the first frame', async () => {
   const context = await phone(env.browser, { serviceWorkers: 'block' });
   const page = await open(context, env.server.url);
   const r = await page.evaluate(() => ({
     ahead: [...window.suratiEarly.pictures.keys()].sort(),
     first: window.surati.firstPictures().sort(),
-    tintedFirst: window.surati.tintedHere().filter(([, frames]) => frames === 0),
-    left: [...window.suratiEarly.tinted.keys()],
   }));
   assert.deepEqual(r.ahead, r.first);
-  assert.deepEqual(r.tintedFirst, [], 'the first frame tinted none of its art itself');
-  assert.deepEqual(r.left, [], 'every colour tinted ahead was drawn');
   assert.deepEqual(page.errors, []);
   await context.close();
 });

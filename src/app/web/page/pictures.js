@@ -136,10 +136,6 @@ export function css(rgb) {
 // A canvas let go gives its pixels back at once: left to the collector, whose
 // heap here is a few megabytes, they would stay for many levels.
 function release(c) {
-  if (c.close) {
-    c.close();
-    return;
-  }
   c.width = 0;
   c.height = 0;
 }
@@ -188,32 +184,20 @@ class Kept {
 }
 
 // UI art is white and grey, made to take a colour: multiplied, alpha kept.
-// The menu's art arrives so from the decoder (index.html); the rest is
-// tinted here as frames first ask for it.
-const tinted = new Kept(8e6); // resource | css colour -> canvas or bitmap
-export const tintedHere = []; // what the page tinted itself, for tests
+const tinted = new Kept(8e6); // resource | tint -> canvas
 export function tintedArt(resource, image, tint) {
   if (tint.every((c) => c >= 1)) return image; // white leaves it as it is
-  const colour = css(tint);
-  const key = `${resource}|${colour}`;
+  const key = `${resource}|${tint.join(',')}`;
   tinted.sweep(measured.framesDrawn);
   let c = tinted.get(key);
   if (c) return c;
-  const early = window.suratiEarly.tinted;
-  c = early.get(key);
-  if (c) {
-    early.delete(key);
-    tinted.add(key, c);
-    return c;
-  }
-  if (tintedHere.length < 100) tintedHere.push([key, measured.framesDrawn]);
   c = document.createElement('canvas');
   c.width = image.width;
   c.height = image.height;
   const g = c.getContext('2d');
   g.drawImage(image, 0, 0);
   g.globalCompositeOperation = 'multiply';
-  g.fillStyle = colour;
+  g.fillStyle = css(tint);
   g.fillRect(0, 0, c.width, c.height);
   g.globalCompositeOperation = 'destination-in';
   g.drawImage(image, 0, 0);
