@@ -6,6 +6,7 @@
 #include "answer/Typing.h"
 #include "app/Program.h"
 #include "game/GameController.h"
+#include "screens/ProgressScreen.h"
 
 namespace surati {
 
@@ -31,11 +32,15 @@ std::string announcement(Program& program) {
     platform::Engine& engine = program.engine();
     const platform::Scene& scene = engine.scene();
     std::string said;
+    // The progress screen lies over the menu and the panels.
+    if (platform::Ref<ProgressScreen> progress = scene.findComponent<ProgressScreen>();
+        progress && up(progress->Screen))
+        said = progress->spoken();
     // The panels lie over everything; the victory screen over the board.
     for (const char* name :
          {"HushumMenu", "AvelacnelAlmazner", "NoInternet", "AdsNotLoaded", "ReytingPlease"}) {
         const platform::Node panel = scene.find(name);
-        if (!up(panel)) continue;
+        if (!said.empty() || !up(panel)) continue;
         said = labelOf(panel);
         for (const platform::Node& child : panel.children())
             if (child.name() == "Message" && !child.getText().empty())
