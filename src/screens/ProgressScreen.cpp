@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 #include <variant>
 
 #include "game/GameController.h"
@@ -56,6 +57,7 @@ void ProgressScreen::update() {
         engine().tweens().worldX(Screen, 0.f, 0.f);
         say(reopen_);
     }
+    if (linked_ && gc) openLinked(*std::exchange(linked_, std::nullopt));
     if (!open() || !engine().input().backHeld) return;
     // The back key is this screen's while it is up: the menu does not see it.
     engine().input().backHeld = false;
@@ -239,6 +241,11 @@ void ProgressScreen::setEntry(std::string_view text) {
 }
 
 void ProgressScreen::openCode(std::string_view code) {
+    // Read in the next update: the link may come before the game has started.
+    linked_ = std::string(code.substr(0, kEntryMost + 1));
+}
+
+void ProgressScreen::openLinked(const std::string& code) {
     if (!open()) {
         refresh();
         engine().tweens().worldX(Screen, 0.f, 0.f);
@@ -246,8 +253,8 @@ void ProgressScreen::openCode(std::string_view code) {
     Large.hide();
     Confirm.hide();
     Entry.show();
-    setEntry(code.substr(0, kEntryMost + 1));
-    ReadCode();
+    setEntry(code);
+    if (!code.empty()) ReadCode();
 }
 
 void ProgressScreen::ReadCode() {

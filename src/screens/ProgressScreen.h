@@ -62,7 +62,8 @@ class ProgressScreen : public platform::Component {
     void pasteEntry(std::string_view text);
     void setEntry(std::string_view text);
     const std::string& entry() const { return entry_; }
-    // A link that carried a code: the screen opens on it, read as entered.
+    // A link that carried a code: the screen opens on it, read as entered
+    // (an empty one: the entry opens, empty).
     void openCode(std::string_view code);
 
     // Set once the progress was replaced: the program builds the game again
@@ -80,6 +81,7 @@ class ProgressScreen : public platform::Component {
     void showSolvedPage();
     void showEntry();
     void say(std::string_view line);
+    void openLinked(const std::string& code);
 
     std::string entry_;
     std::optional<Progress> pending_;
@@ -87,6 +89,7 @@ class ProgressScreen : public platform::Component {
     bool restart_ = false;
     std::string reopen_;
     bool reopenPending_ = false;
+    std::optional<std::string> linked_;  // a code a link carried, read in the next update
 };
 
 // The Georgian line a player reads for a code refused (readProgressCode's reason).

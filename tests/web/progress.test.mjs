@@ -1,0 +1,204 @@
+// The progress screen in the page, as a player uses it: real levels played
+// first, the code copied and shared as a link, the link opened in a fresh
+// profile, the code typed into the page's own input element, the native
+// program's screen in between, and the progress a code replaced brought back.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { test } from 'node:test';
+
+import {
+  killable,
+  object,
+  open,
+  phone,
+  runNative,
+  settle,
+  snap,
+  solveLevel,
+  textOf,
+  touchButton,
+  useBrowser,
+} from './lib.mjs';
+
+const env = useBrowser();
+
+const codeOf = async (page) =>
+  (await page.evaluate(() => window.surati.run('progress-code'))).trim().replace(/^code /, '');
+const shown = (s, name) => object(s, name)?.visible === true;
+
+// navigator.share where the headless browser has none: what it was given.
+const withShare = () => {
+  window.shared = [];
+  navigator.share = (data) => {
+    window.shared.push(data);
+    return Promise.resolve();
+  };
+};
+
+test('chromium: the code copied and shared after two levels opens as a link in a fresh profile, asks first, and the progress it replaced comes back once', async () => {
+  const context = await phone(env.browser);
+  await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+  await context.addInitScript(withShare);
+  const page = await open(context, `${env.server.url}?sw=off`);
+  await solveLevel(page);
+  await solveLevel(page, { fromMenu: false });
+  await touchButton(page, 'BackToMenu');
+  await touchButton(page, 'OpenProgress');
+  let s = await snap(page);
+  assert.equal(textOf(s, 'LevelText'), 'Lv. 3');
+  assert.ok(shown(s, 'Solved0') && shown(s, 'Solved1') && !shown(s, 'Solved2'));
+  // Each picture solved with its word; the first level's picture on the first.
+  const words = s.objects.filter((o) => o.name === 'Word' && o.visible).map((o) => o.text.text);
+  assert.equal(words.length, 2);
+  assert.ok(
+    words.every((w) => /^\S+$/.test(w)),
+    `${words}`,
+  );
+  assert.equal(s.objects.find((o) => o.path.endsWith('Solved0/Picture')).image.picture, 'Sprites/Teams/0');
+  assert.match(s.said, /^პროგრესი\. Lv\. 3/);
+  const code = await codeOf(page);
+  assert.equal(textOf(s, 'CodeText'), code.replaceAll('-', ' '));
+
+  await touchButton(page, 'CopyCode');
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), code);
+  await touchButton(page, 'ShareCode');
+  const shared = await page.evaluate(() => window.shared);
+  assert.equal(shared.length, 1);
+  const link = shared[0].url;
+  assert.equal(link, `${env.server.url}#${code}`);
+  await context.close();
+
+  // A fresh profile that has played a level of its own opens the link.
+  const fresh = await phone(env.browser);
+  const there = await open(fresh, `${env.server.url}?sw=off`);
+  await solveLevel(there);
+  await touchButton(there, 'BackToMenu');
+  const own = (await snap(there)).prefs;
+  await there.close();
+  const linked = await open(fresh, `${env.server.url}?sw=off#${code}`);
+  await settle(linked);
+  s = await snap(linked);
+  assert.ok(shown(s, 'CodeConfirm'), 'asked first');
+  assert.match(textOf(s, 'ConfirmText'), /კოდში: Lv\. 3, 104 ალმასი\nახლა: Lv\. 2, 102 ალმასი/);
+  assert.deepEqual(s.prefs, own, 'nothing changed before the player confirms');
+  assert.equal(await linked.evaluate(() => location.hash), '', 'the code leaves the address');
+  await touchButton(linked, 'ConfirmImport');
+  s = await snap(linked);
+  assert.equal(s.prefs.NumberQ, 2);
+  assert.equal(textOf(s, 'LevelText'), 'Lv. 3');
+  assert.equal(textOf(s, 'ProgressNotice'), 'პროგრესი ჩაიტვირთა');
+  assert.equal(await linked.evaluate(() => window.surati.stored()), true);
+
+  // A reload keeps it; the replaced progress comes back once.
+  await linked.reload();
+  await linked.evaluate(() => window.surati.ready);
+  await settle(linked);
+  await touchButton(linked, 'OpenProgress');
+  assert.equal(textOf(await snap(linked), 'LevelText'), 'Lv. 3', 'kept');
+  await touchButton(linked, 'RestoreProgress');
+  s = await snap(linked);
+  assert.equal(s.prefs.NumberQ, own.NumberQ);
+  assert.equal(s.prefs.Almaz, own.Almaz);
+  assert.equal(shown(s, 'RestoreButton'), false, 'once');
+  assert.deepEqual(linked.errors, []);
+  await fresh.close();
+});
+
+test('chromium: a code typed into the entry in the page and in the native program: bad ones change nothing, and progress goes to the window and back', async () => {
+  const context = await phone(env.browser);
+  const page = await open(context, `${env.server.url}?sw=off`);
+  await solveLevel(page);
+  await touchButton(page, 'BackToMenu');
+  const code = await codeOf(page);
+
+  // The native program: the code entered on its screen by keys, one more level played linked.
+  const native = runNative(
+    [
+      'frames 3',
+      'click OpenProgress',
+      'frames 20',
+      'click EnterCode',
+      `type ${code.toLowerCase()}`,
+      'key Enter',
+      'click ConfirmImport',
+      'frames 3',
+      'back',
+      'frames 20',
+      'click Play',
+      'wait 1.5',
+      'dump -',
+    ].join('\n') + '\n',
+    2,
+  );
+  assert.equal(native.status, 0, native.err);
+  const board = JSON.parse(native.out.trim().split('\n').pop());
+  assert.equal(board.prefs.NumberQ, 1);
+  const taps = board.game.tar.map((t) => `tap SymbolObj${t}`).join('\n');
+  const played = runNative(
+    `frames 3\nimport-progress ${code}\nclick Play\nwait 1.5\n${taps}\nwait 2\nclick NextTeam\nwait 2\nprogress-code\n`,
+    2,
+  );
+  assert.equal(played.status, 0, played.err);
+  const back = /^code (\S+)$/m.exec(played.out)[1];
+
+  // Back in the page, typed into its input element: first a bad code, then the good one.
+  await touchButton(page, 'OpenProgress');
+  await touchButton(page, 'EnterCode');
+  const entry = page.locator('#code-entry');
+  await entry.waitFor({ state: 'visible' });
+  const before = (await snap(page)).prefs;
+  for (const bad of [`${back}2`, back.replace(/[2-9A-Z]$/, (c) => (c === 'Z' ? 'Y' : 'Z')), 'AB0O-1I', `9${back}`]) {
+    await entry.fill(bad);
+    await entry.press('Enter');
+    await settle(page);
+    const s = await snap(page);
+    assert.notEqual(textOf(s, 'EntryNotice'), '', bad);
+    assert.equal(shown(s, 'CodeConfirm'), false, bad);
+    assert.deepEqual(s.prefs, before, bad);
+  }
+  await entry.fill(back);
+  await entry.press('Enter');
+  await settle(page);
+  assert.ok(shown(await snap(page), 'CodeConfirm'));
+  await touchButton(page, 'ConfirmImport');
+  const s = await snap(page);
+  assert.equal(s.prefs.NumberQ, 2);
+  assert.equal(textOf(s, 'LevelText'), 'Lv. 3');
+  assert.equal(await entry.isVisible(), false);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test('firefox: a link with the code opens in a fresh profile, asks first, and the progress stays after the browser is closed', async () => {
+  const profiles = [0, 1].map(() => fs.mkdtempSync(path.join(os.tmpdir(), 'surati-link-firefox-')));
+  let b;
+  try {
+    b = await killable('firefox', profiles[0], `${env.server.url}?sw=off&seed=3`);
+    const run = (script) => b.page.evaluate((x) => window.surati.run(x), script);
+    const board = JSON.parse(await run('frames 1\nclick Play\nwait 1.5\ndump -'));
+    await run(`${board.game.tar.map((t) => `tap SymbolObj${t}`).join('\n')}\nwait 2\nclick NextTeam\nwait 2`);
+    const code = (await run('progress-code')).trim().replace(/^code /, '');
+    await b.close();
+
+    b = await killable('firefox', profiles[1], `${env.server.url}?sw=off&seed=3#${code}`);
+    await b.page.waitForFunction(() => window.surati.resting());
+    let s = JSON.parse(await b.page.evaluate(() => window.surati.run('dump -')));
+    assert.ok(shown(s, 'CodeConfirm'), 'asked first');
+    assert.equal(s.prefs.NumberQ, undefined);
+    s = JSON.parse(await b.page.evaluate(() => window.surati.run('click ConfirmImport\nframes 2\ndump -')));
+    assert.equal(s.prefs.NumberQ, 1);
+    assert.equal(await b.page.evaluate(() => window.surati.stored()), true);
+    await b.close();
+
+    b = await killable('firefox', profiles[1], `${env.server.url}?sw=off&seed=3`);
+    s = JSON.parse(await b.page.evaluate(() => window.surati.run('frames 2\ndump -')));
+    assert.equal(s.prefs.NumberQ, 1);
+    assert.equal(s.prefs.Almaz, 102);
+    assert.deepEqual(b.errors, []);
+  } finally {
+    await b?.close();
+    for (const p of profiles) fs.rmSync(p, { recursive: true, force: true });
+  }
+});
