@@ -9,6 +9,7 @@
 #include "game/Levels.h"
 #include "game/Words.h"
 #include "platform/Strings.h"
+#include "screens/MainMenu.h"
 
 namespace surati {
 
@@ -88,6 +89,8 @@ void ProgressScreen::say(std::string_view line) {
 }
 
 void ProgressScreen::refresh() {
+    // The game screen's background: quiet enough to read a code on.
+    engine().setPicture(Screen, kGameBackground);
     platform::Prefs& prefs = engine().prefs();
     const int level = gc ? gc->storedLevel() : 0;
     LevelText.setText(levelLabel(level));

@@ -365,8 +365,7 @@ EMSCRIPTEN_KEEPALIVE const char* surati_entry_box() {
     surati::ProgressScreen* screen = page ? page->progress() : nullptr;
     if (!screen || !screen->entryOpen()) return "";
     const platform::Node field = screen->EntryText.parent();
-    const platform::Viewport b =
-        platform::canvasToPixels(page->viewport, field.worldRect());
+    const platform::Viewport b = platform::canvasToPixels(page->viewport, field.worldRect());
     box = nlohmann::json::array({b.x, b.y, b.w, b.h}).dump();
     return box.c_str();
 }
