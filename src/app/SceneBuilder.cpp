@@ -492,14 +492,14 @@ void buildProgress(Scene& s, Node parent, const Refs& r) {
     p.EnterButton = button(s, sc, "EnterCodeButton", {225.f, -455.f}, {420.f, 120.f},
                            "კოდის შეყვანა", OPERATION(r.progress, EnterCode), theme::kButton, 44.f);
     p.StorageText =
-        label(s, sc, "StorageText", {0.f, -580.f}, {980.f, 90.f}, "", 38.f, theme::kText, false);
+        label(s, sc, "StorageText", {0.f, -585.f}, {960.f, 120.f}, "", 42.f, theme::kText, false);
     p.InstallButton =
-        button(s, sc, "InstallButton", {0.f, -695.f}, {640.f, 120.f}, "თამაშის დაყენება",
+        button(s, sc, "InstallButton", {0.f, -712.f}, {640.f, 120.f}, "თამაშის დაყენება",
                OPERATION(r.progress, InstallGame), theme::kButtonGreen, 44.f);
     p.RestoreButton =
-        button(s, sc, "RestoreButton", {0.f, -825.f}, {760.f, 110.f}, "წინა პროგრესის დაბრუნება",
+        button(s, sc, "RestoreButton", {0.f, -838.f}, {760.f, 110.f}, "წინა პროგრესის დაბრუნება",
                OPERATION(r.progress, RestoreProgress), theme::kButtonDark, 40.f);
-    p.Notice = label(s, sc, "ProgressNotice", {0.f, -920.f}, {980.f, 60.f}, "", 38.f, theme::kGold);
+    p.Notice = label(s, sc, "ProgressNotice", {0.f, -925.f}, {980.f, 60.f}, "", 38.f, theme::kGold);
     p.ShareButton.hide();
     p.StorageText.hide();
     p.InstallButton.hide();
