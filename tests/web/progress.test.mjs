@@ -9,6 +9,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 
 import {
+  devices,
   killable,
   object,
   open,
@@ -169,6 +170,56 @@ test('chromium: a code typed into the entry in the page and in the native progra
   assert.equal(await entry.isVisible(), false);
   assert.deepEqual(page.errors, []);
   await context.close();
+});
+
+test('chromium: staying installed: the install button where the browser offers one, the keeping of the data said, and on an iPhone the home-screen hint once after the third level', async () => {
+  const context = await phone(env.browser);
+  const page = await open(context, `${env.server.url}?sw=off`);
+  await touchButton(page, 'OpenProgress');
+  let s = await snap(page);
+  assert.equal(shown(s, 'InstallButton'), false, 'no prompt yet');
+  const kept = await page.evaluate(() => navigator.storage.persisted());
+  assert.equal(
+    textOf(s, 'StorageText'),
+    kept ? 'ბრაუზერი პროგრესს მუდმივად ინახავს' : 'ბრაუზერმა შეიძლება პროგრესი წაშალოს: შეინახე კოდი',
+  );
+  await page.evaluate(() => {
+    window.prompted = 0;
+    const e = new Event('beforeinstallprompt', { cancelable: true });
+    e.prompt = () => {
+      window.prompted += 1;
+      return Promise.resolve({ outcome: 'accepted' });
+    };
+    window.dispatchEvent(e);
+  });
+  await settle(page);
+  await touchButton(page, 'ExitProgress');
+  await touchButton(page, 'OpenProgress');
+  assert.ok(shown(await snap(page), 'InstallButton'));
+  await touchButton(page, 'InstallGame');
+  assert.equal(await page.evaluate(() => window.prompted), 1);
+  await touchButton(page, 'ExitProgress');
+  await touchButton(page, 'OpenProgress');
+  assert.equal(shown(await snap(page), 'InstallButton'), false, 'a prompt is used once');
+  await context.close();
+
+  const iphone = await env.browser.newContext({ ...devices['iPhone 13'] });
+  const safari = await open(iphone, `${env.server.url}?sw=off`);
+  await solveLevel(safari);
+  await solveLevel(safari, { fromMenu: false });
+  assert.equal(await safari.locator('#home-hint').count(), 0, 'not before the third level');
+  await solveLevel(safari, { fromMenu: false });
+  await safari.locator('#home-hint').waitFor();
+  assert.match(await safari.locator('#home-hint').innerText(), /მთავარ ეკრანზე/);
+  await safari.locator('#home-hint button').click();
+  assert.equal(await safari.locator('#home-hint').count(), 0);
+  await safari.reload();
+  await safari.evaluate(() => window.surati.ready);
+  await settle(safari);
+  await solveLevel(safari);
+  assert.equal(await safari.locator('#home-hint').count(), 0, 'once only');
+  assert.deepEqual(safari.errors, []);
+  await iphone.close();
 });
 
 test('firefox: a link with the code opens in a fresh profile, asks first, and the progress stays after the browser is closed', async () => {
