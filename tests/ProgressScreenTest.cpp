@@ -99,6 +99,17 @@ TEST_F(ProgressScreenTest, BadCodesSayOneLineAndChangeNothing) {
     }
 }
 
+TEST_F(ProgressScreenTest, APasteTooLongIsHeldToTheBoundInWholeCharactersAndRefused) {
+    playedFourLevels();
+    std::string pasted;
+    for (int i = 0; i < 300; ++i) pasted += "ა";  // three bytes each
+    enter(pasted);
+    EXPECT_EQ(screen().entry().size(), 198u);
+    EXPECT_EQ(screen().entry().substr(0, 3), "ა");
+    EXPECT_NE(find("EntryNotice").getText(), "");
+    EXPECT_FALSE(shown("CodeConfirm"));
+}
+
 TEST_F(ProgressScreenTest, TheReplacedProgressComesBackOnceFromTheScreen) {
     playedFourLevels();
     const auto mine = prefs.all();

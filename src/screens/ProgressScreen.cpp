@@ -232,12 +232,17 @@ void ProgressScreen::pasteEntry(std::string_view text) {
 }
 
 void ProgressScreen::setEntry(std::string_view text) {
-    // Held as given, to the entry's bound, so a refusal can say what was wrong.
+    // Held as given, whole characters to the entry's bound, so a refusal can
+    // say what was wrong.
     entry_.clear();
-    for (char c : text) {
-        if (entry_.size() >= kEntryMost) break;
-        if (c == '\n' || c == '\r' || c == '\t') c = ' ';
-        entry_ += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const std::string& c : platform::splitLetters(text)) {
+        if (entry_.size() + c.size() > kEntryMost) break;
+        if (c == "\n" || c == "\r" || c == "\t")
+            entry_ += ' ';
+        else
+            entry_ += c.size() == 1 ? std::string(1, static_cast<char>(std::toupper(
+                                                         static_cast<unsigned char>(c[0]))))
+                                    : c;
     }
     EntryNotice.setText("");
     showEntry();
@@ -327,9 +332,14 @@ void ProgressScreen::ExitLarge() {
     Large.hide();
 }
 
-std::string ProgressScreen::spoken() const {
+std::string ProgressScreen::spoken(bool withControl) const {
     if (Large.shown()) return LargeWord.getText();
-    if (Confirm.shown()) return "პროგრესის ჩანაცვლება? " + ConfirmText.getText();
+    if (Confirm.shown()) {
+        std::string text = ConfirmText.getText();
+        for (std::size_t at; (at = text.find('\n')) != std::string::npos;)
+            text.replace(at, 1, ". ");
+        return "პროგრესის ჩანაცვლება? " + text;
+    }
     std::string said;
     if (Entry.shown()) {
         said = "კოდის შეყვანა";
@@ -338,7 +348,8 @@ std::string ProgressScreen::spoken() const {
         return said;
     }
     said = "პროგრესი. " + LevelText.getText() + ", " + std::to_string(kLevelCount) + "-დან";
-    if (StorageText.shown()) said += ". " + StorageText.getText();
+    // Said as the screen comes up, not again before each control.
+    if (StorageText.shown() && !withControl) said += ". " + StorageText.getText();
     if (!Notice.getText().empty()) said += ". " + Notice.getText();
     return said;
 }

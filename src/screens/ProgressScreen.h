@@ -72,8 +72,9 @@ class ProgressScreen : public platform::Component {
     const std::string& reopenNotice() const { return reopen_; }
     void reopenWith(std::string notice) { reopen_ = std::move(notice), reopenPending_ = true; }
 
-    // What a screen reader says of it, as it stands.
-    std::string spoken() const;
+    // What a screen reader says of it, as it stands; `withControl` when the
+    // focused control is said after it.
+    std::string spoken(bool withControl = false) const;
 
   private:
     void click();

@@ -357,8 +357,9 @@ EMSCRIPTEN_KEEPALIVE void surati_offers(int share, int install, int persisted) {
     device.setStorageKept(persisted < 0 ? std::nullopt : std::optional<bool>(persisted != 0));
 }
 
-// The code's entry field while it is open, as JSON [x, y, w, h] in drawable
-// pixels, for the page's own input element over it; "" while it is closed.
+// The code's entry field while it is open, as JSON [x, y, w, h, text]: its
+// box in drawable pixels, for the page's own input element over it, and
+// what it holds; "" while it is closed.
 EMSCRIPTEN_KEEPALIVE const char* surati_entry_box() {
     static std::string box;
     box.clear();
@@ -366,7 +367,8 @@ EMSCRIPTEN_KEEPALIVE const char* surati_entry_box() {
     if (!screen || !screen->entryOpen()) return "";
     const platform::Node field = screen->EntryText.parent();
     const platform::Viewport b = platform::canvasToPixels(page->viewport, field.worldRect());
-    box = nlohmann::json::array({b.x, b.y, b.w, b.h}).dump();
+    box = nlohmann::json::array({b.x, b.y, b.w, b.h, screen->entry()})
+              .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return box.c_str();
 }
 

@@ -102,7 +102,7 @@ export function followEntry() {
     }
     return;
   }
-  const [x, y, w, h] = JSON.parse(box);
+  const [x, y, w, h, text] = JSON.parse(box);
   const entry = entryInput();
   const r = page.canvas.getBoundingClientRect();
   const k = r.width / page.canvas.width; // CSS pixels per drawable pixel
@@ -114,7 +114,7 @@ export function followEntry() {
     fontSize: `${Math.max(12, h * k * 0.3)}px`,
   });
   if (entry.hidden) {
-    entry.value = '';
+    entry.value = text; // what the entry held when the question over it closed
     entry.hidden = false;
     entry.focus();
   }
