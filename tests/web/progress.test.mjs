@@ -29,6 +29,20 @@ const codeOf = async (page) =>
   (await page.evaluate(() => window.surati.run('progress-code'))).trim().replace(/^code /, '');
 const shown = (s, name) => object(s, name)?.visible === true;
 
+// The native program takes `code`, plays its next level through, and gives its code.
+function playedNatively(code, seed) {
+  const board = runNative(`import-progress ${code}\nframes 3\nclick Play\nwait 1.5\ndump -\n`, seed);
+  assert.equal(board.status, 0, board.err);
+  const tar = JSON.parse(board.out.trim().split('\n').pop()).game.tar;
+  const taps = tar.map((t) => `tap SymbolObj${t}`).join('\n');
+  const played = runNative(
+    `import-progress ${code}\nframes 3\nclick Play\nwait 1.5\n${taps}\nwait 2\nclick NextTeam\nwait 2\nprogress-code\n`,
+    seed,
+  );
+  assert.equal(played.status, 0, played.err);
+  return /^code (\S+)$/m.exec(played.out)[1];
+}
+
 // navigator.share where the headless browser has none: what it was given.
 const withShare = () => {
   window.shared = [];
@@ -114,7 +128,7 @@ test('chromium: a code typed into the entry in the page and in the native progra
   await touchButton(page, 'BackToMenu');
   const code = await codeOf(page);
 
-  // The native program: the code entered on its screen by keys, one more level played linked.
+  // The native program: the code entered on its screen by keys, one more level played there.
   const native = runNative(
     [
       'frames 3',
@@ -134,15 +148,8 @@ test('chromium: a code typed into the entry in the page and in the native progra
     2,
   );
   assert.equal(native.status, 0, native.err);
-  const board = JSON.parse(native.out.trim().split('\n').pop());
-  assert.equal(board.prefs.NumberQ, 1);
-  const taps = board.game.tar.map((t) => `tap SymbolObj${t}`).join('\n');
-  const played = runNative(
-    `frames 3\nimport-progress ${code}\nclick Play\nwait 1.5\n${taps}\nwait 2\nclick NextTeam\nwait 2\nprogress-code\n`,
-    2,
-  );
-  assert.equal(played.status, 0, played.err);
-  const back = /^code (\S+)$/m.exec(played.out)[1];
+  assert.equal(JSON.parse(native.out.trim().split('\n').pop()).prefs.NumberQ, 1);
+  const back = playedNatively(code, 2);
 
   // Back in the page, typed into its input element: first a bad code, then the good one.
   await touchButton(page, 'OpenProgress');
@@ -222,7 +229,7 @@ test('chromium: staying installed: the install button where the browser offers o
   await iphone.close();
 });
 
-test('firefox: a link with the code opens in a fresh profile, asks first, and the progress stays after the browser is closed', async () => {
+test('firefox: a link with the code opens in a fresh profile and asks first, the progress stays after the browser is closed, and goes to the native program and back by the entry', async () => {
   const profiles = [0, 1].map(() => fs.mkdtempSync(path.join(os.tmpdir(), 'surati-link-firefox-')));
   let b;
   try {
@@ -247,6 +254,21 @@ test('firefox: a link with the code opens in a fresh profile, asks first, and th
     s = JSON.parse(await b.page.evaluate(() => window.surati.run('frames 2\ndump -')));
     assert.equal(s.prefs.NumberQ, 1);
     assert.equal(s.prefs.Almaz, 102);
+
+    // To the native program, a level played there, and back by the page's entry.
+    const back = playedNatively(code, 3);
+    await b.page.evaluate(() => window.surati.run('click OpenProgress\nframes 20\nclick EnterCode'));
+    await b.page.waitForSelector('#code-entry', { visible: true });
+    await b.page.type('#code-entry', back);
+    await b.page.keyboard.press('Enter');
+    await b.page.waitForFunction(() => window.surati.resting());
+    s = JSON.parse(await b.page.evaluate(() => window.surati.run('dump -')));
+    assert.ok(shown(s, 'CodeConfirm'), 'asked first');
+    assert.equal(s.prefs.NumberQ, 1);
+    s = JSON.parse(await b.page.evaluate(() => window.surati.run('click ConfirmImport\nframes 2\ndump -')));
+    assert.equal(s.prefs.NumberQ, 2);
+    assert.equal(s.prefs.Almaz, 104);
+    assert.equal(await b.page.evaluate(() => window.surati.stored()), true);
     assert.deepEqual(b.errors, []);
   } finally {
     await b?.close();
