@@ -183,6 +183,24 @@ TEST_F(ProgressScreenTest, TheSolvedPicturesArePagedSixAtATimeFromTheLatest) {
     click("ShowSolved5");
     EXPECT_EQ(find("LargeWord").getText(), platform::toUpper(wordList()[11]));
 
+    // A swipe across the pictures turns the page as the arrows do; a short
+    // drag, a tap, does not.
+    auto drag = [&](float from, float to) {
+        engine->input().press({from, 200.f});
+        frame();
+        engine->input().release({to, 200.f});
+        frame();
+    };
+    click("ExitLarge");
+    drag(300.f, -100.f);
+    EXPECT_EQ(find("SolvedPage").getText(), "3 / 3");
+    drag(-300.f, 200.f);
+    drag(-300.f, 200.f);
+    EXPECT_EQ(find("SolvedPage").getText(), "1 / 3");
+    drag(-300.f, 200.f);  // the first page: nothing before it
+    drag(0.f, -60.f);
+    EXPECT_EQ(find("SolvedPage").getText(), "1 / 3");
+
     prefs.setInt(keys::NumberQ, 0);
     startGame();
     click("OpenProgress");

@@ -17,6 +17,7 @@ namespace {
 constexpr float kOff = platform::kOffScreen;
 constexpr float kSlide = 0.25f;
 constexpr float kBarWidth = 900.f;
+constexpr float kSwipe = 120.f;  // canvas units across: a swipe, not a tap
 
 int intIn(const Progress& p, const char* key) {
     auto it = p.find(key);
@@ -59,6 +60,7 @@ void ProgressScreen::update() {
         say(reopen_);
     }
     if (linked_ && gc) openLinked(*std::exchange(linked_, std::nullopt));
+    swipe();
     if (!open() || !engine().input().backHeld) return;
     // The back key is this screen's while it is up: the menu does not see it.
     engine().input().backHeld = false;
@@ -70,6 +72,23 @@ void ProgressScreen::update() {
         ExitEntry();
     else
         ExitProgress();
+}
+
+// A swipe across the pictures turns their page, as the arrows do.
+void ProgressScreen::swipe() {
+    const platform::Input& input = engine().input();
+    if (!open() || Large.shown() || Entry.shown()) {
+        swipeFrom_.reset();
+        return;
+    }
+    const auto inPictures = [](platform::Vec2 p) { return p.y > -110.f && p.y < 490.f; };
+    if (input.pressed && inPictures(input.pressPosition)) swipeFrom_ = input.pressPosition.x;
+    if (!input.released || !swipeFrom_) return;
+    const float dx = input.releasePosition.x - *std::exchange(swipeFrom_, std::nullopt);
+    if (dx <= -kSwipe && SolvedOn.shown())
+        SolvedPageOn();
+    else if (dx >= kSwipe && SolvedBack.shown())
+        SolvedPageBack();
 }
 
 void ProgressScreen::click() {

@@ -83,6 +83,7 @@ class ProgressScreen : public platform::Component {
     void showEntry();
     void say(std::string_view line);
     void openLinked(const std::string& code);
+    void swipe();
 
     std::string entry_;
     std::optional<Progress> pending_;
@@ -90,7 +91,9 @@ class ProgressScreen : public platform::Component {
     bool restart_ = false;
     std::string reopen_;
     bool reopenPending_ = false;
-    std::optional<std::string> linked_;  // a code a link carried, read in the next update
+    std::optional<std::string> linked_;
+    std::optional<float> swipeFrom_;  // where a press on the pictures began, across  // a code a
+                                      // link carried, read in the next update
 };
 
 // The Georgian line a player reads for a code refused (readProgressCode's reason).
