@@ -277,7 +277,7 @@ void GameWindow::draw() {
 void GameWindow::show(const platform::FrameList& frame) {
     if (film_) {
         renderer_->draw(film_->staged(frame), viewport_);
-        film_->take(sdl_.renderer, engine_->time());
+        film_->take(sdl_.renderer, engine().time());
     } else {
         renderer_->draw(frame, viewport_);
     }
