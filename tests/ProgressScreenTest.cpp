@@ -5,8 +5,11 @@
 
 #include "GameFixture.h"
 #include "RunScript.h"
+#include "app/Program.h"
+#include "app/front/Session.h"
 #include "game/ProgressCode.h"
 #include "game/Words.h"
+#include "platform/Prefs.h"
 #include "platform/Strings.h"
 #include "screens/ProgressScreen.h"
 
@@ -208,6 +211,49 @@ TEST_F(ProgressScreenTest, TheSolvedPicturesArePagedSixAtATimeFromTheLatest) {
     EXPECT_TRUE(shown("SolvedEmpty"));
     EXPECT_FALSE(shown("Solved0"));
     EXPECT_FALSE(shown("SolvedPage"));
+}
+
+// What the front ends hand over: keys and pasted text reach the entry only
+// while it is open, and the copied code goes to the host.
+TEST(ProgressScreenSession, KeysAndPastesGoToTheEntryWhileItIsOpenAndTheCopyToTheHost) {
+    struct Host : front::Host {
+        std::vector<std::string> copied;
+        bool soundReady() const override { return false; }
+        void play(const std::string&) override {}
+        void open(const std::string&) override {}
+        void quit() override {}
+        void copy(const std::string& text) override { copied.push_back(text); }
+        void show(const platform::FrameList&) override {}
+    } host;
+    Options options;
+    options.seed = 1;
+    std::unique_ptr<Program> program = Program::create(
+        options, std::make_unique<platform::MemoryPrefs>(), true, platform::Pictures());
+    front::Session session(*program, host);
+    auto settle = [&] {
+        for (int i = 0; i < 60; ++i) session.frame(1.0 / 60);
+    };
+    settle();
+    ProgressScreen* screen = program->engine().scene().findComponent<ProgressScreen>().get();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(session.paste("36TL"));
+    screen->OpenProgress();
+    settle();
+    EXPECT_FALSE(session.paste("36TL")) << "the entry is closed";
+    screen->CopyCode();
+    settle();
+    EXPECT_EQ(host.copied,
+              std::vector<std::string>{progressCode(storedProgress(program->prefs()))});
+    screen->EnterCode();
+    settle();
+    EXPECT_TRUE(session.key("3"));
+    EXPECT_TRUE(session.key("6"));
+    EXPECT_TRUE(session.paste("tl-2c\n"));
+    EXPECT_TRUE(session.key("Backspace"));
+    EXPECT_TRUE(session.key("ა"));  // no letter of a code: kept out
+    EXPECT_EQ(screen->entry(), "36TL-2C");
+    EXPECT_TRUE(session.enter("xyz"));
+    EXPECT_EQ(screen->entry(), "XYZ");
 }
 
 // The program and its runner: the screen driven by the player's taps and
