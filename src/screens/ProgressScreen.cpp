@@ -33,6 +33,8 @@ std::string spaced(const std::string& code) {
 }
 }  // namespace
 
+// By the words of readProgressCode's reasons; ProgressScreenTest holds each
+// kind of refusal to its line.
 std::string codeRefusalLine(std::string_view why) {
     if (why.find("too long") != std::string_view::npos) return "კოდი ზედმეტად გრძელია";
     if (why.find("too short") != std::string_view::npos) return "კოდი ზედმეტად მოკლეა";
