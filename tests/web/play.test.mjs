@@ -816,8 +816,8 @@ test('every screen answers its keys, and the live region says each control with 
 test("Tab past the game's last control leaves the focus to the page's licences link", async () => {
   const context = await phone(env.browser);
   const page = await open(context, env.server.url);
-  // The menu: the sound button and four buttons, then the link.
-  for (let i = 0; i < 6; i++) await page.keyboard.press('Tab');
+  // The menu: the progress and sound buttons and four buttons, then the link.
+  for (let i = 0; i < 7; i++) await page.keyboard.press('Tab');
   assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('href')), 'licenses.txt');
   const text = await (await page.request.get(new URL('licenses.txt', env.server.url).href)).text();
   assert.match(text, /^Format: https:\/\/www\.debian\.org\/doc\/packaging-manuals\/copyright-format\/1\.0\//);
