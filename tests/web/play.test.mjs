@@ -796,7 +796,9 @@ test('every screen answers its keys, and the live region says each control with 
   const table = JSON.parse(fs.readFileSync(path.join(root, 'tests/keys.json'), 'utf8'));
   for (const screen of table) {
     const context = await phone(env.browser);
-    const page = await open(context, env.server.url);
+    // The window's table runs on seed 5: the same deal of letters, so a
+    // letter given back returns to the same tile, as the table expects.
+    const page = await open(context, `${env.server.url}?seed=5`);
     for (const [n, step] of screen.steps.entries()) {
       const keys = step.type ? [...step.type] : Array(step.times ?? 1).fill(step.key);
       for (const key of keys) {
