@@ -13,6 +13,7 @@
 #include "FakeMeasures.h"
 #include "PlayFixture.h"
 #include "app/Banner.h"
+#include "app/SoundBank.h"
 #include "app/Theme.h"
 #include "app/front/AdOverlay.h"
 #include "app/front/Frames.h"
@@ -515,6 +516,115 @@ TEST_F(MotionFrames, AFlyingLetterIsDrawnWholeOnEveryFrameUntilItRests) {
     ASSERT_EQ(AllSymbolsScr::lettersPressed, 0) << "back on its tile";
     EXPECT_GE(frames, 20);
     EXPECT_GE(faintest, 0.99f) << "a frame where the letter is faded or gone";
+}
+
+// Each letter is heard as it lands, on the frame it is first drawn in its
+// slot, a step higher than the one before: spelled by taps, and all at once
+// by the whole-word hint. Never with the sound off.
+TEST_F(MotionFrames, EachLetterIsHeardAsItLandsAStepHigherThanTheLast) {
+    for (const bool byHint : {false, true}) {
+        for (const bool soundOn : {true, false}) {
+            SCOPED_TRACE(::testing::Message()
+                         << (byHint ? "the hint" : "taps") << ", sound " << soundOn);
+            checks.clear();
+            prefs.setString("Music", soundOn ? "Yes" : "No");
+            startAt(0);
+            seconds(1.5);
+            std::vector<std::pair<int, std::string>> heard;  // frame, clip
+            std::vector<int> landedAt;                       // each slot's letter's first frame
+            checks.push_back([&](const FrameList& f, const auto&, const auto&) {
+                for (const std::string& clip : engine->takeLookSounds())
+                    heard.emplace_back(framesDrawn, clip);
+                landedAt.resize(static_cast<std::size_t>(slots()), -1);
+                for (int j = 0; j < slots(); ++j) {
+                    // A letter in flight is drawn on its tile, not in its slot.
+                    const bool shown =
+                        indexOf(f, slot(j).child("Text"), StepKind::Text).has_value();
+                    int& at = landedAt[static_cast<std::size_t>(j)];
+                    if (shown && at < 0) at = framesDrawn;
+                }
+            });
+            if (byHint) {
+                click("Advice");
+                seconds(0.5);
+                click("HelpSolveWord");
+            } else {
+                for (int j = 0; j < slots(); ++j) {
+                    tapTile(tarAt(j));
+                    frames(3);
+                }
+            }
+            seconds(1);
+            ASSERT_TRUE(gc().win);
+            if (!soundOn) {
+                EXPECT_TRUE(heard.empty());
+                continue;
+            }
+            ASSERT_EQ(heard.size(), static_cast<std::size_t>(slots()));
+            for (int j = 0; j < slots(); ++j) {
+                EXPECT_EQ(heard[static_cast<std::size_t>(j)].second,
+                          landClip(static_cast<std::size_t>(j)));
+                EXPECT_EQ(heard[static_cast<std::size_t>(j)].first,
+                          landedAt[static_cast<std::size_t>(j)])
+                    << "slot " << j << " heard away from the frame it landed";
+            }
+            engine.reset();
+        }
+    }
+}
+
+// The whole-word hint: the word fills in its slots before the success sheet
+// comes to rest, and nothing is drawn over the sheet's buttons.
+TEST_F(MotionFrames, TheWholeWordFillsBeforeTheSheetRestsAndNothingCoversItsButtons) {
+    startAt(0);
+    seconds(1.5);
+    click("Advice");
+    seconds(0.5);
+    int wordWhole = -1, sheetAtRest = -1, covering = 0;
+    const Node sheet = find("Right");
+    const auto ofSheet = [&](Node n) {
+        for (; n; n = n.parent())
+            if (n == sheet) return true;
+        return false;
+    };
+    checks.push_back([&](const FrameList& f, const auto&, const auto&) {
+        bool whole = slots() > 0;
+        for (int j = 0; j < slots(); ++j) {
+            const auto text = indexOf(f, slot(j).child("Text"), StepKind::Text);
+            whole = whole && text && f.steps[*text].alpha >= 0.99f &&
+                    std::abs(slot(j).child("Text").drawScale() - 1.f) < 0.01f;
+        }
+        if (whole && wordWhole < 0) wordWhole = framesDrawn;
+        if (std::abs(sheet.localPosition().y - GameController::kBannerUp) < 0.5f && sheetAtRest < 0)
+            sheetAtRest = framesDrawn;
+        for (const char* name : {"NextButton", "DublTen"}) {
+            const Node button = find(name);
+            const auto at = indexOf(f, button, StepKind::Art);
+            const auto shape = indexOf(f, button, StepKind::Shape);
+            const auto first = at ? at : shape;
+            if (!first || !button.hit() || !button.hit()->enabled) continue;
+            const Box b = f.steps[*first].box;
+            for (std::size_t i = *first + 1; i < f.steps.size(); ++i) {
+                const DrawStep& s = f.steps[i];
+                const Node o(&engine->scene(), s.object);
+                // The solve's confetti rains over the whole board for a moment,
+                // as after any solve: not the hint's.
+                if (ofSheet(o) || o.name() == "Confetti") continue;
+                const bool overlaps = s.box.x < b.x + b.w && b.x < s.box.x + s.box.w &&
+                                      s.box.y < b.y + b.h && b.y < s.box.y + s.box.h;
+                if (overlaps && covering++ == 0)
+                    ADD_FAILURE() << "frame " << framesDrawn << ": " << o.path()
+                                  << " is drawn over " << name;
+            }
+        }
+    });
+    click("HelpSolveWord");
+    seconds(1.5);
+    ASSERT_TRUE(gc().win);
+    ASSERT_GE(sheetAtRest, 0);
+    ASSERT_GE(wordWhole, 0);
+    EXPECT_LE(wordWhole, sheetAtRest) << "the sheet came to rest before the word was whole";
+    EXPECT_EQ(covering, 0) << "steps drawn over the sheet's buttons";
 }
 
 TEST_F(MotionFrames, NoTransitionShowsAPixelThatNoScreenCovers) {
