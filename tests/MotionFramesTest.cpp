@@ -8,6 +8,8 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
+#include <utility>
 
 #include "BuildSettings.h"
 #include "FakeMeasures.h"
@@ -439,6 +441,136 @@ TEST_F(MotionFrames, TheFirstLevelsPointerPlaysItsShowThenLetsTheScreenRest) {
     tapped = true;
     seconds(2);
     EXPECT_EQ(seenAfterTap, 0) << "drawn after the first tap";
+}
+
+// Level 1 says in words what the pointer shows, the words of the step it is
+// on, on every shape of screen, at a size that reads, over nothing that takes
+// taps; they go at the first touch and do not come back.
+TEST_F(MotionFrames, TheFirstLevelSaysHowToPlayInWordsOverNothingThatTakesTaps) {
+    const std::string openCell = "გახსენი უჯრა და\nნახე სურათი.\nდონეზე 5 გახსნაა";
+    const std::string spell = "შეეხე ასოებს\nდა ააწყვე სიტყვა";
+    const Screen all[] = {kCanvasShaped, kScreens[0], kScreens[1], kScreens[2]};
+    for (const Screen& s : all) {
+        SCOPED_TRACE(s.name);
+        checks.clear();
+        screen = s;
+        std::set<std::string> words;
+        int drawnFrames = 0, offStep = 0, overControls = 0, small = 0, afterTap = 0;
+        bool tapped = false;
+        checks.push_back([&](const FrameList& f, const auto&, const auto&) {
+            const Node caption = find("HowToPlay");
+            const auto text = caption ? indexOf(f, caption, StepKind::Text) : std::nullopt;
+            if (!text) return;
+            if (tapped) {
+                ++afterTap;
+                return;
+            }
+            const DrawStep& step = f.steps[*text];
+            ++drawnFrames;
+            words.insert(step.text);
+            // At a size a player reads: the game's smallest text, and 18 pixels
+            // of the screen at least.
+            small += step.size < 36.f || step.size * f.unit < 18.f;
+            const Node pointer = find("Pointer");
+            const auto over = [&](const Node& n) {
+                return pointer.drawnRect().contains(n.worldRect().center());
+            };
+            if (step.alpha >= 0.9f) {
+                if (over(gc().Vandak2[12])) offStep += step.text != openCell;
+                if (over(tile(tarAt(0)))) offStep += step.text != spell;
+            }
+            const platform::Rect c = caption.drawnRect();
+            for (const Node& n : engine->scene().drawOrder()) {
+                const bool acts = n.button() || n.name().starts_with("SymbolObj") ||
+                                  n.name().starts_with("CurrSymbolsObj") ||
+                                  n.name().starts_with("Kletka");
+                if (!acts || !n.hit() || !n.hit()->enabled || !n.visible()) continue;
+                const platform::Rect r = n.worldRect();
+                if (r.left < c.left + c.width && c.left < r.left + r.width &&
+                    r.bottom < c.bottom + c.height && c.bottom < r.bottom + r.height) {
+                    if (overControls++ == 0) ADD_FAILURE() << "over " << n.path();
+                }
+            }
+        });
+        startAt(0);
+        seconds(motion::Pointer::kPointerShow + 1);
+        tap("Kletka0");
+        tapped = true;
+        seconds(1);
+        click("BackToMenu");
+        seconds(1);
+        click("Play");
+        seconds(motion::Pointer::kPointerShow + 1);
+        EXPECT_GT(drawnFrames, 200) << "the words were drawn";
+        EXPECT_EQ(words, (std::set<std::string>{openCell, spell}));
+        EXPECT_EQ(offStep, 0) << "frames whose words are not the pointer's step";
+        EXPECT_EQ(overControls, 0) << "controls under the words";
+        EXPECT_EQ(small, 0) << "frames with the words too small to read";
+        EXPECT_EQ(afterTap, 0) << "drawn after the first touch";
+    }
+}
+
+// Under reduced motion nothing that is only drawn travels or swells: the
+// pointer fades from the cell to the tile, the success sheet fades in and out
+// where it rests, a bought opening's count does not pulse; the game's own
+// slides of its screens and panels stay.
+TEST_F(MotionFrames, UnderReducedMotionWhatIsOnlyDrawnFadesAndNeverTravels) {
+    device.setReducedMotion(true);
+    int swelled = 0, travelled = 0, sheetAway = 0, sheetSeen = 0, pointerFaded = 0;
+    std::set<std::pair<int, int>> pointerAt;
+    std::map<std::uint64_t, Vec2> ownAt, ownNow;  // last frame's, this frame's
+    checks.push_back([&](const FrameList&, const auto& now, const auto&) {
+        platform::Scene& scene = engine->scene();
+        for (const auto& [id, seen] : now) {
+            const Node n(&scene,
+                         {static_cast<std::uint32_t>(id >> 32), static_cast<std::uint32_t>(id)});
+            const platform::Rect d = n.drawnRect(), w = n.worldRect();
+            if (std::abs(d.width - w.width) > 0.5f || std::abs(d.height - w.height) > 0.5f) {
+                if (swelled++ == 0) ADD_FAILURE() << n.path() << " is drawn swollen";
+            }
+            // Motion's own things hold still while they are drawn.
+            if (n.path().find("/MotionLayer/") == std::string::npos || seen.alpha <= 0.f) continue;
+            auto was = ownAt.find(id);
+            if (was != ownAt.end() &&
+                std::hypot(d.center().x - was->second.x, d.center().y - was->second.y) > 0.5f) {
+                if (travelled++ == 0) ADD_FAILURE() << n.path() << " travels";
+            }
+            ownNow[id] = d.center();
+        }
+        ownAt = std::exchange(ownNow, {});
+        const Node pointer = find("Pointer");
+        if (pointer && now.count(key(pointer.id()))) {
+            const Vec2 c = pointer.drawnRect().center();
+            pointerAt.insert(
+                {static_cast<int>(std::lround(c.x)), static_cast<int>(std::lround(c.y))});
+            pointerFaded += now.at(key(pointer.id())).alpha < 0.9f;
+        }
+        const Node sheet = find("Right");
+        if (now.count(key(sheet.id()))) {
+            ++sheetSeen;
+            const platform::Rect d = sheet.drawnRect();
+            sheetAway += std::abs(d.bottom + d.height - GameController::kBannerUp) > 0.5f;
+        }
+    });
+    startAt(0);
+    seconds(motion::Pointer::kPointerShow + 1);
+    tap("Kletka6");
+    seconds(0.5);
+    click("Advice");
+    seconds(0.5);
+    click("GetWindow");
+    seconds(0.6);
+    solve();
+    seconds(1);
+    click("NextTeam");
+    seconds(2.5);
+    ASSERT_EQ(prefs.getInt(keys::NumberQ), 1);
+    EXPECT_EQ(swelled, 0) << "steps drawn larger or smaller than their objects";
+    EXPECT_EQ(travelled, 0) << "frames where motion's own things moved";
+    EXPECT_EQ(pointerAt.size(), 2u) << "the pointer is drawn at the cell and at the tile only";
+    EXPECT_GT(pointerFaded, 0) << "it fades from one to the other";
+    EXPECT_GT(sheetSeen, 0);
+    EXPECT_EQ(sheetAway, 0) << "frames with the sheet drawn away from where it rests";
 }
 
 TEST_F(MotionFrames, ALetterFliesOnItsTileAboveTheBoardAndTheVerdictWaitsForIt) {

@@ -97,9 +97,9 @@ void Pointer::play(Stage& stage, int level, bool advancing) {
     const Vec2 to = centre(move % 2 == 1 ? tile : cell);
     stage.touch(pointer_);
     if (stage.reduced()) {
-        // Out where it was, in where it goes: never drawn on the way.
         pointer_.setWorldPosition((k < 0.5 ? from : to) + kFingertip);
-        pointer_.setDrawAlpha(static_cast<float>(std::abs(2 * k - 1)));
+        // Out where it was, gone for a moment, in where it goes.
+        pointer_.setDrawAlpha(static_cast<float>(smooth(0.15, 1, std::abs(2 * k - 1))));
     } else {
         pointer_.setWorldPosition(lerp(from, to, easeInOut(k)) + kFingertip);
     }
