@@ -9,12 +9,13 @@
 namespace surati::motion {
 
 // A letter placed flies on its tile from the tile that just left the
-// keyboard; a letter given back flies from its slot to the tile that just
-// came back; a tile the hint takes away goes in a puff; a tile whose letter
-// is placed is drawn as used. The whole-word hint's letters pop into their
-// slots one after another, quickly enough that the word is whole before the
-// success sheet comes to rest over the keyboard they would fly from. Each
-// letter that lands is heard a step higher than the one before it.
+// keyboard; a letter given back flies from its slot into the tile that just
+// came back, which stands whole at once; a tile the hint takes away goes in
+// a puff; a tile whose letter is placed is drawn as used. The whole-word
+// hint's letters pop into their slots one after another, quickly enough that
+// the word is whole before the success sheet comes to rest over the keyboard
+// they would fly from. Each letter that lands is heard a step higher than the
+// one before it.
 class Letters {
   public:
     static constexpr double kFlight = 0.18;         // a letter from tile to slot
@@ -37,6 +38,7 @@ class Letters {
     // slot's own letter pops in.
     struct Flight {
         platform::Node flyer;
+        platform::Node tile;
         platform::Node hidden;
         platform::Vec2 from, to;
         float fromScale = 1.f, toScale = 1.f;
