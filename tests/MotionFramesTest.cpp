@@ -557,6 +557,7 @@ TEST_F(MotionFrames, TheFirstLevelSaysHowToPlayInWordsOverNothingThatTakesTaps) 
 TEST_F(MotionFrames, UnderReducedMotionWhatIsOnlyDrawnFadesAndNeverTravels) {
     device.setReducedMotion(true);
     int swelled = 0, travelled = 0, sheetAway = 0, sheetSeen = 0, pointerFaded = 0;
+    int buttonsSeen = 0, missed = 0;
     std::set<std::pair<int, int>> pointerAt;
     std::map<std::uint64_t, Vec2> ownAt, ownNow;  // last frame's, this frame's
     checks.push_back([&](const FrameList&, const auto& now, const auto&) {
@@ -591,6 +592,15 @@ TEST_F(MotionFrames, UnderReducedMotionWhatIsOnlyDrawnFadesAndNeverTravels) {
             const platform::Rect d = sheet.drawnRect();
             sheetAway += std::abs(d.bottom + d.height - GameController::kBannerUp) > 0.5f;
         }
+        // Its buttons, once drawn nearly whole, take a tap where they are drawn.
+        for (const char* name : {"NextButton", "DublTen"}) {
+            const Node b = find(name);
+            auto seen = now.find(key(b.id()));
+            if (seen == now.end() || seen->second.alpha < 0.9f || !b.hit() || !b.hit()->enabled)
+                continue;
+            ++buttonsSeen;
+            missed += engine->scene().hitTest(b.drawnRect().center()) != b;
+        }
     });
     startAt(0);
     seconds(motion::Pointer::kPointerShow + 1);
@@ -611,6 +621,8 @@ TEST_F(MotionFrames, UnderReducedMotionWhatIsOnlyDrawnFadesAndNeverTravels) {
     EXPECT_GT(pointerFaded, 0) << "it fades from one to the other";
     EXPECT_GT(sheetSeen, 0);
     EXPECT_EQ(sheetAway, 0) << "frames with the sheet drawn away from where it rests";
+    EXPECT_GT(buttonsSeen, 0);
+    EXPECT_EQ(missed, 0) << "a button drawn whole that a tap on it misses";
 }
 
 TEST_F(MotionFrames, ALetterFliesOnItsTileAboveTheBoardAndTheVerdictWaitsForIt) {
