@@ -50,6 +50,7 @@ struct Seen {
     Vec2 drawn;   // centre
     Vec2 motion;  // drawn centre less the centre it has
     float alpha = 0.f;
+    bool onScreen = false;  // some step of it can be seen: on the canvas, or drawn past it
 };
 
 std::uint64_t key(platform::ObjectId id) {
@@ -76,6 +77,9 @@ class MotionFrames : public PlayFixture {
         for (const DrawStep& s : frame.steps) {
             Seen& seen = now[key(s.object)];
             seen.alpha = std::max(seen.alpha, s.alpha);
+            seen.onScreen = seen.onScreen || s.bleeds ||
+                            (s.box.x < platform::kCanvasWidth && s.box.x + s.box.w > 0.f &&
+                             s.box.y < platform::kCanvasHeight && s.box.y + s.box.h > 0.f);
             const Node n(&engine->scene(), s.object);
             seen.drawn = n.drawnRect().center();
             seen.motion = seen.drawn - n.worldRect().center();
@@ -125,7 +129,7 @@ class MotionFrames : public PlayFixture {
         checks.push_back([this, most](const FrameList&, const auto& now, const auto& before) {
             for (const auto& [id, seen] : now) {
                 auto was = before.find(id);
-                if (was == before.end()) continue;
+                if (was == before.end() || !seen.onScreen || !was->second.onScreen) continue;
                 const Vec2 d = seen.motion - was->second.motion;
                 const Vec2 moved = seen.drawn - was->second.drawn;
                 if (std::hypot(moved.x, moved.y) <= most) continue;
@@ -814,22 +818,35 @@ TEST_F(MotionFrames, TheWholeWordFillsBeforeTheSheetRestsAndNothingCoversItsButt
     EXPECT_EQ(covering, 0) << "steps drawn over the sheet's buttons";
 }
 
+// At 60 frames a second, at a fast screen's short frames and at a slow
+// machine's long ones: the slides stop at other places on the way.
 TEST_F(MotionFrames, NoTransitionShowsAPixelThatNoScreenCovers) {
-    for (const Screen& s : kScreens) {
-        SCOPED_TRACE(s.name);
-        checks.clear();
-        screen = s;
-        startAt(414);  // the last level: its advance slides to the victory screen
-        checkCovered("menu to game, game to victory");
-        seconds(1.5);
-        solve();
-        seconds(1);
-        click("NextTeam");
-        seconds(2);
-        ASSERT_EQ(find("Victory").worldPosition().x, 0.f);
-        click("BackToMenu");
-        seconds(1);
-        checks.clear();
+    for (const double step : {1.0 / 60, 0.006, 0.037}) {
+        for (const Screen& s : kScreens) {
+            SCOPED_TRACE(::testing::Message() << s.name << ", frames of " << step << " s");
+            checks.clear();
+            screen = s;
+            // The last level: its advance slides to the victory screen.
+            prefs.setInt(keys::NumberQ, 414);
+            startGame();
+            checkCovered("menu to game, game to victory");
+            auto play = [&](double seconds) {
+                for (double t = 0; t < seconds; t += step) engine->frame(static_cast<float>(step));
+            };
+            play(0.5);
+            click("Play");
+            play(1.5);
+            solve();
+            play(1);
+            click("NextTeam");
+            play(2);
+            ASSERT_EQ(find("Victory").worldPosition().x, 0.f);
+            click("BackToMenu");
+            play(1);
+            click("Play");
+            play(1);
+            checks.clear();
+        }
     }
 }
 
@@ -850,6 +867,8 @@ TEST_F(MotionFrames, TheLastLevelsPrizeReachesTheCounterBeforeTheVictory) {
                 seen.push_back(s.text);
     });
     click("NextTeam");
+    // The solved word leaves with its board, as on every level.
+    EXPECT_EQ(static_cast<int>(named("Slot").size()), slots());
     seconds(2);
     ASSERT_EQ(find("Victory").worldPosition().x, 0.f);
     ASSERT_EQ(almaz(), before + 2);
@@ -935,6 +954,96 @@ TEST_F(MotionFrames, TheTenfoldBurstIsDrawnUnderThePrizeAndTheSheetsButtons) {
     seconds(1.2);
     EXPECT_EQ(gc().PrizeText.getText(), "+20");
     EXPECT_GT(pieces, 0) << "no burst at the ten-fold prize";
+}
+
+// The banner the menu's Play shows rises into place rather than appearing in
+// one frame, and takes touches only once it is drawn there whole.
+TEST_F(MotionFrames, TheBannerRisesIntoPlaceAndTakesTouchesOnlyWhereItIsSeen) {
+    platform::SimulatedAdNetwork net({0.0, true, true, settings::kPlacement, surati::dressBanner});
+    firstAds = &net.first();
+    secondAds = &net.second();
+    onEngine = [this, &net](platform::Engine& e) {
+        net.attach(e);
+        e.onDraw = [this] { drawn(); };
+    };
+    prefs.setInt(keys::NumberQ, 2);
+    startGame();
+    std::vector<float> tops;  // the banner's drawn top, from the canvas's top, frame by frame
+    int takenUnseen = 0;
+    checks.push_back([&](const FrameList& f, const auto&, const auto&) {
+        const Node banner = find("AdBanner");
+        for (const DrawStep& s : f.steps)
+            if (s.object == banner.id() && s.kind != StepKind::Text) {
+                if (tops.empty() || tops.back() != s.box.y) tops.push_back(s.box.y);
+                takenUnseen += banner.hitEnabled() && s.box.y != platform::kCanvasHeight - 150.f;
+            }
+    });
+    seconds(0.5);
+    click("Play");
+    seconds(1);
+    ASSERT_GE(tops.size(), 4u) << "the banner came in one frame";
+    EXPECT_GT(tops.front(), platform::kCanvasHeight - 150.f + 50.f) << "it starts low";
+    EXPECT_EQ(tops.back(), platform::kCanvasHeight - 150.f) << "and comes to rest in place";
+    EXPECT_TRUE(std::is_sorted(tops.rbegin(), tops.rend())) << "rising all the way";
+    EXPECT_EQ(takenUnseen, 0) << "frames the banner took touches before it was in place";
+    EXPECT_EQ(engine->scene().hitTest({0.f, -900.f}), find("AdBanner"));
+    engine.reset();  // before the network it is attached to
+}
+
+// The sessions a player meets most, filmed on every shape of screen: each of
+// the four hints, each panel in and out, an advance with an interstitial and
+// one with the rating request. On every frame every point of the screen is
+// some screen's, what takes a tap is drawn where it takes it, and nothing jumps.
+TEST_F(MotionFrames, HintsPanelsAndAdvertsAreCoveredSeenWhereTappedAndSmooth) {
+    platform::SimulatedAdNetwork net({0.0, true, true, settings::kPlacement, surati::dressBanner});
+    firstAds = &net.first();
+    secondAds = &net.second();
+    onEngine = [this, &net](platform::Engine& e) {
+        net.attach(e);
+        e.onDraw = [this] { drawn(); };
+    };
+    device.setNetwork(true);
+    for (const Screen& s : {kCanvasShaped, kScreens[0], kScreens[1], kScreens[2]}) {
+        SCOPED_TRACE(s.name);
+        checks.clear();
+        screen = s;
+        prefs.setInt(keys::Almaz, 500);
+        prefs.setInt(keys::Rating, 0);
+        startAt(2);  // level 3: its advance shows the interstitial
+        checkCovered("hints, panels and adverts");
+        checkSeenIsTapped();
+        checkNoJumps(45.f);
+        seconds(1.5);
+        for (const char* hint : {"HelpAddLetter", "DellWrLetter", "GetWindow"}) {
+            SCOPED_TRACE(hint);
+            click("Advice");
+            seconds(0.6);
+            click(hint);
+            seconds(1);
+        }
+        click("AddAlmaz");
+        seconds(0.6);
+        click("ExitAddAlmaz");
+        seconds(0.6);
+        click("Advice");
+        seconds(0.6);
+        click("ExitAdvice");
+        seconds(0.6);
+        click("Advice");
+        seconds(0.6);
+        click("HelpSolveWord");
+        seconds(1.5);
+        ASSERT_TRUE(gc().win);
+        click("NextTeam");
+        for (int i = 0; i < 300 && net.showing() == platform::AdShowing::None; ++i) frame();
+        ASSERT_NE(net.showing(), platform::AdShowing::None)
+            << "no interstitial on the way to level 4";
+        ASSERT_TRUE(net.finish());
+        seconds(2);
+        EXPECT_EQ(gc().NumberQ.getText(), "Lv. 4");
+        checks.clear();
+    }
+    engine.reset();  // before the network it is attached to
 }
 
 // On a tall phone what rests on the canvas's bottom edge is drawn on down to

@@ -284,8 +284,11 @@ void FrameBuilder::addImage(FrameList& frame, const Node& n, const ImageElement&
 void FrameBuilder::extend(FrameList& frame, const Box& box) {
     const Box& screen = frame.screen;
     const float left = box.x, right = box.x + box.w, top = box.y, bottom = box.y + box.h;
-    const bool onCanvas = left < kCanvasWidth && right > 0.f && top < kCanvasHeight && bottom > 0.f;
-    frame.steps.back().bleeds = onCanvas;  // else clipped to the canvas: it is off it
+    // On the canvas, or beside it within the bleed, as a screen sliding in or
+    // out is: then it is seen past the canvas too, else only on it.
+    const bool inPlay = left - kBackgroundBleed < kCanvasWidth && right + kBackgroundBleed > 0.f &&
+                        top < kCanvasHeight && bottom > 0.f;
+    frame.steps.back().bleeds = inPlay;
     const DrawStep main = frame.steps.back();
     const bool coversLeft = left - kBackgroundBleed <= 0.f && right + kBackgroundBleed > 0.f;
     const bool coversRight =
@@ -307,10 +310,10 @@ void FrameBuilder::extend(FrameList& frame, const Box& box) {
         // A strip that reaches no canvas edge is seen only on the canvas.
         auto inside = [canvas](float a, float b) { return a >= 0.f && b <= canvas; };
         std::array<Span, 3> out{};
-        out[0] = {lo, start, 0.f, before / size, true, coversLo || inside(lo, start)};
+        out[0] = {lo, start, 0.f, before / size, true, boxBleeds || coversLo || inside(lo, start)};
         out[1] = {start, start + size, 0.f, 1.f, false, boxBleeds};
         out[2] = {start + size, hi,   1.f - after / size,
-                  1.f,          true, coversHi || inside(start + size, hi)};
+                  1.f,          true, boxBleeds || coversHi || inside(start + size, hi)};
         return out;
     };
     const float xLo =
@@ -320,7 +323,7 @@ void FrameBuilder::extend(FrameList& frame, const Box& box) {
     const float yLo = coversTop ? std::min(top, screen.y) : top;
     const float yHi = coversBottom ? std::max(bottom, screen.y + screen.h) : bottom;
     const auto xs = spans(std::max(xLo, screen.x), std::min(xHi, screen.x + screen.w), left, box.w,
-                          coversLeft, coversRight, kCanvasWidth, onCanvas);
+                          coversLeft, coversRight, kCanvasWidth, inPlay);
     const auto ys = spans(std::max(yLo, screen.y), std::min(yHi, screen.y + screen.h), top, box.h,
                           coversTop, coversBottom, kCanvasHeight, true);
     for (int j = 0; j < 3; ++j) {
