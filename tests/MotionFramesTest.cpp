@@ -68,6 +68,19 @@ class MotionFrames : public PlayFixture {
     void SetUp() override {
         onEngine = [this](platform::Engine& e) { e.onDraw = [this] { drawn(); }; };
     }
+    void TearDown() override { engine.reset(); }  // before the network it is attached to
+
+    // The simulated network's adverts, which fill at once, for the next start.
+    void withAdverts() {
+        net = std::make_unique<platform::SimulatedAdNetwork>(platform::SimulatedAdSettings{
+            0.0, true, true, settings::kPlacement, surati::dressBanner});
+        firstAds = &net->first();
+        secondAds = &net->second();
+        onEngine = [this](platform::Engine& e) {
+            net->attach(e);
+            e.onDraw = [this] { drawn(); };
+        };
+    }
 
     void drawn() {
         const platform::Viewport v = platform::fitCanvas(screen.drawableW, screen.drawableH);
@@ -197,6 +210,7 @@ class MotionFrames : public PlayFixture {
     platform::fakes::FakeFonts fonts;
     platform::fakes::FakeSizes sizes;
     platform::FrameBuilder builder{fonts, sizes};
+    std::unique_ptr<platform::SimulatedAdNetwork> net;
     std::vector<Check> checks;
     std::map<std::uint64_t, Seen> last;
     int framesDrawn = 0;
@@ -959,13 +973,7 @@ TEST_F(MotionFrames, TheTenfoldBurstIsDrawnUnderThePrizeAndTheSheetsButtons) {
 // The banner the menu's Play shows rises into place rather than appearing in
 // one frame, and takes touches only once it is drawn there whole.
 TEST_F(MotionFrames, TheBannerRisesIntoPlaceAndTakesTouchesOnlyWhereItIsSeen) {
-    platform::SimulatedAdNetwork net({0.0, true, true, settings::kPlacement, surati::dressBanner});
-    firstAds = &net.first();
-    secondAds = &net.second();
-    onEngine = [this, &net](platform::Engine& e) {
-        net.attach(e);
-        e.onDraw = [this] { drawn(); };
-    };
+    withAdverts();
     prefs.setInt(keys::NumberQ, 2);
     startGame();
     std::vector<float> tops;  // the banner's drawn top, from the canvas's top, frame by frame
@@ -987,21 +995,14 @@ TEST_F(MotionFrames, TheBannerRisesIntoPlaceAndTakesTouchesOnlyWhereItIsSeen) {
     EXPECT_TRUE(std::is_sorted(tops.rbegin(), tops.rend())) << "rising all the way";
     EXPECT_EQ(takenUnseen, 0) << "frames the banner took touches before it was in place";
     EXPECT_EQ(engine->scene().hitTest({0.f, -900.f}), find("AdBanner"));
-    engine.reset();  // before the network it is attached to
 }
 
 // The sessions a player meets most, filmed on every shape of screen: each of
-// the four hints, each panel in and out, an advance with an interstitial and
-// one with the rating request. On every frame every point of the screen is
+// the four hints, the hint and diamond panels in and out, and an advance with
+// an interstitial. On every frame every point of the screen is
 // some screen's, what takes a tap is drawn where it takes it, and nothing jumps.
 TEST_F(MotionFrames, HintsPanelsAndAdvertsAreCoveredSeenWhereTappedAndSmooth) {
-    platform::SimulatedAdNetwork net({0.0, true, true, settings::kPlacement, surati::dressBanner});
-    firstAds = &net.first();
-    secondAds = &net.second();
-    onEngine = [this, &net](platform::Engine& e) {
-        net.attach(e);
-        e.onDraw = [this] { drawn(); };
-    };
+    withAdverts();
     device.setNetwork(true);
     for (const Screen& s : {kCanvasShaped, kScreens[0], kScreens[1], kScreens[2]}) {
         SCOPED_TRACE(s.name);
@@ -1035,28 +1036,21 @@ TEST_F(MotionFrames, HintsPanelsAndAdvertsAreCoveredSeenWhereTappedAndSmooth) {
         seconds(1.5);
         ASSERT_TRUE(gc().win);
         click("NextTeam");
-        for (int i = 0; i < 300 && net.showing() == platform::AdShowing::None; ++i) frame();
-        ASSERT_NE(net.showing(), platform::AdShowing::None)
+        for (int i = 0; i < 300 && net->showing() == platform::AdShowing::None; ++i) frame();
+        ASSERT_NE(net->showing(), platform::AdShowing::None)
             << "no interstitial on the way to level 4";
-        ASSERT_TRUE(net.finish());
+        ASSERT_TRUE(net->finish());
         seconds(2);
         EXPECT_EQ(gc().NumberQ.getText(), "Lv. 4");
         checks.clear();
     }
-    engine.reset();  // before the network it is attached to
 }
 
 // On a tall phone what rests on the canvas's bottom edge is drawn on down to
 // the screen's, as the backgrounds are: the ad banner under the board, and
 // the success sheet once the level is solved.
 TEST_F(MotionFrames, OnATallPhoneTheSuccessSheetAndTheBannerReachTheScreensBottomEdge) {
-    platform::SimulatedAdNetwork net({0.0, true, true, settings::kPlacement, surati::dressBanner});
-    firstAds = &net.first();
-    secondAds = &net.second();
-    onEngine = [this, &net](platform::Engine& e) {
-        net.attach(e);
-        e.onDraw = [this] { drawn(); };
-    };
+    withAdverts();
     screen = kScreens[0];
     float bottom = 0.f;
     std::map<std::string, float> lowest;  // of what each drew in the last frame
@@ -1075,7 +1069,6 @@ TEST_F(MotionFrames, OnATallPhoneTheSuccessSheetAndTheBannerReachTheScreensBotto
     solve();
     seconds(1);
     EXPECT_GE(lowest["Right"], bottom - 0.5f) << "background shows under the sheet";
-    engine.reset();  // before the network it is attached to
 }
 
 }  // namespace
