@@ -5,6 +5,7 @@
 #include "answer/AllSymbolsScr.h"
 #include "answer/Typing.h"
 #include "app/Program.h"
+#include "app/motion/Touch.h"
 #include "game/GameController.h"
 #include "screens/ProgressScreen.h"
 
@@ -63,8 +64,13 @@ std::string announcement(Program& program) {
                 said += ". არასწორია";
         }
     }
-    if (std::optional<platform::Node> focused = program.keyFocus().focused(engine))
+    std::optional<platform::Node> focused = program.keyFocus().focused(engine);
+    if (focused)
         said += ". " + spokenName(program, *focused);
+    else if (scene.find("HowToPlay").visible())
+        // The first level's words on how to play, while they show, until the
+        // player moves the focus: a live region says them once.
+        said += ". " + motion::Pointer::spoken();
     return said;
 }
 

@@ -765,7 +765,8 @@ test('a keyboard alone starts the game, opens a cell and solves level 1; the liv
   assert.equal(await page.getAttribute('#said', 'aria-live'), 'polite');
   await page.keyboard.press('Enter');
   await settle(page);
-  assert.equal(await said(), 'Lv. 1');
+  // The first level's words on how to play, told until the first touch.
+  assert.equal(await said(), 'Lv. 1. გახსენი უჯრა და ნახე სურათი. დონეზე 5 გახსნაა. შეეხე ასოებს და ააწყვე სიტყვა');
   // Back, +, then the first cover cell; Space opens it.
   for (let i = 0; i < 3; i++) await page.keyboard.press('Tab');
   await settle(page);

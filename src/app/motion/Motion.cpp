@@ -21,6 +21,7 @@ void Motion::start() {
     bridge_.begin(stage_);
     press_.begin(stage_);
     count_.begin(stage_);
+    sheet_.begin(stage_);
 }
 
 // Every effect watches first, in the order the game's events come (a press
@@ -47,6 +48,7 @@ void Motion::lookUpdate() {
     pops_.play(stage_);
     pieces_.play(stage_);
     bridge_.play(stage_, pieces_);
+    sheet_.play(stage_);
     press_.play(stage_, verdict_.solvedUnseen());
     pointer_.play(stage_, advance_.level(), advance_.advancing());
 }
