@@ -42,7 +42,10 @@ void Panels::watch(Stage& stage, Pops& pops) {
         const float was = panelX_[p];
         panelX_[p] = x;
         const bool backdrop = panel.name() == "BackgraundDark";
-        if (backdrop && std::abs(x) > kInPlace && std::abs(was) <= kInPlace && panel.visible()) {
+        // Not when the hint has just solved the word: the success sheet comes
+        // up with its buttons, which nothing may dim.
+        if (backdrop && std::abs(x) > kInPlace && std::abs(was) <= kInPlace && panel.visible() &&
+            !stage.gc().win) {
             backdrop_ = panel;
             backdropGone_ = stage.now();
         }
