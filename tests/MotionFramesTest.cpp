@@ -536,6 +536,27 @@ TEST_F(MotionFrames, NoTransitionShowsAPixelThatNoScreenCovers) {
     }
 }
 
+// The slide from the menu into the game and back, from its first frame: the
+// screen coming in meets the one leaving in the bars beside the canvas too.
+TEST_F(MotionFrames, TheMenuAndTheGameCoverTheBarsAsTheySlide) {
+    for (const Screen& s :
+         {kScreens[0], kScreens[1], kScreens[2], Screen{"phone", 1170.f, 1992.f}}) {
+        SCOPED_TRACE(s.name);
+        checks.clear();
+        screen = s;
+        prefs.setInt(keys::NumberQ, 3);
+        startGame();
+        seconds(0.5);
+        checkCovered("menu to game");
+        click("Play");
+        seconds(1.5);
+        ASSERT_EQ(find("BgGame").worldPosition().x, 0.f);
+        click("BackToMenu");
+        seconds(1.5);
+        checks.clear();
+    }
+}
+
 // On a tall phone what rests on the canvas's bottom edge is drawn on down to
 // the screen's, as the backgrounds are: the ad banner under the board, and
 // the success sheet once the level is solved.

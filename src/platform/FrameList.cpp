@@ -278,14 +278,17 @@ void FrameBuilder::addImage(FrameList& frame, const Node& n, const ImageElement&
 
 // The background just added, drawn on around its box: past its sides by the
 // bleed, so it meets a screen sliding in beside it, and on to the screen's
-// edges past every canvas edge it covers. Around the canvas only what covers
-// the canvas's edge is seen, never a screen resting off it. The picture is
+// edges past every canvas edge it covers. Around the canvas only a background
+// that reaches onto the canvas, its bleed included, is seen, never a screen
+// resting off it; one that does is seen whole there, so the piece where two
+// sliding screens meet fills the bars beside the canvas too. The picture is
 // mirrored into each piece, the part nearest its edge first.
 void FrameBuilder::extend(FrameList& frame, const Box& box) {
     const Box& screen = frame.screen;
     const float left = box.x, right = box.x + box.w, top = box.y, bottom = box.y + box.h;
-    const bool onCanvas = left < kCanvasWidth && right > 0.f && top < kCanvasHeight && bottom > 0.f;
-    frame.steps.back().bleeds = onCanvas;  // else clipped to the canvas: it is off it
+    const bool seen = left - kBackgroundBleed < kCanvasWidth && right + kBackgroundBleed > 0.f &&
+                      top < kCanvasHeight && bottom > 0.f;
+    frame.steps.back().bleeds = seen;  // else clipped to the canvas: it is off it
     const DrawStep main = frame.steps.back();
     const bool coversLeft = left - kBackgroundBleed <= 0.f && right + kBackgroundBleed > 0.f;
     const bool coversRight =
@@ -301,16 +304,16 @@ void FrameBuilder::extend(FrameList& frame, const Box& box) {
         bool flip, bleeds;
     };
     auto spans = [](float lo, float hi, float start, float size, bool coversLo, bool coversHi,
-                    float canvas, bool boxBleeds) {
+                    float canvas, bool boxBleeds, bool allBleed) {
         const float before = std::clamp(start - lo, 0.f, size),
                     after = std::clamp(hi - start - size, 0.f, size);
         // A strip that reaches no canvas edge is seen only on the canvas.
         auto inside = [canvas](float a, float b) { return a >= 0.f && b <= canvas; };
         std::array<Span, 3> out{};
-        out[0] = {lo, start, 0.f, before / size, true, coversLo || inside(lo, start)};
+        out[0] = {lo, start, 0.f, before / size, true, allBleed || coversLo || inside(lo, start)};
         out[1] = {start, start + size, 0.f, 1.f, false, boxBleeds};
         out[2] = {start + size, hi,   1.f - after / size,
-                  1.f,          true, coversHi || inside(start + size, hi)};
+                  1.f,          true, allBleed || coversHi || inside(start + size, hi)};
         return out;
     };
     const float xLo =
@@ -320,9 +323,9 @@ void FrameBuilder::extend(FrameList& frame, const Box& box) {
     const float yLo = coversTop ? std::min(top, screen.y) : top;
     const float yHi = coversBottom ? std::max(bottom, screen.y + screen.h) : bottom;
     const auto xs = spans(std::max(xLo, screen.x), std::min(xHi, screen.x + screen.w), left, box.w,
-                          coversLeft, coversRight, kCanvasWidth, onCanvas);
+                          coversLeft, coversRight, kCanvasWidth, seen, seen);
     const auto ys = spans(std::max(yLo, screen.y), std::min(yHi, screen.y + screen.h), top, box.h,
-                          coversTop, coversBottom, kCanvasHeight, true);
+                          coversTop, coversBottom, kCanvasHeight, true, false);
     for (int j = 0; j < 3; ++j) {
         for (int i = 0; i < 3; ++i) {
             if (i == 1 && j == 1) continue;  // the box itself, drawn already
