@@ -5,6 +5,7 @@
 // Its parts, each its concern, are in page/; this is the start and the
 // page's handle for scripts and tests.
 import { draw, drawing, lastArea } from './page/draw.js';
+import { buzz } from './page/haptics.js';
 import { listen } from './page/input.js';
 import { drawWhole, end, idleNow, tick } from './page/loop.js';
 import { measured, metrics } from './page/measure.js';
@@ -78,7 +79,10 @@ async function startModule() {
     hooks: {
       store: (doc) => store.write(doc),
       draw,
-      play,
+      play(clip) {
+        play(clip);
+        buzz(clip);
+      },
       open: (url) => window.open(url, '_blank', 'noopener,noreferrer'),
       quit,
       textWidth: (t, px, bold) => metrics.textWidth(t, px, bold),
