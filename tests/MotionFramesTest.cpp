@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "BuildSettings.h"
 #include "FakeMeasures.h"
@@ -164,6 +165,42 @@ class MotionFrames : public PlayFixture {
             }
             EXPECT_EQ(open, 0) << what << ", " << screen.name << ", frame " << framesDrawn
                                << ": first uncovered point " << firstX << "," << firstY;
+        });
+    }
+
+    // A background's side piece never lies over another screen's background
+    // drawn under it beside its own: two screens side by side each show
+    // their own art (one sliding over another covers it, pieces and all).
+    void checkNoPieceOverAnotherScreen(const char* what) {
+        checks.push_back([this, what](const FrameList& f, const auto&, const auto&) {
+            std::map<std::uint64_t, platform::Box> mains;  // of the backgrounds with pieces
+            std::set<std::uint64_t> extended;
+            for (const DrawStep& s : f.steps) {
+                if (s.flipX) extended.insert(key(s.object));
+                if (!s.flipX && !s.flipY && s.bleeds) mains.try_emplace(key(s.object), s.box);
+            }
+            auto across = [](const platform::Box& a, const platform::Box& b) {
+                return std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
+            };
+            for (std::size_t k = 0; k < f.steps.size(); ++k) {
+                const DrawStep& piece = f.steps[k];
+                auto own = mains.find(key(piece.object));
+                if (!piece.flipX || own == mains.end()) continue;
+                for (std::size_t i = 0; i < k; ++i) {
+                    const DrawStep& main = f.steps[i];
+                    if (main.flipX || main.flipY || main.object == piece.object || !main.bleeds ||
+                        !extended.contains(key(main.object)) || across(own->second, main.box) > 1.f)
+                        continue;
+                    const float ox = across(main.box, piece.box);
+                    const float oy = std::min(main.box.y + main.box.h, piece.box.y + piece.box.h) -
+                                     std::max(main.box.y, piece.box.y);
+                    EXPECT_FALSE(ox > 1.f && oy > 1.f)
+                        << what << ", " << screen.name << ", frame " << framesDrawn
+                        << ": a piece of " << Node(&engine->scene(), piece.object).path()
+                        << " lies " << ox << " units over "
+                        << Node(&engine->scene(), main.object).path();
+                }
+            }
         });
     }
 
@@ -524,6 +561,7 @@ TEST_F(MotionFrames, NoTransitionShowsAPixelThatNoScreenCovers) {
         screen = s;
         startAt(414);  // the last level: its advance slides to the victory screen
         checkCovered("menu to game, game to victory");
+        checkNoPieceOverAnotherScreen("game to victory");
         seconds(1.5);
         solve();
         seconds(1);
@@ -548,6 +586,7 @@ TEST_F(MotionFrames, TheMenuAndTheGameCoverTheBarsAsTheySlide) {
         startGame();
         seconds(0.5);
         checkCovered("menu to game");
+        checkNoPieceOverAnotherScreen("menu to game");
         click("Play");
         seconds(1.5);
         ASSERT_EQ(find("BgGame").worldPosition().x, 0.f);
