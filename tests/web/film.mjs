@@ -178,7 +178,7 @@ export function faults(frames) {
   let balance = -Infinity,
     gold = 0,
     goldLevel = 0,
-    goldTaps = 0;
+    goldTaps = null;
   frames.forEach((f, i) => {
     const s = f.state;
     const [vx, vy, vw] = f.viewport;
@@ -208,7 +208,7 @@ export function faults(frames) {
       );
       const n = step ? Number(step.text) : NaN;
       if (Number.isFinite(n)) {
-        if (n < balance) say('count', i, `the balance went from ${balance} back to ${n}`);
+        if (n < balance) say('balance', i, `the balance went from ${balance} back to ${n}`);
         balance = Math.max(balance, n);
       }
     }
@@ -216,10 +216,12 @@ export function faults(frames) {
     if (!s.win || s.level !== goldLevel) {
       goldLevel = s.level;
       gold = 0;
-      goldTaps = f.taps;
-    } else if (f.taps === goldTaps) {
+      goldTaps = null;
+    }
+    if (s.win) goldTaps ??= f.taps;
+    if (s.win && f.taps === goldTaps) {
       const golden = f.steps.filter((st) => st.kind === 'text' && st.alpha > 0.5 && near(st.tint, GOLD)).length;
-      if (golden < gold) say('count', i, `gold letters went from ${gold} back to ${golden}`);
+      if (golden < gold) say('gold', i, `gold letters went from ${gold} back to ${golden}`);
       gold = Math.max(gold, golden);
     }
     // Nothing is drawn over a control that takes taps: after its plate, only
