@@ -172,7 +172,6 @@ TEST_F(Advance, TheLastLevelBringsUpTheVictoryScreen) {
 
     startAt(414);
     prefs.setInt(keys::Almaz, 40);
-    const std::string shown = gc().ScoreText.getText();
     solveAndPress();
     EXPECT_EQ(prefs.getInt(keys::NumberQ), 415) << "one past the last word until the victory";
     EXPECT_EQ(almaz(), 42);
@@ -181,7 +180,8 @@ TEST_F(Advance, TheLastLevelBringsUpTheVictoryScreen) {
     EXPECT_EQ(prefs.getInt(keys::NumberQ), 414);
     EXPECT_EQ(audio.take(), std::vector<std::string>{"Victory"});
     EXPECT_FALSE(gc().PicsGameObj.shown());
-    EXPECT_EQ(gc().ScoreText.getText(), shown) << "the victory path leaves the display alone";
+    EXPECT_EQ(gc().ScoreText.getText(), "42")
+        << "the balance shown is the one stored, for a return to the game screen";
     Node victory = find("Victory");
     EXPECT_EQ(victory.image()->picture, "Sprites/mainfon");
     EXPECT_EQ(victory.child("ChempionImage").image()->picture, "Sprites/victory");

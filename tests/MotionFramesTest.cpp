@@ -45,6 +45,7 @@ constexpr Screen kScreens[] = {
 
 // What one frame drew of one object, and where motion had it.
 struct Seen {
+    Vec2 drawn;   // centre
     Vec2 motion;  // drawn centre less the centre it has
     float alpha = 0.f;
 };
@@ -74,7 +75,8 @@ class MotionFrames : public PlayFixture {
             Seen& seen = now[key(s.object)];
             seen.alpha = std::max(seen.alpha, s.alpha);
             const Node n(&engine->scene(), s.object);
-            seen.motion = n.drawnRect().center() - n.worldRect().center();
+            seen.drawn = n.drawnRect().center();
+            seen.motion = seen.drawn - n.worldRect().center();
         }
         ++framesDrawn;
         for (const Check& c : checks) c(frame, now, last);
@@ -93,6 +95,20 @@ class MotionFrames : public PlayFixture {
             if (f.steps[i].object == n.id() && f.steps[i].kind == kind) return i;
         return std::nullopt;
     }
+    // How whole a tile is seen: its own steps, or motion's copy of it drawn
+    // right under it as the next board's tiles come.
+    float tileSeen(const Node& tile, const std::map<std::uint64_t, Seen>& now) {
+        auto alphaOf = [&](const Node& n) {
+            auto seen = now.find(key(n.id()));
+            return seen == now.end() ? 0.f : seen->second.alpha;
+        };
+        float seen = alphaOf(tile);
+        for (const Node& under : named("Tile"))
+            if (under.drawnRect().center().x == tile.drawnRect().center().x &&
+                under.drawnRect().center().y == tile.drawnRect().center().y && under.child("Text"))
+                seen = std::max(seen, alphaOf(under));
+        return seen;
+    }
     std::vector<Node> named(std::string_view prefix) {
         std::vector<Node> out;
         for (const Node& n : engine->scene().drawOrder())
@@ -102,12 +118,15 @@ class MotionFrames : public PlayFixture {
 
     // No motion moves what is drawn by more than a step of its own from one
     // frame to the next; a board sliding in from the wrong side fails here.
+    // Motion holding in place what the game moved at once is no jump.
     void checkNoJumps(float most) {
         checks.push_back([this, most](const FrameList&, const auto& now, const auto& before) {
             for (const auto& [id, seen] : now) {
                 auto was = before.find(id);
                 if (was == before.end()) continue;
                 const Vec2 d = seen.motion - was->second.motion;
+                const Vec2 moved = seen.drawn - was->second.drawn;
+                if (std::hypot(moved.x, moved.y) <= most) continue;
                 EXPECT_LE(std::hypot(d.x, d.y), most)
                     << "frame " << framesDrawn << ": "
                     << platform::Node(&engine->scene(), {static_cast<std::uint32_t>(id >> 32),
@@ -287,13 +306,15 @@ class MotionFramesDeal : public MotionFrames {
                 const platform::HitElement* hit = n.hit();
                 // An empty slot does nothing when tapped.
                 const bool piece =
-                    n.name().starts_with("Kletka") ||
+                    n.name().starts_with("Kletka") || n.name().starts_with("SymbolObj") ||
                     (n.name().starts_with("CurrSymbolsObj") && !n.child("Text").getText().empty());
                 if (!piece || !hit || !hit->enabled || !n.visible()) continue;
                 if (scene.hitTest(n.worldRect().center()) != n) continue;  // under something
-                if (alphaOf(n) < 0.9f && faint++ == 0)
+                const float seen =
+                    n.name().starts_with("SymbolObj") ? tileSeen(n, now) : alphaOf(n);
+                if (seen < 0.9f && faint++ == 0)
                     firstFaint = "frame " + std::to_string(framesDrawn) + ": " + n.path() +
-                                 " at alpha " + std::to_string(alphaOf(n));
+                                 " at alpha " + std::to_string(seen);
             }
             if (alphaOf(gc().Nkary) <= 0.f) return;
             for (std::size_t i = 0; i < gc().Vandak2.size(); ++i) {
@@ -386,6 +407,24 @@ TEST_F(MotionFrames, TheRatingRequestIsNeverDrawnOverTheNextLevelsCard) {
 TEST_F(MotionFrames, WhatIsSeenIsWhatIsTappedThroughAWholeLevel) {
     checkSeenIsTapped();
     checkNoJumps(45.f);
+    // A tile that takes taps is drawn whole where it takes them, a tile just
+    // given back too.
+    int faintTiles = 0;
+    std::string firstFaint;
+    checks.push_back([&](const FrameList&, const auto& now, const auto&) {
+        if (gc().win) return;
+        for (const Node& tile : gc().Klavyaturan) {
+            const Vec2 at = tile.worldRect().center();
+            const bool onCanvas = std::abs(at.x) < platform::kCanvasWidth / 2 &&
+                                  std::abs(at.y) < platform::kCanvasHeight / 2;
+            if (!tile.visible() || !tile.hitEnabled() || !onCanvas) continue;
+            if (engine->scene().hitTest(at) != tile) continue;  // under something
+            const float alpha = tileSeen(tile, now);
+            if (alpha < 0.9f && faintTiles++ == 0)
+                firstFaint = "frame " + std::to_string(framesDrawn) + ": " + tile.name() +
+                             " at alpha " + std::to_string(alpha);
+        }
+    });
     startAt(0);
     seconds(1.5);
     tap("Kletka6");
@@ -428,6 +467,7 @@ TEST_F(MotionFrames, WhatIsSeenIsWhatIsTappedThroughAWholeLevel) {
     tap("Kletka0");
     seconds(1);
     EXPECT_GT(tappable, 1000) << "the checks saw the board";
+    EXPECT_EQ(faintTiles, 0) << "tiles taking taps unseen; the first: " << firstFaint;
 }
 
 // Level 1's pointer plays its short show as motion, so a front end keeps
@@ -594,6 +634,110 @@ TEST_F(MotionFrames, TheMenuAndTheGameCoverTheBarsAsTheySlide) {
         seconds(1.5);
         checks.clear();
     }
+}
+
+// The last level's prize reaches the counter while the counter is still on
+// the screen, counting up, before the victory screen takes the game's place.
+TEST_F(MotionFrames, TheLastLevelsPrizeReachesTheCounterBeforeTheVictory) {
+    startAt(414);
+    seconds(1.5);
+    const int before = almaz();
+    solve();
+    seconds(1);
+    std::vector<std::string> seen;  // the balance as drawn while the counter is on the canvas
+    checks.push_back([&](const FrameList& f, const auto&, const auto&) {
+        for (const DrawStep& s : f.steps)
+            if (s.object == gc().ScoreText.id() && s.kind == StepKind::Text && s.box.x >= 0.f &&
+                s.box.x + s.box.w <= platform::kCanvasWidth &&
+                (seen.empty() || seen.back() != s.text))
+                seen.push_back(s.text);
+    });
+    click("NextTeam");
+    seconds(2);
+    ASSERT_EQ(find("Victory").worldPosition().x, 0.f);
+    ASSERT_EQ(almaz(), before + 2);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), std::to_string(before + 2)) << "the counter left before the prize came";
+    for (std::size_t i = 1; i < seen.size(); ++i)
+        EXPECT_GT(std::stoi(seen[i]), std::stoi(seen[i - 1])) << "the balance went back";
+    EXPECT_EQ(gc().ScoreText.getText(), std::to_string(before + 2))
+        << "the balance the game shows afterwards";
+}
+
+// A panel closing takes its backdrop with it: the dim fades out while the
+// panel slides away, never dropping at once or coming back.
+TEST_F(MotionFrames, AClosingPanelsBackdropFadesOutAsThePanelLeaves) {
+    for (const char* panel : {"Advice", "AddAlmaz"}) {
+        SCOPED_TRACE(panel);
+        checks.clear();
+        startAt(0);
+        seconds(1.5);
+        click(panel);
+        seconds(1);
+        const Node backdrop = find("BackgraundDark");
+        const Node shown =
+            find(std::string(panel) == "Advice" ? "HushumMenu" : "AvelacnelAlmazner");
+        auto onCanvas = [](const DrawStep& s) {
+            return s.box.x < platform::kCanvasWidth && s.box.x + s.box.w > 0.f;
+        };
+        float dim = 1.f;
+        int leaving = 0;
+        checks.push_back([&](const FrameList& f, const auto&, const auto&) {
+            float panelSeen = 0.f, dimSeen = 0.f;
+            for (const DrawStep& s : f.steps) {
+                if (!onCanvas(s)) continue;
+                if (s.object == shown.id()) panelSeen = s.alpha;
+                if (s.object == backdrop.id()) dimSeen = s.alpha;
+            }
+            if (panelSeen > 0.f) {
+                ++leaving;
+                EXPECT_GT(dimSeen, 0.f)
+                    << "frame " << framesDrawn << ": the panel without its backdrop";
+            }
+            EXPECT_LE(dimSeen, dim + 1e-4f)
+                << "frame " << framesDrawn << ": the backdrop came back";
+            dim = dimSeen;
+        });
+        click(std::string("Exit") + panel);
+        seconds(1);
+        EXPECT_GT(leaving, 3) << "the panel left at once";
+        EXPECT_EQ(dim, 0.f) << "the backdrop stayed";
+    }
+}
+
+// The video's ten-fold prize bursts from the prize, under what the sheet says
+// and offers: "+20" reads whole and the advance button stays clear.
+TEST_F(MotionFrames, TheTenfoldBurstIsDrawnUnderThePrizeAndTheSheetsButtons) {
+    startAt(0);
+    seconds(1.5);
+    solve();
+    seconds(1.5);
+    checks.push_back([&](const FrameList& f, const auto&, const auto&) {
+        for (const char* name : {"Prize", "NextButton"}) {
+            const Node n = find(name);
+            std::optional<std::size_t> at;
+            for (std::size_t i = 0; i < f.steps.size(); ++i)
+                if (f.steps[i].object == n.id()) at = i;
+            if (!at) continue;
+            const Box b = f.steps[*at].box;
+            for (std::size_t i = *at + 1; i < f.steps.size(); ++i) {
+                const DrawStep& s = f.steps[i];
+                const Node piece(&engine->scene(), s.object);
+                if (piece.name() != "Confetti") continue;
+                const bool over = s.box.x < b.x + b.w && b.x < s.box.x + s.box.w &&
+                                  s.box.y < b.y + b.h && b.y < s.box.y + s.box.h;
+                EXPECT_FALSE(over) << "frame " << framesDrawn << ": a piece over " << name;
+            }
+        }
+    });
+    int pieces = 0;
+    checks.push_back([&](const FrameList&, const auto&, const auto&) {
+        pieces = std::max(pieces, static_cast<int>(named("Confetti").size()));
+    });
+    gc().HandleRewardBasedVideoRewardedTwo({});
+    seconds(1.2);
+    EXPECT_EQ(gc().PrizeText.getText(), "+20");
+    EXPECT_GT(pieces, 0) << "no burst at the ten-fold prize";
 }
 
 // On a tall phone what rests on the canvas's bottom edge is drawn on down to

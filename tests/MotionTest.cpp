@@ -55,12 +55,13 @@ TEST_F(MotionTest, ALetterFliesOnItsTileToItsSlotAndBack) {
 
     tapSlot(0);
     EXPECT_TRUE(onKeyboard(t));
-    EXPECT_EQ(drawn(tile(t)), 0.f) << "the tile is drawn once its letter is back";
+    EXPECT_EQ(drawn(tile(t)), 1.f) << "the tile takes taps: it stands whole at once";
+    EXPECT_EQ(drawn(tile(t).child("Text")), 0.f) << "its letter shows once it is back";
     ASSERT_TRUE(flyer());
     EXPECT_EQ(tile(t).worldRect().center(), tileAt);
     EXPECT_GT(std::abs(drawnCentre(flyer()).y - home.y), 2.f) << "on its way in the tap's frame";
     seconds(motion::Letters::kFlight + 0.05);
-    EXPECT_EQ(drawn(tile(t)), 1.f);
+    EXPECT_EQ(drawn(tile(t).child("Text")), 1.f);
     EXPECT_FALSE(motion().moving());
 }
 

@@ -55,6 +55,7 @@ Sequence GameController::WaitForNextTeam() {
     prize = prizeBool ? kRaisedPrize : kPrize;
     score = addSaturated(prefs().getInt(keys::Almaz), prize);
     prefs().setInt(keys::Almaz, score);
+    events.add(GameEvent::Kind::PrizePaid, score);
     // The openings are given back in the press's own step, with the cells it
     // closed: stored 0.9 s later, a game stopped in between would start the
     // next level with the cells closed and the openings spent.
@@ -72,6 +73,10 @@ Sequence GameController::WaitForNextTeam() {
         if (aao) aao->RightImage.hide();
     } else {
         Win();
+        // The balance shown is the one stored, should the player come back
+        // to the game screen from the victory.
+        ScoreText.setText(std::to_string(prefs().getInt(keys::Almaz)));
+        score = prefs().getInt(keys::Almaz);
         tweens().localX(engine().scene().find("BgGame"), platform::kOffScreen, 0.25f);
     }
     const int n = prefs().getInt(keys::NumberQ);

@@ -5,12 +5,13 @@
 namespace surati {
 
 // What the game's components say happened, for what is laid over the game:
-// motion learns of a level passed or a cell opened here, as it happens,
+// motion learns of a level passed, a prize paid or a cell opened here, as it happens,
 // rather than guessing it from the store.
 struct GameEvent {
     enum class Kind {
         LevelStored,  // the level in play was stored: `value` is its index
         CellOpened,   // a cover cell was opened: `value` is its index
+        PrizePaid,    // the level's prize was stored: `value` is the new balance
     };
     Kind kind;
     int value = 0;

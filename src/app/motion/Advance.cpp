@@ -57,7 +57,35 @@ void Advance::watch(Stage& stage, const std::vector<GameEvent>& events, Letters&
     for (Node n : coming_.children())
         if (n.name() == "Cell") n.destroy();
     coming_.setOrder(layers::kUnderBoard);
+    letterKeys(stage);
     deal(stage, pops);
+}
+
+// The tiles that came in take the letters the game has just dealt, so each
+// tile is seen whole from the frame it takes taps.
+void Advance::letterKeys(Stage& stage) {
+    const GameController& gc = stage.gc();
+    std::vector<Node> keys = comingKeys_.children();
+    for (std::size_t i = 0; i < keys.size() && i < gc.Klavyaturan.size(); ++i) {
+        const Node text = gc.Klavyaturan[i].child("Text");
+        if (!text.text()) continue;
+        Node letter = stage.engine().scene().create("Text", keys[i]);
+        letter.setSize(text.worldRect().size());
+        letter.setWorldPosition(centre(text));
+        platform::TextElement t = *text.text();
+        t.maxSize *= text.worldScale();
+        t.alpha = 1.f;
+        letter.addText(t);
+    }
+}
+
+bool Advance::keysWhole(const Stage& stage) const {
+    for (const Node& tile : stage.gc().Klavyaturan) {
+        const platform::ImageElement* plate = tile.image();
+        const platform::TextElement* letter = tile.child("Text").text();
+        if ((plate && plate->alpha < 0.99f) || (letter && letter->alpha < 0.99f)) return false;
+    }
+    return true;
 }
 
 void Advance::deal(Stage& stage, Pops& pops) {
@@ -103,7 +131,8 @@ void Advance::buildGhost(Stage& stage, bool next) {
     // solved board's grid (where the grid grows, the game's own board shows
     // its sixth row and column at the set-up). None after the last level.
     if (coming_) coming_.destroy();
-    coming_ = {};
+    if (comingKeys_) comingKeys_.destroy();
+    coming_ = comingKeys_ = {};
     if (!next) return;
     coming_ = stage.engine().scene().create("ComingBoard", stage.bgGame());
     coming_.setSize({platform::kCanvasWidth, platform::kCanvasHeight});
@@ -117,6 +146,17 @@ void Advance::buildGhost(Stage& stage, bool next) {
     closed(gc.Ramka, "Ramka");
     for (const Node& cell : gc.Vandak2) closed(cell, "Cell");
     coming_.setDrawAlpha(0.f);
+    comingKeys_ = stage.engine().scene().create("ComingKeys", stage.bgGame());
+    comingKeys_.setSize({platform::kCanvasWidth, platform::kCanvasHeight});
+    comingKeys_.setOrder(layers::kUnderBoard);  // under the sheet as it leaves
+    comingKeys_.setDrawAlpha(0.f);
+    for (const Node& tile : gc.Klavyaturan) {
+        const platform::ImageElement* i = tile.image();
+        Node key = stage.sprite(comingKeys_, "Tile", i ? i->picture : "",
+                                i ? i->color : platform::Color{}, tile.worldRect().size());
+        key.setWorldPosition(centre(tile));
+        if (!tile.visible()) key.hide();
+    }
     for (const Node& slot : gc.CurrSymbols) {
         Node plate = copy(slot, "Slot");
         const Node text = slot.child("Text");
@@ -158,12 +198,15 @@ void Advance::play(Stage& stage) {
         const double k = clamp01((t - kBoardHold) / kBoardOut);
         if (reduced) {
             ghost_.setDrawAlpha(static_cast<float>(1 - clamp01(2 * k)));
-            coming_.setDrawAlpha(static_cast<float>(clamp01(2 * k - 1)));
+            for (Node n : {coming_, comingKeys_})
+                n.setDrawAlpha(static_cast<float>(clamp01(2 * k - 1)));
         } else {
             const float away = kBoardTravel * static_cast<float>(smooth(0, 1, k));
             ghost_.setDrawOffset({-away, 0.f});
-            coming_.setDrawAlpha(1.f);
-            coming_.setDrawOffset({kBoardTravel - away, 0.f});
+            for (Node n : {coming_, comingKeys_}) {
+                n.setDrawAlpha(1.f);
+                n.setDrawOffset({kBoardTravel - away, 0.f});
+            }
         }
         const double in = nextLabel_.empty() ? 0 : clamp01((t - kCardDelay) / kCardIn);
         if (card) card->text = nextLabel_;
@@ -181,7 +224,11 @@ void Advance::play(Stage& stage) {
             coming_.destroy();
             coming_ = {};
         }
-        if (kc >= 1 && !coming_) {
+        if (comingKeys_ && keysWhole(stage)) {
+            comingKeys_.destroy();
+            comingKeys_ = {};
+        }
+        if (kc >= 1 && !coming_ && !comingKeys_) {
             arriveStart_ = -1;
             if (card) card->text.clear();
         }

@@ -17,8 +17,9 @@ class Verdict;
 // board, in motion's own copy, waits a moment with its gold word and leaves
 // to the left as a whole, while an empty closed board comes in from the
 // right with the card of the next level's number on it; at the set-up the
-// game's new board stands there whole, its cover closed, and only its slots
-// and the card still move. No two boards are ever drawn over each other.
+// game's new board stands there whole, its cover closed and its tiles
+// lettered, and only its slots and the card still move. No two boards are
+// ever drawn over each other.
 class Advance {
   public:
     static constexpr double kBoardHold = 0.2;  // the solved board rests first
@@ -47,10 +48,15 @@ class Advance {
   private:
     void deal(Stage& stage, Pops& pops);
     void buildGhost(Stage& stage, bool next);
+    void letterKeys(Stage& stage);
+    bool keysWhole(const Stage& stage) const;
 
     platform::Node ghost_;   // the solved board, carried out by the advance
     platform::Node coming_;  // the next board, empty and closed, until the game's is set up
-    platform::Node card_;    // the next level's number, shown through the advance
+    // Its tiles, under the board: blank as they come, then with the letters
+    // dealt, whole under the game's tiles while the game's reveal fades them in.
+    platform::Node comingKeys_;
+    platform::Node card_;  // the next level's number, shown through the advance
     int level_ = -1;
     double advanceStart_ = -1;  // the advance press
     double arriveStart_ = -1;   // the next level's set-up

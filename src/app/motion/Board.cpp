@@ -44,8 +44,17 @@ void Panels::watch(Stage& stage, Pops& pops) {
         const float x = panel.worldPosition().x;
         const float was = panelX_[p];
         panelX_[p] = x;
+        const bool backdrop = panel.name() == "BackgraundDark";
+        if (backdrop && std::abs(x) > kInPlace && std::abs(was) <= kInPlace && panel.visible()) {
+            backdrop_ = panel;
+            backdropGone_ = stage.now();
+        }
+        if (backdrop && std::abs(x) <= kInPlace && backdropGone_ >= 0) {
+            backdropGone_ = -1;
+            panel.setDrawOffset({});
+        }
         if (std::abs(x) > kInPlace || std::abs(was) <= kInPlace || !panel.visible()) continue;
-        if (panel.name() == "BackgraundDark")
+        if (backdrop)
             pops.pop(stage, panel, Pops::Shape::Fade, kBackdropIn);
         else if (std::abs(was) >= kFar)
             pops.pop(stage, panel, stage.reduced() ? Pops::Shape::Fade : Pops::Shape::Appear,
@@ -53,6 +62,19 @@ void Panels::watch(Stage& stage, Pops& pops) {
         else if (!stage.reduced())
             pops.pop(stage, panel, Pops::Shape::Settle, kSettle, false, was < 0.f ? 1.f : -1.f);
     }
+}
+
+void Panels::play(Stage& stage) {
+    if (backdropGone_ < 0) return;
+    const double k = (stage.now() - backdropGone_) / kBackdropOut;
+    if (k >= 1 || !backdrop_.visible()) {
+        backdropGone_ = -1;
+        backdrop_.setDrawOffset({});
+        return;
+    }
+    stage.touch(backdrop_);
+    backdrop_.setDrawOffset({-backdrop_.worldPosition().x, 0.f});
+    backdrop_.setDrawAlpha(backdrop_.drawAlpha() * static_cast<float>(1 - k));
 }
 
 }  // namespace surati::motion

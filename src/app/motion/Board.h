@@ -22,17 +22,24 @@ class Openings {
 };
 
 // The backdrop fades in, a panel that slides settles past its place and
-// back, and one that appears at once grows in.
+// back, and one that appears at once grows in. The game takes the backdrop
+// away at once as a panel closes; it is drawn on where it was, fading, while
+// the panel slides out.
 class Panels {
   public:
     static constexpr double kBackdropIn = 0.15;
+    static constexpr double kBackdropOut = 0.2;
     static constexpr double kSettle = 0.3;  // a panel's overshoot dies down
     static constexpr float kFar = 500.f;    // a panel this far off came in at once
 
     void watch(Stage& stage, Pops& pops);
+    void play(Stage& stage);
+    bool moving() const { return backdropGone_ >= 0; }
 
   private:
     std::vector<float> panelX_;
+    platform::Node backdrop_;
+    double backdropGone_ = -1;  // when the game took it away
 };
 
 }  // namespace surati::motion

@@ -26,13 +26,27 @@ void Count::begin(Stage& stage) {
     counterIcon_ = gc.ScoreText.parent().child("Diamond");
     balance_ = gc.Opshi.child("Panels/HushumMenu/Balance");
     parseInt(gc.ScoreText.getText(), shownScore_);
-    targetScore_ = shownScore_;
+    targetScore_ = gameScore_ = shownScore_;
 }
 
-void Count::watch(Stage& stage, Pieces& pieces, Node board) {
+void Count::watch(Stage& stage, const std::vector<GameEvent>& events, Pieces& pieces, Node board) {
     GameController& gc = stage.gc();
+    bool victory = false;
+    for (const GameEvent& e : events)
+        victory = victory || (e.kind == GameEvent::Kind::LevelStored &&
+                              e.value >= static_cast<int>(gc.questions.size()));
+    for (const GameEvent& e : events)
+        if (victory && e.kind == GameEvent::Kind::PrizePaid && e.value != targetScore_)
+            countTo(stage, pieces, board, e.value);
+    // The game's text changed: counted, unless counted already.
     int value = 0;
-    if (!parseInt(gc.ScoreText.getText(), value) || value == targetScore_) return;
+    if (!parseInt(gc.ScoreText.getText(), value) || value == gameScore_) return;
+    gameScore_ = value;
+    if (value != targetScore_) countTo(stage, pieces, board, value);
+}
+
+void Count::countTo(Stage& stage, Pieces& pieces, Node board, int value) {
+    GameController& gc = stage.gc();
     countFrom_ = shownScore_;
     countStart_ = stage.now();
     if (value > targetScore_ && !stage.reduced()) {

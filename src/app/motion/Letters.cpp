@@ -99,7 +99,10 @@ void Letters::fly(Stage& stage, Node tile, Node slot, bool in, double start) {
     label.addText(t);
     Flight f;
     f.flyer = flyer;
-    f.hidden = in ? slot.child("Text") : tile;
+    f.tile = tile;
+    // A tile given back takes taps at once, so it stands whole at home; only
+    // its letter flies back into it.
+    f.hidden = in ? slot.child("Text") : tileText;
     f.from = in ? tileAt : slotAt;
     f.to = in ? slotAt : tileAt;
     f.fromScale = in ? 1.f : ratio;
@@ -110,7 +113,7 @@ void Letters::fly(Stage& stage, Node tile, Node slot, bool in, double start) {
     flyer.setDrawScale(f.fromScale);
     // A letter on its way back replaces the one that was flying in.
     std::erase_if(flights_, [&](Flight& g) {
-        if (g.hidden != f.hidden && g.hidden != slot.child("Text")) return false;
+        if (g.hidden != f.hidden && g.hidden != slot.child("Text") && g.tile != tile) return false;
         g.flyer.hide();
         g.flyer.destroy();
         return true;
@@ -174,7 +177,8 @@ void Letters::play(Stage& stage, bool advancing) {
             // Dark on the plate, light on the slot: it turns within a frame,
             // as the plate is half gone, so it never fades into the plate.
             const double u = it->in ? e : 1 - e;
-            it->flyer.image()->color.a = theme::kTile.a * static_cast<float>(1 - smooth(0.6, 1, u));
+            it->flyer.image()->color.a =
+                it->in ? theme::kTile.a * static_cast<float>(1 - smooth(0.6, 1, u)) : 0.f;
             if (platform::TextElement* t = it->flyer.child("Text").text())
                 t->color = mix(theme::kTileText, theme::kSlotText, smooth(0.74, 0.8, u));
         }

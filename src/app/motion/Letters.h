@@ -9,9 +9,9 @@
 namespace surati::motion {
 
 // A letter placed flies on its tile from the tile that just left the
-// keyboard; a letter given back flies from its slot to the tile that just
-// came back; a tile the hint takes away goes in a puff; a tile whose letter
-// is placed is drawn as used.
+// keyboard; a letter given back flies from its slot into the tile that just
+// came back, which stands whole at once; a tile the hint takes away goes in a puff; a tile whose
+// letter is placed is drawn as used.
 class Letters {
   public:
     static constexpr double kFlight = 0.18;         // a letter from tile to slot
@@ -31,6 +31,7 @@ class Letters {
     // letter (or tile) drawn only once it lands.
     struct Flight {
         platform::Node flyer;
+        platform::Node tile;
         platform::Node hidden;
         platform::Vec2 from, to;
         float fromScale = 1.f, toScale = 1.f;

@@ -35,7 +35,7 @@ void Motion::lookUpdate() {
     pointer_.watch(stage_);
     letters_.watch(stage_, pops_, advance_.advancing());
     verdict_.watch(stage_, pops_, pieces_, letters_.landing());
-    count_.watch(stage_, pieces_, advance_.board());
+    count_.watch(stage_, events, pieces_, advance_.board());
     advance_.watch(stage_, events, letters_, verdict_, pops_);
     openings_.watch(stage_, events, pops_);
     panels_.watch(stage_, pops_);
@@ -44,6 +44,7 @@ void Motion::lookUpdate() {
     verdict_.play(stage_);
     count_.play(stage_);
     advance_.play(stage_);
+    panels_.play(stage_);
     pops_.play(stage_);
     pieces_.play(stage_);
     bridge_.play(stage_, pieces_);
@@ -53,7 +54,8 @@ void Motion::lookUpdate() {
 
 bool Motion::moving() const {
     return letters_.moving() || pops_.moving() || pieces_.moving() || verdict_.moving() ||
-           count_.moving() || advance_.moving() || bridge_.moving() || pointer_.moving();
+           count_.moving() || advance_.moving() || bridge_.moving() || pointer_.moving() ||
+           panels_.moving();
 }
 
 }  // namespace surati

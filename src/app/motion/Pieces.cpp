@@ -23,24 +23,25 @@ constexpr float kLandedScale = 0.6f;  // a diamond reaches the counter this much
 
 }  // namespace
 
-void Pieces::burst(Stage& stage, Vec2 at, bool gold, Node on) {
+void Pieces::burst(Stage& stage, const Burst& b) {
     for (int i = 0; i < kBurstPieces; ++i) {
-        const bool diamond = gold ? i % 2 == 0 : i % 5 == 0;
-        const Color c = gold ? (diamond ? theme::kDiamond : theme::kGold)
-                             : kConfetti[static_cast<std::size_t>(i) % kConfetti.size()];
+        const bool diamond = b.gold ? i % 2 == 0 : i % 5 == 0;
+        const Color c = b.gold ? (diamond ? theme::kDiamond : theme::kGold)
+                               : kConfetti[static_cast<std::size_t>(i) % kConfetti.size()];
         const Vec2 size = diamond ? kDiamondSize : kConfettiSize;
-        Node n =
-            stage.sprite(on ? on : stage.layer(), "Confetti", diamond ? "ui/diamond" : "", c, size);
+        Node n = stage.sprite(b.on ? b.on : stage.layer(), "Confetti", diamond ? "ui/diamond" : "",
+                              c, size, b.order);
         const float angle = static_cast<float>(kTurn) * stage.random();
         const float speed = kBurstSpeed + kBurstSpread * stage.random();
+        const Vec2 out{std::cos(angle), std::sin(angle)};
         Piece p;
         p.node = n;
-        p.from = at;
-        p.velocity = {std::cos(angle) * speed, std::sin(angle) * speed + kBurstLift};
+        p.from = b.at + out * b.around;
+        p.velocity = out * speed + Vec2{0.f, kBurstLift};
         p.start = stage.now();
         p.length = kBurst * (0.7 + 0.3 * stage.random());
         p.gravity = kGravity;
-        n.setWorldPosition(at);
+        n.setWorldPosition(p.from);
         pieces_.push_back(p);
     }
 }

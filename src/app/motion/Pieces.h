@@ -23,8 +23,16 @@ class Pieces {
     static constexpr float kDiamondScatter = 120.f;  // where they start, around the source
     static constexpr float kDiamondPull = 700.f;     // how far the curve may bend sideways
 
-    // `gold`: the ten-fold prize's, diamonds and gold; else a solve's confetti.
-    void burst(Stage& stage, platform::Vec2 at, bool gold, platform::Node on = {});
+    static constexpr float kLargestPiece = 45.f;  // half a diamond's diagonal, and a little
+
+    struct Burst {
+        platform::Vec2 at{};
+        bool gold = false;    // the ten-fold prize's, diamonds and gold; else a solve's confetti
+        platform::Node on{};  // thrown among its children; else on motion's layer
+        int order = 0;        // among them
+        float around = 0.f;   // thrown out from a ring this far from `at`, keeping it clear
+    };
+    void burst(Stage& stage, const Burst& b);
     void sendDiamonds(Stage& stage, platform::Vec2 from, platform::Vec2 to);
     void play(Stage& stage);
     bool moving() const { return !pieces_.empty(); }

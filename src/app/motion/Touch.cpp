@@ -126,7 +126,8 @@ void VictoryBridge::play(Stage& stage, Pieces& pieces) {
     if (stage.reduced() || bursts_ >= kBursts || stage.now() < nextBurst_) return;
     const float x = (stage.random() - 0.5f) * kBurstWidth;
     const float y = kBurstHeight * (0.5f + 0.5f * stage.random());
-    pieces.burst(stage, {x, y}, bursts_ % 2 == 1, victory);  // over its screen
+    pieces.burst(stage,
+                 {.at = {x, y}, .gold = bursts_ % 2 == 1, .on = victory});  // over its screen
     ++bursts_;
     nextBurst_ = stage.now() + kBurstEvery;
 }

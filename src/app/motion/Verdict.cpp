@@ -1,5 +1,6 @@
 #include "app/motion/Verdict.h"
 
+#include <cmath>
 #include <string>
 
 #include "answer/AllSymbolsScr.h"
@@ -28,8 +29,17 @@ void Verdict::watch(Stage& stage, Pops& pops, Pieces& pieces, bool landing) {
         // under reduced motion too.
         if (gc.soundOn()) stage.engine().lookSound(std::string(kTenfold));
         if (!stage.reduced()) {
+            // Out from around the prize, on the sheet under its texts and
+            // buttons: "+20" reads whole as it swells, and the advance
+            // stays clear while the pieces fly.
             Node prize = gc.PrizeN;
-            pieces.burst(stage, centre(prize), true);
+            const platform::Vec2 half = prize.worldRect().size() * 0.5f;
+            pieces.burst(stage, {.at = centre(prize),
+                                 .gold = true,
+                                 .on = prize.parent(),
+                                 .order = kUnderTheSheetsWords,
+                                 .around = std::hypot(half.x, half.y) * (1.f + Pops::kPulse) +
+                                           Pieces::kLargestPiece});
             pops.pop(stage, prize, Pops::Shape::Pulse, kPrizePulse);
         }
     }
@@ -42,7 +52,7 @@ void Verdict::watch(Stage& stage, Pops& pops, Pieces& pieces, bool landing) {
     if (goldPending_) {
         goldPending_ = false;
         goldStart_ = stage.now();
-        if (!stage.reduced()) pieces.burst(stage, centre(gc.PicsGameObj), false);
+        if (!stage.reduced()) pieces.burst(stage, {.at = centre(gc.PicsGameObj)});
     }
 }
 

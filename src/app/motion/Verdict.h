@@ -19,6 +19,7 @@ class Verdict {
     static constexpr double kGoldStagger = 0.07;  // the solved word's letters turn gold in turn
     static constexpr float kGoldSwell = 0.4f;     // each letter swells this much as it turns
     static constexpr double kPrizePulse = 0.6;
+    static constexpr int kUnderTheSheetsWords = -1;  // draw order among the sheet's children
     static constexpr std::string_view kTenfold = "Tenfold";  // the ten-fold prize's fanfare
 
     void watch(Stage& stage, Pops& pops, Pieces& pieces, bool landing);
