@@ -295,10 +295,15 @@ TEST_F(Adverts, StartUpAsksForEachAdvertOnceAndKeepsTheBannerHidden) {
         ASSERT_TRUE(banner);
         EXPECT_FALSE(banner.visible());
 
-        // Shown, a loaded banner sits over everything at the bottom and takes the touches there.
+        // Shown, a loaded banner rises into place over everything at the
+        // bottom, and once there takes the touches there.
         gc().bannerV->show();
         EXPECT_EQ(banner.visible(), fill);
         if (fill) {
+            EXPECT_NE(engine->scene().hitTest({0.f, -900.f}), banner) << "taken while it rises";
+            EXPECT_LT(banner.worldRect().center().y, -960.f + 75.f);
+            EXPECT_TRUE(engine->moving());
+            frames(15);
             EXPECT_EQ(engine->scene().drawOrder().back(), banner.child("Text"));
             platform::Rect r = banner.worldRect();
             EXPECT_FLOAT_EQ(r.width, 1080.f);

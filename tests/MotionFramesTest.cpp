@@ -594,23 +594,36 @@ TEST_F(MotionFrames, AFlyingLetterIsDrawnWholeOnEveryFrameUntilItRests) {
     EXPECT_GE(faintest, 0.99f) << "a frame where the letter is faded or gone";
 }
 
+// At 60 frames a second, at a fast screen's short frames and at a slow
+// machine's long ones: the slides stop at other places on the way.
 TEST_F(MotionFrames, NoTransitionShowsAPixelThatNoScreenCovers) {
-    for (const Screen& s : kScreens) {
-        SCOPED_TRACE(s.name);
-        checks.clear();
-        screen = s;
-        startAt(414);  // the last level: its advance slides to the victory screen
-        checkCovered("menu to game, game to victory");
-        checkNoPieceOverAnotherScreen("game to victory");
-        seconds(1.5);
-        solve();
-        seconds(1);
-        click("NextTeam");
-        seconds(2);
-        ASSERT_EQ(find("Victory").worldPosition().x, 0.f);
-        click("BackToMenu");
-        seconds(1);
-        checks.clear();
+    for (const double step : {1.0 / 60, 0.006, 0.037}) {
+        for (const Screen& s : kScreens) {
+            SCOPED_TRACE(::testing::Message() << s.name << ", frames of " << step << " s");
+            checks.clear();
+            screen = s;
+            // The last level: its advance slides to the victory screen.
+            prefs.setInt(keys::NumberQ, 414);
+            startGame();
+            checkCovered("menu to game, game to victory");
+            checkNoPieceOverAnotherScreen("menu to game, game to victory");
+            auto play = [&](double seconds) {
+                for (double t = 0; t < seconds; t += step) engine->frame(static_cast<float>(step));
+            };
+            play(0.5);
+            click("Play");
+            play(1.5);
+            solve();
+            play(1);
+            click("NextTeam");
+            play(2);
+            ASSERT_EQ(find("Victory").worldPosition().x, 0.f);
+            click("BackToMenu");
+            play(1);
+            click("Play");
+            play(1);
+            checks.clear();
+        }
     }
 }
 
@@ -653,6 +666,8 @@ TEST_F(MotionFrames, TheLastLevelsPrizeReachesTheCounterBeforeTheVictory) {
                 seen.push_back(s.text);
     });
     click("NextTeam");
+    // The solved word leaves with its board, as on every level.
+    EXPECT_EQ(static_cast<int>(named("Slot").size()), slots());
     seconds(2);
     ASSERT_EQ(find("Victory").worldPosition().x, 0.f);
     ASSERT_EQ(almaz(), before + 2);
@@ -738,6 +753,40 @@ TEST_F(MotionFrames, TheTenfoldBurstIsDrawnUnderThePrizeAndTheSheetsButtons) {
     seconds(1.2);
     EXPECT_EQ(gc().PrizeText.getText(), "+20");
     EXPECT_GT(pieces, 0) << "no burst at the ten-fold prize";
+}
+
+// The banner the menu's Play shows rises into place rather than appearing in
+// one frame, and takes touches only once it is drawn there whole.
+TEST_F(MotionFrames, TheBannerRisesIntoPlaceAndTakesTouchesOnlyWhereItIsSeen) {
+    platform::SimulatedAdNetwork net({0.0, true, true, settings::kPlacement, surati::dressBanner});
+    firstAds = &net.first();
+    secondAds = &net.second();
+    onEngine = [this, &net](platform::Engine& e) {
+        net.attach(e);
+        e.onDraw = [this] { drawn(); };
+    };
+    prefs.setInt(keys::NumberQ, 2);
+    startGame();
+    std::vector<float> tops;  // the banner's drawn top, from the canvas's top, frame by frame
+    int takenUnseen = 0;
+    checks.push_back([&](const FrameList& f, const auto&, const auto&) {
+        const Node banner = find("AdBanner");
+        for (const DrawStep& s : f.steps)
+            if (s.object == banner.id() && s.kind != StepKind::Text) {
+                if (tops.empty() || tops.back() != s.box.y) tops.push_back(s.box.y);
+                takenUnseen += banner.hitEnabled() && s.box.y != platform::kCanvasHeight - 150.f;
+            }
+    });
+    seconds(0.5);
+    click("Play");
+    seconds(1);
+    ASSERT_GE(tops.size(), 4u) << "the banner came in one frame";
+    EXPECT_GT(tops.front(), platform::kCanvasHeight - 150.f + 50.f) << "it starts low";
+    EXPECT_EQ(tops.back(), platform::kCanvasHeight - 150.f) << "and comes to rest in place";
+    EXPECT_TRUE(std::is_sorted(tops.rbegin(), tops.rend())) << "rising all the way";
+    EXPECT_EQ(takenUnseen, 0) << "frames the banner took touches before it was in place";
+    EXPECT_EQ(engine->scene().hitTest({0.f, -900.f}), find("AdBanner"));
+    engine.reset();  // before the network it is attached to
 }
 
 // On a tall phone what rests on the canvas's bottom edge is drawn on down to

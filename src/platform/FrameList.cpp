@@ -279,19 +279,19 @@ void FrameBuilder::addImage(FrameList& frame, const Node& n, const ImageElement&
 
 // The background just added, drawn on around its box: past its sides by the
 // bleed, so it meets a screen sliding in beside it, and on to the screen's
-// edges past every canvas edge it covers. Around the canvas only a background
-// that reaches onto the canvas, its bleed included, is seen, never a screen
-// resting off it; one that does is seen whole there, so the piece where two
-// sliding screens meet fills the bars beside the canvas too. A side piece
-// stops where a background seen under it begins, so a screen resting beside
-// another is never drawn over it. The picture is mirrored into each piece,
-// the part nearest its edge first.
+// edges past every canvas edge it covers. Around the canvas only what covers
+// the canvas's edge is seen, never a screen resting off it. A side piece stops
+// where a background seen under it begins, so a screen beside another is never
+// drawn over it. The picture is mirrored into each piece, the part nearest its
+// edge first.
 void FrameBuilder::extend(FrameList& frame, const Box& box, std::vector<Box>& below) {
     const Box& screen = frame.screen;
     const float left = box.x, right = box.x + box.w, top = box.y, bottom = box.y + box.h;
-    const bool seen = left - kBackgroundBleed < kCanvasWidth && right + kBackgroundBleed > 0.f &&
-                      top < kCanvasHeight && bottom > 0.f;
-    frame.steps.back().bleeds = seen;  // else clipped to the canvas: it is off it
+    // On the canvas, or beside it within the bleed, as a screen sliding in or
+    // out is: then it is seen past the canvas too, else only on it.
+    const bool inPlay = left - kBackgroundBleed < kCanvasWidth && right + kBackgroundBleed > 0.f &&
+                        top < kCanvasHeight && bottom > 0.f;
+    frame.steps.back().bleeds = inPlay;
     const DrawStep main = frame.steps.back();
     const bool coversLeft = left - kBackgroundBleed <= 0.f && right + kBackgroundBleed > 0.f;
     const bool coversRight =
@@ -307,16 +307,16 @@ void FrameBuilder::extend(FrameList& frame, const Box& box, std::vector<Box>& be
         bool flip, bleeds;
     };
     auto spans = [](float lo, float hi, float start, float size, bool coversLo, bool coversHi,
-                    float canvas, bool boxBleeds, bool allBleed) {
+                    float canvas, bool boxBleeds) {
         const float before = std::clamp(start - lo, 0.f, size),
                     after = std::clamp(hi - start - size, 0.f, size);
         // A strip that reaches no canvas edge is seen only on the canvas.
         auto inside = [canvas](float a, float b) { return a >= 0.f && b <= canvas; };
         std::array<Span, 3> out{};
-        out[0] = {lo, start, 0.f, before / size, true, allBleed || coversLo || inside(lo, start)};
+        out[0] = {lo, start, 0.f, before / size, true, boxBleeds || coversLo || inside(lo, start)};
         out[1] = {start, start + size, 0.f, 1.f, false, boxBleeds};
         out[2] = {start + size, hi,   1.f - after / size,
-                  1.f,          true, allBleed || coversHi || inside(start + size, hi)};
+                  1.f,          true, boxBleeds || coversHi || inside(start + size, hi)};
         return out;
     };
     const float xLo =
@@ -332,13 +332,13 @@ void FrameBuilder::extend(FrameList& frame, const Box& box, std::vector<Box>& be
         if (g.x <= before && g.x + g.w >= left) before = left;
         if (g.x <= right && g.x + g.w >= after) after = right;
     }
-    if (seen) below.push_back(box);
+    if (inPlay) below.push_back(box);
     const float yLo = coversTop ? std::min(top, screen.y) : top;
     const float yHi = coversBottom ? std::max(bottom, screen.y + screen.h) : bottom;
     const auto xs = spans(before, std::max(before, after), left, box.w, coversLeft, coversRight,
-                          kCanvasWidth, seen, seen);
+                          kCanvasWidth, inPlay);
     const auto ys = spans(std::max(yLo, screen.y), std::min(yHi, screen.y + screen.h), top, box.h,
-                          coversTop, coversBottom, kCanvasHeight, true, false);
+                          coversTop, coversBottom, kCanvasHeight, true);
     for (int j = 0; j < 3; ++j) {
         for (int i = 0; i < 3; ++i) {
             if (i == 1 && j == 1) continue;  // the box itself, drawn already

@@ -45,6 +45,8 @@ ShowResult resultOf(Outcome o) {
 
 // The banner sits at the bottom of the canvas, above everything the game draws.
 constexpr float kBannerHeight = 150.f;
+constexpr float kBannerRest = -kCanvasHeight / 2 + kBannerHeight / 2;
+constexpr float kBannerRise = 0.2f;  // shown, from under the canvas's bottom edge into place
 constexpr int kBannerOrder = 1000;
 
 }  // namespace
@@ -215,6 +217,7 @@ struct SimulatedAdNetwork::Core {
         }
         for (Node& n : orphanBanners) n.destroy();
         orphanBanners.clear();
+        bannersInPlace();
 
         const double t = now();
         auto split = std::stable_partition(pending.begin(), pending.end(), [&](const Pending& p) {
@@ -349,7 +352,7 @@ struct SimulatedAdNetwork::Core {
             Scene& scene = engine->scene();
             b.node = scene.create("AdBanner", scene.root());
             b.node.setSize({kCanvasWidth, kBannerHeight});
-            b.node.setLocalPosition({0.f, -kCanvasHeight / 2 + kBannerHeight / 2});
+            b.node.setLocalPosition({0.f, kBannerRest});
             b.node.setOrder(kBannerOrder);
             // Touches on the banner are the banner's: nothing under it takes them.
             b.node.addHit({true, kCanvasWidth, kBannerHeight});
@@ -361,8 +364,19 @@ struct SimulatedAdNetwork::Core {
         return id;
     }
 
+    // Shown, it rises into place, and takes touches once it is there whole.
     void placeBanner(BannerState& b) {
-        b.node.setShown(b.loaded && b.shown);
+        const bool show = b.loaded && b.shown;
+        if (!engine || !b.node || show == b.node.shown()) return;
+        b.node.setShown(show);
+        b.node.setHitEnabled(false);
+        if (show) b.node.setLocalPosition({0.f, kBannerRest - kBannerHeight});
+        engine->tweens().localY(b.node, kBannerRest, show ? kBannerRise : 0.f);
+    }
+    void bannersInPlace() {
+        for (auto& [id, b] : banners)
+            if (b.node.shown() && !b.node.hitEnabled() && b.node.localPosition().y >= kBannerRest)
+                b.node.setHitEnabled(true);
     }
 
     void loadBanner(std::uint64_t id) {

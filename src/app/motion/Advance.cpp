@@ -127,6 +127,17 @@ void Advance::buildGhost(Stage& stage, bool next) {
     copy(gc.Nkary, "Nkary");
     for (const Node& cell : gc.Vandak2)
         if (cell.image() && cell.image()->alpha > 0.f) copy(cell, "Cell", true);
+    for (const Node& slot : gc.CurrSymbols) {
+        Node plate = copy(slot, "Slot");
+        const Node text = slot.child("Text");
+        if (!plate || !text.text()) continue;
+        Node letter = stage.engine().scene().create("Text", plate);
+        letter.setSize(text.worldRect().size());
+        platform::TextElement t = *text.text();
+        t.maxSize *= text.worldScale();
+        t.drawnColor.reset();
+        letter.addText(t);
+    }
     // The next board as it will come: its frame and a closed cover, on the
     // solved board's grid (where the grid grows, the game's own board shows
     // its sixth row and column at the set-up). None after the last level.
@@ -156,17 +167,6 @@ void Advance::buildGhost(Stage& stage, bool next) {
                                 i ? i->color : platform::Color{}, tile.worldRect().size());
         key.setWorldPosition(centre(tile));
         if (!tile.visible()) key.hide();
-    }
-    for (const Node& slot : gc.CurrSymbols) {
-        Node plate = copy(slot, "Slot");
-        const Node text = slot.child("Text");
-        if (!plate || !text.text()) continue;
-        Node letter = stage.engine().scene().create("Text", plate);
-        letter.setSize(text.worldRect().size());
-        platform::TextElement t = *text.text();
-        t.maxSize *= text.worldScale();
-        t.drawnColor.reset();
-        letter.addText(t);
     }
 }
 

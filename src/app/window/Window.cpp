@@ -19,6 +19,7 @@
 #include "app/SoundBank.h"
 #include "app/front/Session.h"
 #include "app/window/DesktopDevice.h"
+#include "app/window/Film.h"
 #include "app/window/Fonts.h"
 #include "app/window/FrameAhead.h"
 #include "app/window/PictureDecoder.h"
@@ -139,6 +140,7 @@ class GameWindow : front::Host {
     std::unique_ptr<window::FrameAhead> ahead_;  // the first frame, until shown
     std::unique_ptr<platform::PngSizes> sizes_;
     std::unique_ptr<platform::FrameBuilder> builder_;
+    std::unique_ptr<window::Film> film_ = window::Film::fromEnvironment(err_);
     platform::Viewport viewport_;
     bool repaint_ = true;     // the window needs a picture whatever the scene does
     bool shown_ = false;      // a first frame was presented
@@ -272,7 +274,12 @@ void GameWindow::draw() {
 }
 
 void GameWindow::show(const platform::FrameList& frame) {
-    renderer_->draw(frame, viewport_);
+    if (film_) {
+        renderer_->draw(film_->staged(frame), viewport_);
+        film_->take(sdl_.renderer, engine_->time());
+    } else {
+        renderer_->draw(frame, viewport_);
+    }
     SDL_RenderPresent(sdl_.renderer);
     presented();
 }
