@@ -48,6 +48,7 @@ struct Seen {
     Vec2 drawn;   // centre
     Vec2 motion;  // drawn centre less the centre it has
     float alpha = 0.f;
+    bool onScreen = false;  // some step of it can be seen: on the canvas, or drawn past it
 };
 
 std::uint64_t key(platform::ObjectId id) {
@@ -65,6 +66,19 @@ class MotionFrames : public PlayFixture {
     void SetUp() override {
         onEngine = [this](platform::Engine& e) { e.onDraw = [this] { drawn(); }; };
     }
+    void TearDown() override { engine.reset(); }  // before the network it is attached to
+
+    // The simulated network's adverts, which fill at once, for the next start.
+    void withAdverts() {
+        net = std::make_unique<platform::SimulatedAdNetwork>(platform::SimulatedAdSettings{
+            0.0, true, true, settings::kPlacement, surati::dressBanner});
+        firstAds = &net->first();
+        secondAds = &net->second();
+        onEngine = [this](platform::Engine& e) {
+            net->attach(e);
+            e.onDraw = [this] { drawn(); };
+        };
+    }
 
     void drawn() {
         const platform::Viewport v = platform::fitCanvas(screen.drawableW, screen.drawableH);
@@ -74,6 +88,9 @@ class MotionFrames : public PlayFixture {
         for (const DrawStep& s : frame.steps) {
             Seen& seen = now[key(s.object)];
             seen.alpha = std::max(seen.alpha, s.alpha);
+            seen.onScreen = seen.onScreen || s.bleeds ||
+                            (s.box.x < platform::kCanvasWidth && s.box.x + s.box.w > 0.f &&
+                             s.box.y < platform::kCanvasHeight && s.box.y + s.box.h > 0.f);
             const Node n(&engine->scene(), s.object);
             seen.drawn = n.drawnRect().center();
             seen.motion = seen.drawn - n.worldRect().center();
@@ -123,7 +140,7 @@ class MotionFrames : public PlayFixture {
         checks.push_back([this, most](const FrameList&, const auto& now, const auto& before) {
             for (const auto& [id, seen] : now) {
                 auto was = before.find(id);
-                if (was == before.end()) continue;
+                if (was == before.end() || !seen.onScreen || !was->second.onScreen) continue;
                 const Vec2 d = seen.motion - was->second.motion;
                 const Vec2 moved = seen.drawn - was->second.drawn;
                 if (std::hypot(moved.x, moved.y) <= most) continue;
@@ -227,6 +244,7 @@ class MotionFrames : public PlayFixture {
     platform::fakes::FakeFonts fonts;
     platform::fakes::FakeSizes sizes;
     platform::FrameBuilder builder{fonts, sizes};
+    std::unique_ptr<platform::SimulatedAdNetwork> net;
     std::vector<Check> checks;
     std::map<std::uint64_t, Seen> last;
     int framesDrawn = 0;
@@ -758,13 +776,7 @@ TEST_F(MotionFrames, TheTenfoldBurstIsDrawnUnderThePrizeAndTheSheetsButtons) {
 // The banner the menu's Play shows rises into place rather than appearing in
 // one frame, and takes touches only once it is drawn there whole.
 TEST_F(MotionFrames, TheBannerRisesIntoPlaceAndTakesTouchesOnlyWhereItIsSeen) {
-    platform::SimulatedAdNetwork net({0.0, true, true, settings::kPlacement, surati::dressBanner});
-    firstAds = &net.first();
-    secondAds = &net.second();
-    onEngine = [this, &net](platform::Engine& e) {
-        net.attach(e);
-        e.onDraw = [this] { drawn(); };
-    };
+    withAdverts();
     prefs.setInt(keys::NumberQ, 2);
     startGame();
     std::vector<float> tops;  // the banner's drawn top, from the canvas's top, frame by frame
@@ -786,20 +798,62 @@ TEST_F(MotionFrames, TheBannerRisesIntoPlaceAndTakesTouchesOnlyWhereItIsSeen) {
     EXPECT_TRUE(std::is_sorted(tops.rbegin(), tops.rend())) << "rising all the way";
     EXPECT_EQ(takenUnseen, 0) << "frames the banner took touches before it was in place";
     EXPECT_EQ(engine->scene().hitTest({0.f, -900.f}), find("AdBanner"));
-    engine.reset();  // before the network it is attached to
+}
+
+// The sessions a player meets most, filmed on every shape of screen: each of
+// the four hints, the hint and diamond panels in and out, and an advance with
+// an interstitial. On every frame every point of the screen is
+// some screen's, what takes a tap is drawn where it takes it, and nothing jumps.
+TEST_F(MotionFrames, HintsPanelsAndAdvertsAreCoveredSeenWhereTappedAndSmooth) {
+    withAdverts();
+    device.setNetwork(true);
+    for (const Screen& s : {kCanvasShaped, kScreens[0], kScreens[1], kScreens[2]}) {
+        SCOPED_TRACE(s.name);
+        checks.clear();
+        screen = s;
+        prefs.setInt(keys::Almaz, 500);
+        prefs.setInt(keys::Rating, 0);
+        startAt(2);  // level 3: its advance shows the interstitial
+        checkCovered("hints, panels and adverts");
+        checkSeenIsTapped();
+        checkNoJumps(45.f);
+        seconds(1.5);
+        for (const char* hint : {"HelpAddLetter", "DellWrLetter", "GetWindow"}) {
+            SCOPED_TRACE(hint);
+            click("Advice");
+            seconds(0.6);
+            click(hint);
+            seconds(1);
+        }
+        click("AddAlmaz");
+        seconds(0.6);
+        click("ExitAddAlmaz");
+        seconds(0.6);
+        click("Advice");
+        seconds(0.6);
+        click("ExitAdvice");
+        seconds(0.6);
+        click("Advice");
+        seconds(0.6);
+        click("HelpSolveWord");
+        seconds(1.5);
+        ASSERT_TRUE(gc().win);
+        click("NextTeam");
+        for (int i = 0; i < 300 && net->showing() == platform::AdShowing::None; ++i) frame();
+        ASSERT_NE(net->showing(), platform::AdShowing::None)
+            << "no interstitial on the way to level 4";
+        ASSERT_TRUE(net->finish());
+        seconds(2);
+        EXPECT_EQ(gc().NumberQ.getText(), "Lv. 4");
+        checks.clear();
+    }
 }
 
 // On a tall phone what rests on the canvas's bottom edge is drawn on down to
 // the screen's, as the backgrounds are: the ad banner under the board, and
 // the success sheet once the level is solved.
 TEST_F(MotionFrames, OnATallPhoneTheSuccessSheetAndTheBannerReachTheScreensBottomEdge) {
-    platform::SimulatedAdNetwork net({0.0, true, true, settings::kPlacement, surati::dressBanner});
-    firstAds = &net.first();
-    secondAds = &net.second();
-    onEngine = [this, &net](platform::Engine& e) {
-        net.attach(e);
-        e.onDraw = [this] { drawn(); };
-    };
+    withAdverts();
     screen = kScreens[0];
     float bottom = 0.f;
     std::map<std::string, float> lowest;  // of what each drew in the last frame
@@ -818,7 +872,6 @@ TEST_F(MotionFrames, OnATallPhoneTheSuccessSheetAndTheBannerReachTheScreensBotto
     solve();
     seconds(1);
     EXPECT_GE(lowest["Right"], bottom - 0.5f) << "background shows under the sheet";
-    engine.reset();  // before the network it is attached to
 }
 
 }  // namespace

@@ -370,8 +370,10 @@ struct SimulatedAdNetwork::Core {
         if (!engine || !b.node || show == b.node.shown()) return;
         b.node.setShown(show);
         b.node.setHitEnabled(false);
-        if (show) b.node.setLocalPosition({0.f, kBannerRest - kBannerHeight});
-        engine->tweens().localY(b.node, kBannerRest, show ? kBannerRise : 0.f);
+        // With reduced motion it is simply there.
+        const bool rise = show && !engine->device().reducedMotion();
+        if (rise) b.node.setLocalPosition({0.f, kBannerRest - kBannerHeight});
+        engine->tweens().localY(b.node, kBannerRest, rise ? kBannerRise : 0.f);
     }
     void bannersInPlace() {
         for (auto& [id, b] : banners)
