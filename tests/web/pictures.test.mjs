@@ -78,3 +78,44 @@ test('firefox: the first visit keeps the level pictures it shows for offline pla
     fs.rmSync(profile, { recursive: true, force: true });
   }
 });
+
+// The copies at drawn sizes, driven frame by frame in the page's own module:
+// a pop's passing sizes leave nothing behind, a size held for two frames is
+// kept, and what no frame has drawn for a while is let go, so a long session
+// holds no more than its last screens drew.
+test('the scaled copies keep only the sizes frames go on drawing, and let go of the rest', async () => {
+  const context = await phone(env.browser, { serviceWorkers: 'block' });
+  const page = await open(context, env.server.url);
+  const held = await page.evaluate(async () => {
+    const { atSize, heldPixels } = await import('./page/pictures.js');
+    const { measured } = await import('./page/measure.js');
+    const image = await createImageBitmap(new ImageData(64, 64));
+    const drawn = measured.framesDrawn;
+    const at = (frame, key, w, h) => {
+      measured.framesDrawn = drawn + frame;
+      return atSize(key, image, w, h);
+    };
+    const out = { start: heldPixels() };
+    // A pop: a new size each frame.
+    for (let f = 1; f <= 40; f++) at(f, 'test/pop', 20 + f, 20 + f);
+    out.pop = heldPixels();
+    // A size drawn in two frames: the second draws the copy.
+    const first = at(41, 'test/still', 100, 50);
+    const second = at(42, 'test/still', 100, 50);
+    out.still = heldPixels();
+    out.copied = first === image && second !== image && second.width === 100;
+    // Some 20 s of motion elsewhere: the still size is let go.
+    for (let f = 43; f <= 1400; f += 30) at(f, 'test/other', 30, 30);
+    out.later = heldPixels();
+    out.released = second.width === 0;
+    measured.framesDrawn = drawn;
+    return out;
+  });
+  assert.equal(held.pop, held.start, "a pop's passing sizes are not kept");
+  assert.ok(held.copied, 'the first frame at a size draws the picture scaled, the second a copy');
+  assert.equal(held.still, held.start + 100 * 50);
+  assert.ok(held.released, 'a copy no frame draws gives its pixels back');
+  assert.ok(held.later <= held.start + 30 * 30, `${held.later} pixels held after, ${held.start} before`);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});

@@ -10,7 +10,7 @@ import { listen } from './page/input.js';
 import { drawWhole, end, idleNow, tick } from './page/loop.js';
 import { measured, metrics } from './page/measure.js';
 import { FACE, notice, page } from './page/page.js';
-import { decodeLater, isMissing, pictures, recachePictures } from './page/pictures.js';
+import { decodeLater, heldPixels, isMissing, pictures, recachePictures } from './page/pictures.js';
 import { showText, tell, textUp } from './page/reader.js';
 import { audio, play, synthesiseLater } from './page/sound.js';
 
@@ -69,7 +69,12 @@ async function startModule() {
     // The module index.html began compiling as it arrived.
     instantiateWasm(imports, receive) {
       early.module
-        .then((m) => WebAssembly.instantiate(m, imports).then((instance) => receive(instance, m)))
+        .then((m) =>
+          WebAssembly.instantiate(m, imports).then((instance) => {
+            page.memory = Object.values(instance.exports).find((e) => e instanceof WebAssembly.Memory);
+            receive(instance, m);
+          }),
+        )
         .catch((e) => {
           console.error('surati: the module could not start:', e);
           notice(NOTICE_NO_START);
@@ -189,6 +194,10 @@ window.surati = {
     later: measured.sizesAsked.slice(measured.sizesAskedFirst),
   }),
   picturesHeld: () => [...pictures.keys()],
+  // The pixels kept in tinted and scaled copies of pictures.
+  heldPixels,
+  // The bytes of the module's memory (it grows and never shrinks).
+  moduleBytes: () => page.memory?.buffer.byteLength ?? 0,
   // The part of the canvas the last frame drew ('all', or x, y, w, h), and a
   // way to have the next one drawn whole.
   drawnArea: () => lastArea,

@@ -16,6 +16,7 @@ export const page = {
   ctx: canvas.getContext('2d', { alpha: false }),
   store: window.suratiStore,
   game: null, // the module, once started
+  memory: null, // its memory
   levelPictures: null, // the folder of the level pictures, as the module names it
   frameSeconds: 1 / 60, // a first frame's game time, as the module has it once started
 };

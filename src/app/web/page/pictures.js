@@ -5,7 +5,6 @@ import { measured } from './measure.js';
 import { idle, page } from './page.js';
 
 export const pictures = new Map(); // resource -> {image, ready, failed, retried, promise, tried}
-const tinted = new Map(); // resource + tint -> canvas
 const RETRY_MS = 3000; // a missing picture is fetched again at most this often while frames need it
 
 // Told when a picture fetched again has arrived: the frame on screen is drawn again.
@@ -134,10 +133,62 @@ export function css(rgb) {
   return `rgb(${rgb.map((c) => Math.round(Math.min(1, Math.max(0, c)) * 255)).join(',')})`;
 }
 
+// A canvas let go gives its pixels back at once: left to the collector, whose
+// heap here is a few megabytes, they would stay for many levels.
+function release(c) {
+  c.width = 0;
+  c.height = 0;
+}
+
+// Copies kept while frames draw them: one no frame has drawn for AGE frames
+// is let go (a pop's passing sizes, a screen left behind, a level's longer
+// word), and the least lately drawn past a budget of pixels. So what is held
+// is what the screens of the last moments drew, however long the session.
+const AGE = 1200; // frames drawn, some 20 s of motion
+class Kept {
+  constructor(budget) {
+    this.budget = budget;
+    this.map = new Map(); // key -> {c: canvas, used: the frame that last drew it}
+    this.pixels = 0;
+    this.swept = 0;
+  }
+  get(k) {
+    const e = this.map.get(k);
+    if (!e) return null;
+    this.map.delete(k);
+    this.map.set(k, e);
+    e.used = measured.framesDrawn;
+    return e.c;
+  }
+  add(k, c) {
+    const now = measured.framesDrawn;
+    this.map.set(k, { c, used: now });
+    this.pixels += c.width * c.height;
+    for (const [old, o] of this.map) {
+      if (this.pixels <= this.budget || o.c === c) break;
+      this.drop(old);
+    }
+    this.sweep(now);
+  }
+  sweep(now) {
+    if (now - this.swept < 60) return;
+    this.swept = now;
+    for (const [k, e] of [...this.map]) if (now - e.used > AGE) this.drop(k);
+  }
+  drop(k) {
+    const { c } = this.map.get(k);
+    this.map.delete(k);
+    this.pixels -= c.width * c.height;
+    release(c);
+  }
+}
+
 // UI art is white and grey, made to take a colour: multiplied, alpha kept.
+const tinted = new Kept(8e6); // resource | tint -> canvas
 export function tintedArt(resource, image, tint) {
   if (tint.every((c) => c >= 1)) return image; // white leaves it as it is
   const key = `${resource}|${tint.join(',')}`;
+  tinted.sweep(measured.framesDrawn);
   let c = tinted.get(key);
   if (c) return c;
   c = document.createElement('canvas');
@@ -150,45 +201,43 @@ export function tintedArt(resource, image, tint) {
   g.fillRect(0, 0, c.width, c.height);
   g.globalCompositeOperation = 'destination-in';
   g.drawImage(image, 0, 0);
-  if (tinted.size > 256) tinted.clear();
-  tinted.set(key, c);
+  tinted.add(key, c);
   return c;
 }
 
 // A picture or art at the pixel size it is drawn at, made once: copying it
 // unscaled costs a fraction of scaling it on every frame, which matters most
-// while the whole screen moves. Kept by last use, up to a budget of pixels.
-const sized = new Map(); // resource | tint | w x h -> canvas
-const SIZED_PIXELS = 24e6;
-let sizedPixels = 0;
+// while the whole screen moves. A size is kept once a second frame draws it:
+// a pop or a press gives each of its frames a new size, and a copy of each
+// would be drawn once and then only held.
+const sized = new Kept(12e6); // resource | tint | w x h -> canvas
+const once = new Map(); // resource | tint | w x h -> the frame that drew it first
 export function atSize(key, image, w, h) {
   // Not for the first frame, which is drawn once and soonest as it stands.
-  if (!measured.framesDrawn || (image.width === w && image.height === h) || w < 1 || h < 1 || w * h > 4e6) return image;
+  const frame = measured.framesDrawn;
+  if (!frame || (image.width === w && image.height === h) || w < 1 || h < 1 || w * h > 4e6) return image;
   const k = `${key}|${w}x${h}`;
+  sized.sweep(frame);
   let c = sized.get(k);
-  if (c) {
-    sized.delete(k);
-    sized.set(k, c);
-    return c;
+  if (c) return c;
+  const first = once.get(k);
+  if (first === undefined || first === frame) {
+    if (once.size > 1024) once.clear();
+    if (first === undefined) once.set(k, frame);
+    return image;
   }
+  once.delete(k);
   c = document.createElement('canvas');
   c.width = w;
   c.height = h;
   c.getContext('2d').drawImage(image, 0, 0, w, h);
-  sized.set(k, c);
-  sizedPixels += w * h;
-  for (const [old, o] of sized) {
-    if (sizedPixels <= SIZED_PIXELS) break;
-    sized.delete(old);
-    sizedPixels -= o.width * o.height;
-  }
+  sized.add(k, c);
   return c;
 }
 
+// The pixels held in tinted and scaled copies, for the memory bench and tests.
+export const heldPixels = () => sized.pixels + tinted.pixels;
+
 function forgetSized(resource) {
-  for (const [k, c] of sized)
-    if (k.startsWith(`${resource}|`)) {
-      sized.delete(k);
-      sizedPixels -= c.width * c.height;
-    }
+  for (const k of [...sized.map.keys()]) if (k.startsWith(`${resource}|`)) sized.drop(k);
 }
