@@ -6,6 +6,7 @@
 #include "answer/Typing.h"
 #include "app/Program.h"
 #include "game/GameController.h"
+#include "screens/ProgressScreen.h"
 
 namespace surati {
 
@@ -31,11 +32,15 @@ std::string announcement(Program& program) {
     platform::Engine& engine = program.engine();
     const platform::Scene& scene = engine.scene();
     std::string said;
+    // The progress screen lies over the menu and the panels.
+    if (platform::Ref<ProgressScreen> progress = scene.findComponent<ProgressScreen>();
+        progress && up(progress->Screen))
+        said = progress->spoken(program.keyFocus().focused(engine).has_value());
     // The panels lie over everything; the victory screen over the board.
     for (const char* name :
          {"HushumMenu", "AvelacnelAlmazner", "NoInternet", "AdsNotLoaded", "ReytingPlease"}) {
         const platform::Node panel = scene.find(name);
-        if (!up(panel)) continue;
+        if (!said.empty() || !up(panel)) continue;
         said = labelOf(panel);
         for (const platform::Node& child : panel.children())
             if (child.name() == "Message" && !child.getText().empty())
@@ -69,6 +74,9 @@ std::string spokenName(Program& program, const platform::Node& control) {
     const std::string name = control.name();
     if (label.empty() && name.starts_with("Kletka"))
         return "უჯრა " + std::to_string(std::stoi(name.substr(6)) + 1);
+    // The menu's progress button shows a bar chart; a picture solved, its word.
+    if (name == "ProgressButton") return "პროგრესი";
+    if (label.empty() && name.starts_with("Solved")) return "სურათი";
     // The toggle shows its state by a picture only: both are said.
     if (GameController* gc = program.game(); gc && control == gc->SoundOn.parent())
         return gc->SoundOn.shown() ? "ხმა ჩართულია" : "ხმა გამორთულია";

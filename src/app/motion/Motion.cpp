@@ -21,7 +21,6 @@ void Motion::start() {
     bridge_.begin(stage_);
     press_.begin(stage_);
     count_.begin(stage_);
-    openings_.begin(stage_);
 }
 
 // Every effect watches first, in the order the game's events come (a press
@@ -34,7 +33,7 @@ void Motion::lookUpdate() {
     press_.watch(stage_);
     pointer_.watch(stage_);
     letters_.watch(stage_, pops_, advance_.advancing());
-    verdict_.watch(stage_, pops_, pieces_, letters_.landing());
+    verdict_.watch(stage_, events, pops_, pieces_, letters_.landing());
     count_.watch(stage_, events, pieces_, advance_.board());
     advance_.watch(stage_, events, letters_, verdict_, pops_);
     openings_.watch(stage_, events, pops_);
