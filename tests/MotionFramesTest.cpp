@@ -206,6 +206,42 @@ class MotionFrames : public PlayFixture {
         });
     }
 
+    // A background's side piece never lies over another screen's background
+    // drawn under it beside its own: two screens side by side each show
+    // their own art (one sliding over another covers it, pieces and all).
+    void checkNoPieceOverAnotherScreen(const char* what) {
+        checks.push_back([this, what](const FrameList& f, const auto&, const auto&) {
+            std::map<std::uint64_t, platform::Box> mains;  // of the backgrounds with pieces
+            std::set<std::uint64_t> extended;
+            for (const DrawStep& s : f.steps) {
+                if (s.flipX) extended.insert(key(s.object));
+                if (!s.flipX && !s.flipY && s.bleeds) mains.try_emplace(key(s.object), s.box);
+            }
+            auto across = [](const platform::Box& a, const platform::Box& b) {
+                return std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
+            };
+            for (std::size_t k = 0; k < f.steps.size(); ++k) {
+                const DrawStep& piece = f.steps[k];
+                auto own = mains.find(key(piece.object));
+                if (!piece.flipX || own == mains.end()) continue;
+                for (std::size_t i = 0; i < k; ++i) {
+                    const DrawStep& main = f.steps[i];
+                    if (main.flipX || main.flipY || main.object == piece.object || !main.bleeds ||
+                        !extended.contains(key(main.object)) || across(own->second, main.box) > 1.f)
+                        continue;
+                    const float ox = across(main.box, piece.box);
+                    const float oy = std::min(main.box.y + main.box.h, piece.box.y + piece.box.h) -
+                                     std::max(main.box.y, piece.box.y);
+                    EXPECT_FALSE(ox > 1.f && oy > 1.f)
+                        << what << ", " << screen.name << ", frame " << framesDrawn
+                        << ": a piece of " << Node(&engine->scene(), piece.object).path()
+                        << " lies " << ox << " units over "
+                        << Node(&engine->scene(), main.object).path();
+                }
+            }
+        });
+    }
+
     Screen screen = kCanvasShaped;
     platform::fakes::FakeFonts fonts;
     platform::fakes::FakeSizes sizes;
@@ -844,6 +880,7 @@ TEST_F(MotionFrames, NoTransitionShowsAPixelThatNoScreenCovers) {
             prefs.setInt(keys::NumberQ, 414);
             startGame();
             checkCovered("menu to game, game to victory");
+            checkNoPieceOverAnotherScreen("menu to game, game to victory");
             auto play = [&](double seconds) {
                 for (double t = 0; t < seconds; t += step) engine->frame(static_cast<float>(step));
             };
@@ -861,6 +898,28 @@ TEST_F(MotionFrames, NoTransitionShowsAPixelThatNoScreenCovers) {
             play(1);
             checks.clear();
         }
+    }
+}
+
+// The slide from the menu into the game and back, from its first frame: the
+// screen coming in meets the one leaving in the bars beside the canvas too.
+TEST_F(MotionFrames, TheMenuAndTheGameCoverTheBarsAsTheySlide) {
+    for (const Screen& s :
+         {kScreens[0], kScreens[1], kScreens[2], Screen{"phone", 1170.f, 1992.f}}) {
+        SCOPED_TRACE(s.name);
+        checks.clear();
+        screen = s;
+        prefs.setInt(keys::NumberQ, 3);
+        startGame();
+        seconds(0.5);
+        checkCovered("menu to game");
+        checkNoPieceOverAnotherScreen("menu to game");
+        click("Play");
+        seconds(1.5);
+        ASSERT_EQ(find("BgGame").worldPosition().x, 0.f);
+        click("BackToMenu");
+        seconds(1.5);
+        checks.clear();
     }
 }
 

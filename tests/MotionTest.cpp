@@ -44,6 +44,9 @@ TEST_F(MotionTest, ALetterFliesOnItsTileToItsSlotAndBack) {
     ASSERT_TRUE(flyer());
     EXPECT_EQ(flyer().child("Text").getText(), tileLetter(t));
     EXPECT_LT(std::abs(drawnCentre(flyer()).y - tileAt.y), std::abs(home.y - tileAt.y) * 0.5f);
+    // The tap's own frame already shows it on its way: a frame drawn as the
+    // one before would put the first visible change a frame after the tap.
+    EXPECT_GT(std::abs(drawnCentre(flyer()).y - tileAt.y), 2.f);
     EXPECT_EQ(drawn(text), 0.f);
     EXPECT_TRUE(motion().moving());
     seconds(motion::Letters::kFlight + 0.05);
@@ -56,6 +59,7 @@ TEST_F(MotionTest, ALetterFliesOnItsTileToItsSlotAndBack) {
     EXPECT_EQ(drawn(tile(t).child("Text")), 0.f) << "its letter shows once it is back";
     ASSERT_TRUE(flyer());
     EXPECT_EQ(tile(t).worldRect().center(), tileAt);
+    EXPECT_GT(std::abs(drawnCentre(flyer()).y - home.y), 2.f) << "on its way in the tap's frame";
     seconds(motion::Letters::kFlight + 0.05);
     EXPECT_EQ(drawn(tile(t).child("Text")), 1.f);
     EXPECT_FALSE(motion().moving());

@@ -211,6 +211,7 @@ FrameList FrameBuilder::build(const Scene& scene, float unit, Box screen) {
 }
 
 void FrameBuilder::append(FrameList& frame, const Scene& scene) {
+    std::vector<Box> grounds;  // the backgrounds seen so far
     for (const Node& n : scene.drawOrder()) {
         const ImageElement* image = n.image();
         const TextElement* text = n.text();
@@ -230,7 +231,7 @@ void FrameBuilder::append(FrameList& frame, const Scene& scene) {
         if (a.inherited <= 0.f || n.drawAlpha() <= 0.f) continue;
         if (image && a.image > 0.f) {
             addImage(frame, n, *image, plate, a.image);
-            if (extends) extend(frame, b);
+            if (extends) extend(frame, b, grounds);
             if (down) frame.steps.back().bleeds = true;
         }
         if (text && !(text->text.empty() && text->drawnText.empty()) && a.text > 0.f)
@@ -279,9 +280,11 @@ void FrameBuilder::addImage(FrameList& frame, const Node& n, const ImageElement&
 // The background just added, drawn on around its box: past its sides by the
 // bleed, so it meets a screen sliding in beside it, and on to the screen's
 // edges past every canvas edge it covers. Around the canvas only what covers
-// the canvas's edge is seen, never a screen resting off it. The picture is
-// mirrored into each piece, the part nearest its edge first.
-void FrameBuilder::extend(FrameList& frame, const Box& box) {
+// the canvas's edge is seen, never a screen resting off it. A side piece stops
+// where a background seen under it begins, so a screen beside another is never
+// drawn over it. The picture is mirrored into each piece, the part nearest its
+// edge first.
+void FrameBuilder::extend(FrameList& frame, const Box& box, std::vector<Box>& below) {
     const Box& screen = frame.screen;
     const float left = box.x, right = box.x + box.w, top = box.y, bottom = box.y + box.h;
     // On the canvas, or beside it within the bleed, as a screen sliding in or
@@ -320,10 +323,20 @@ void FrameBuilder::extend(FrameList& frame, const Box& box) {
         coversLeft ? std::min(left - kBackgroundBleed, screen.x) : left - kBackgroundBleed;
     const float xHi = coversRight ? std::max(right + kBackgroundBleed, screen.x + screen.w)
                                   : right + kBackgroundBleed;
+    // Each side piece ends where a background under it begins.
+    float before = std::max(xLo, screen.x), after = std::min(xHi, screen.x + screen.w);
+    for (const Box& g : below) {
+        if (g.y >= bottom || g.y + g.h <= top) continue;
+        if (g.x + g.w <= left) before = std::max(before, std::min(left, g.x + g.w));
+        if (g.x >= right) after = std::min(after, std::max(right, g.x));
+        if (g.x <= before && g.x + g.w >= left) before = left;
+        if (g.x <= right && g.x + g.w >= after) after = right;
+    }
+    if (inPlay) below.push_back(box);
     const float yLo = coversTop ? std::min(top, screen.y) : top;
     const float yHi = coversBottom ? std::max(bottom, screen.y + screen.h) : bottom;
-    const auto xs = spans(std::max(xLo, screen.x), std::min(xHi, screen.x + screen.w), left, box.w,
-                          coversLeft, coversRight, kCanvasWidth, inPlay);
+    const auto xs = spans(before, std::max(before, after), left, box.w, coversLeft, coversRight,
+                          kCanvasWidth, inPlay);
     const auto ys = spans(std::max(yLo, screen.y), std::min(yHi, screen.y + screen.h), top, box.h,
                           coversTop, coversBottom, kCanvasHeight, true);
     for (int j = 0; j < 3; ++j) {

@@ -248,7 +248,8 @@ class FrameBuilder {
   private:
     void addImage(FrameList& frame, const Node& n, const ImageElement& image, const Box& box,
                   float alpha);
-    void extend(FrameList& frame, const Box& box);
+    // `below`: the boxes of the backgrounds seen so far in the frame, under this one.
+    void extend(FrameList& frame, const Box& box, std::vector<Box>& below);
     void addText(FrameList& frame, const Node& n, const TextElement& text, const Box& box,
                  float alpha);
     const FittedText& fitted(const std::string& text, bool bold, int maxPx, float boxW, float boxH);

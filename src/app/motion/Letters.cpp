@@ -60,7 +60,7 @@ void Letters::watch(Stage& stage, Pops& pops, bool advancing) {
             if (from == shown.size()) continue;
             used[from] = true;
             fly(stage, gc.Klavyaturan[from], gc.CurrSymbols[j], in,
-                stage.now() + together * kFlightStagger, j);
+                stage.began() + together * kFlightStagger, j);
             ++together;
         }
         // Tiles that left with no letter placed were taken away by the hint.

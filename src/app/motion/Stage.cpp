@@ -17,6 +17,7 @@ void Stage::begin(platform::Engine& engine, GameController& gc, AllSymbolsScr& l
 }
 
 void Stage::frame(double now, bool reduced) {
+    began_ = std::min(now_, now);
     now_ = now;
     reduced_ = reduced;
     for (Node& n : touched_) {

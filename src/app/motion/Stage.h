@@ -32,6 +32,9 @@ class Stage {
     platform::Node bgGame() const { return bgGame_; }
     platform::Node layer() const { return layer_; }
     double now() const { return now_; }
+    // The game time the frame began at: what a tap starts is drawn a frame
+    // along in the tap's own frame, so that frame already shows the change.
+    double began() const { return began_; }
     bool reduced() const { return reduced_; }
 
     // The look of `n` is this frame's: it is put back at the next.
@@ -47,6 +50,7 @@ class Stage {
     platform::Node bgGame_;
     platform::Node layer_;
     double now_ = 0;
+    double began_ = 0;
     bool reduced_ = false;
     std::vector<platform::Node> touched_;
     std::uint32_t random_ = 0x9e3779b9u;

@@ -5,6 +5,7 @@
 // Its parts, each its concern, are in page/; this is the start and the
 // page's handle for scripts and tests.
 import { draw, drawing, lastArea } from './page/draw.js';
+import { buzz } from './page/haptics.js';
 import { listen } from './page/input.js';
 import { drawWhole, end, idleNow, tick, wake } from './page/loop.js';
 import { measured, metrics } from './page/measure.js';
@@ -96,7 +97,10 @@ async function startModule() {
       copy,
       share,
       install,
-      play,
+      play(clip) {
+        play(clip);
+        buzz(clip);
+      },
       open: (url) => window.open(url, '_blank', 'noopener,noreferrer'),
       quit,
       textWidth: (t, px, bold) => metrics.textWidth(t, px, bold),
