@@ -34,7 +34,9 @@ TEST(Keyboard, EnterOnTheMenuStartsAndTabReachesEveryControlOfTheBoard) {
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_EQ(run.snapshots.size(), 47u);
     EXPECT_EQ(run.snapshots[0]["said"], "მთავარი მენიუ");
-    EXPECT_EQ(run.snapshots[1]["said"], "Lv. 1");
+    EXPECT_EQ(run.snapshots[1]["said"],
+              "Lv. 1. გახსენი უჯრა და ნახე სურათი. დონეზე 5 გახსნაა. შეეხე ასოებს და ააწყვე სიტყვა")
+        << "the first level's words on how to play, told until the first touch";
     std::set<std::string> reached;
     std::size_t cells = 0, tiles = 0;
     for (std::size_t i = 2; i < run.snapshots.size(); ++i) {

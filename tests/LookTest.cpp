@@ -157,6 +157,13 @@ TEST_F(Look, EveryScreenLooksAsItsReference) {
         {"panel-no-internet", [&] { open("NoInternet"); }},
         {"panel-no-advert", [&] { open("AdsNotLoaded"); }},
         {"panel-rating", [&] { open("ReytingPlease"); }},
+        {"progress",
+         [&] {
+             prefs.setInt(keys::NumberQ, 13);
+             startGame();
+             click("OpenProgress");
+             seconds(0.5);
+         }},
         {"advert",
          [&] {
              showGame();

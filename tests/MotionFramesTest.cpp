@@ -8,11 +8,14 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
+#include <utility>
 
 #include "BuildSettings.h"
 #include "FakeMeasures.h"
 #include "PlayFixture.h"
 #include "app/Banner.h"
+#include "app/SoundBank.h"
 #include "app/Theme.h"
 #include "app/front/AdOverlay.h"
 #include "app/front/Frames.h"
@@ -498,6 +501,148 @@ TEST_F(MotionFrames, TheFirstLevelsPointerPlaysItsShowThenLetsTheScreenRest) {
     EXPECT_EQ(seenAfterTap, 0) << "drawn after the first tap";
 }
 
+// Level 1 says in words what the pointer shows, the words of the step it is
+// on, on every shape of screen, at a size that reads, over nothing that takes
+// taps; they go at the first touch and do not come back.
+TEST_F(MotionFrames, TheFirstLevelSaysHowToPlayInWordsOverNothingThatTakesTaps) {
+    const std::string openCell = "გახსენი უჯრა და\nნახე სურათი.\nდონეზე 5 გახსნაა";
+    const std::string spell = "შეეხე ასოებს\nდა ააწყვე სიტყვა";
+    const Screen all[] = {kCanvasShaped, kScreens[0], kScreens[1], kScreens[2]};
+    for (const Screen& s : all) {
+        SCOPED_TRACE(s.name);
+        checks.clear();
+        screen = s;
+        std::set<std::string> words;
+        int drawnFrames = 0, offStep = 0, overControls = 0, small = 0, afterTap = 0;
+        bool tapped = false;
+        checks.push_back([&](const FrameList& f, const auto&, const auto&) {
+            const Node caption = find("HowToPlay");
+            const auto text = caption ? indexOf(f, caption, StepKind::Text) : std::nullopt;
+            if (!text) return;
+            if (tapped) {
+                ++afterTap;
+                return;
+            }
+            const DrawStep& step = f.steps[*text];
+            ++drawnFrames;
+            words.insert(step.text);
+            // At a size a player reads: the game's smallest text, and 18 pixels
+            // of the screen at least.
+            small += step.size < 36.f || step.size * f.unit < 18.f;
+            const Node pointer = find("Pointer");
+            const auto over = [&](const Node& n) {
+                return pointer.drawnRect().contains(n.worldRect().center());
+            };
+            if (step.alpha >= 0.9f) {
+                if (over(gc().Vandak2[12])) offStep += step.text != openCell;
+                if (over(tile(tarAt(0)))) offStep += step.text != spell;
+            }
+            const platform::Rect c = caption.drawnRect();
+            for (const Node& n : engine->scene().drawOrder()) {
+                const bool acts = n.button() || n.name().starts_with("SymbolObj") ||
+                                  n.name().starts_with("CurrSymbolsObj") ||
+                                  n.name().starts_with("Kletka");
+                if (!acts || !n.hit() || !n.hit()->enabled || !n.visible()) continue;
+                const platform::Rect r = n.worldRect();
+                if (r.left < c.left + c.width && c.left < r.left + r.width &&
+                    r.bottom < c.bottom + c.height && c.bottom < r.bottom + r.height) {
+                    if (overControls++ == 0) ADD_FAILURE() << "over " << n.path();
+                }
+            }
+        });
+        startAt(0);
+        seconds(motion::Pointer::kPointerShow + 1);
+        tap("Kletka0");
+        tapped = true;
+        seconds(1);
+        click("BackToMenu");
+        seconds(1);
+        click("Play");
+        seconds(motion::Pointer::kPointerShow + 1);
+        EXPECT_GT(drawnFrames, 200) << "the words were drawn";
+        EXPECT_EQ(words, (std::set<std::string>{openCell, spell}));
+        EXPECT_EQ(offStep, 0) << "frames whose words are not the pointer's step";
+        EXPECT_EQ(overControls, 0) << "controls under the words";
+        EXPECT_EQ(small, 0) << "frames with the words too small to read";
+        EXPECT_EQ(afterTap, 0) << "drawn after the first touch";
+    }
+}
+
+// Under reduced motion nothing that is only drawn travels or swells: the
+// pointer fades from the cell to the tile, the success sheet fades in and out
+// where it rests, a bought opening's count does not pulse; the game's own
+// slides of its screens and panels stay.
+TEST_F(MotionFrames, UnderReducedMotionWhatIsOnlyDrawnFadesAndNeverTravels) {
+    device.setReducedMotion(true);
+    int swelled = 0, travelled = 0, sheetAway = 0, sheetSeen = 0, pointerFaded = 0;
+    int buttonsSeen = 0, missed = 0;
+    std::set<std::pair<int, int>> pointerAt;
+    std::map<std::uint64_t, Vec2> ownAt, ownNow;  // last frame's, this frame's
+    checks.push_back([&](const FrameList&, const auto& now, const auto&) {
+        platform::Scene& scene = engine->scene();
+        for (const auto& [id, seen] : now) {
+            const Node n(&scene,
+                         {static_cast<std::uint32_t>(id >> 32), static_cast<std::uint32_t>(id)});
+            const platform::Rect d = n.drawnRect(), w = n.worldRect();
+            if (std::abs(d.width - w.width) > 0.5f || std::abs(d.height - w.height) > 0.5f) {
+                if (swelled++ == 0) ADD_FAILURE() << n.path() << " is drawn swollen";
+            }
+            // Motion's own things hold still while they are drawn.
+            if (n.path().find("/MotionLayer/") == std::string::npos || seen.alpha <= 0.f) continue;
+            auto was = ownAt.find(id);
+            if (was != ownAt.end() &&
+                std::hypot(d.center().x - was->second.x, d.center().y - was->second.y) > 0.5f) {
+                if (travelled++ == 0) ADD_FAILURE() << n.path() << " travels";
+            }
+            ownNow[id] = d.center();
+        }
+        ownAt = std::exchange(ownNow, {});
+        const Node pointer = find("Pointer");
+        if (pointer && now.count(key(pointer.id()))) {
+            const Vec2 c = pointer.drawnRect().center();
+            pointerAt.insert(
+                {static_cast<int>(std::lround(c.x)), static_cast<int>(std::lround(c.y))});
+            pointerFaded += now.at(key(pointer.id())).alpha < 0.9f;
+        }
+        const Node sheet = find("Right");
+        if (now.count(key(sheet.id()))) {
+            ++sheetSeen;
+            const platform::Rect d = sheet.drawnRect();
+            sheetAway += std::abs(d.bottom + d.height - GameController::kBannerUp) > 0.5f;
+        }
+        // Its buttons, once drawn nearly whole, take a tap where they are drawn.
+        for (const char* name : {"NextButton", "DublTen"}) {
+            const Node b = find(name);
+            auto seen = now.find(key(b.id()));
+            if (seen == now.end() || seen->second.alpha < 0.9f || !b.hit() || !b.hit()->enabled)
+                continue;
+            ++buttonsSeen;
+            missed += engine->scene().hitTest(b.drawnRect().center()) != b;
+        }
+    });
+    startAt(0);
+    seconds(motion::Pointer::kPointerShow + 1);
+    tap("Kletka6");
+    seconds(0.5);
+    click("Advice");
+    seconds(0.5);
+    click("GetWindow");
+    seconds(0.6);
+    solve();
+    seconds(1);
+    click("NextTeam");
+    seconds(2.5);
+    ASSERT_EQ(prefs.getInt(keys::NumberQ), 1);
+    EXPECT_EQ(swelled, 0) << "steps drawn larger or smaller than their objects";
+    EXPECT_EQ(travelled, 0) << "frames where motion's own things moved";
+    EXPECT_EQ(pointerAt.size(), 2u) << "the pointer is drawn at the cell and at the tile only";
+    EXPECT_GT(pointerFaded, 0) << "it fades from one to the other";
+    EXPECT_GT(sheetSeen, 0);
+    EXPECT_EQ(sheetAway, 0) << "frames with the sheet drawn away from where it rests";
+    EXPECT_GT(buttonsSeen, 0);
+    EXPECT_EQ(missed, 0) << "a button drawn whole that a tap on it misses";
+}
+
 TEST_F(MotionFrames, ALetterFliesOnItsTileAboveTheBoardAndTheVerdictWaitsForIt) {
     startAt(0);
     seconds(1.5);
@@ -573,6 +718,118 @@ TEST_F(MotionFrames, AFlyingLetterIsDrawnWholeOnEveryFrameUntilItRests) {
     ASSERT_EQ(AllSymbolsScr::lettersPressed, 0) << "back on its tile";
     EXPECT_GE(frames, 20);
     EXPECT_GE(faintest, 0.99f) << "a frame where the letter is faded or gone";
+}
+
+// Each letter is heard as it lands, on the frame it is first drawn in its
+// slot, a step higher than the one before: spelled by taps, and all at once
+// by the whole-word hint. Never with the sound off.
+TEST_F(MotionFrames, EachLetterIsHeardAsItLandsAStepHigherThanTheLast) {
+    for (const bool byHint : {false, true}) {
+        for (const bool soundOn : {true, false}) {
+            SCOPED_TRACE(::testing::Message()
+                         << (byHint ? "the hint" : "taps") << ", sound " << soundOn);
+            checks.clear();
+            prefs.setString("Music", soundOn ? "Yes" : "No");
+            startAt(0);
+            seconds(1.5);
+            std::vector<std::pair<int, std::string>> heard;  // frame, clip
+            std::vector<int> landedAt;                       // each slot's letter's first frame
+            checks.push_back([&](const FrameList& f, const auto&, const auto&) {
+                for (const std::string& clip : engine->takeLookSounds())
+                    heard.emplace_back(framesDrawn, clip);
+                landedAt.resize(static_cast<std::size_t>(slots()), -1);
+                for (int j = 0; j < slots(); ++j) {
+                    // A letter in flight is drawn on its tile, not in its slot.
+                    const bool shown =
+                        indexOf(f, slot(j).child("Text"), StepKind::Text).has_value();
+                    int& at = landedAt[static_cast<std::size_t>(j)];
+                    if (shown && at < 0) at = framesDrawn;
+                }
+            });
+            if (byHint) {
+                click("Advice");
+                seconds(0.5);
+                click("HelpSolveWord");
+            } else {
+                for (int j = 0; j < slots(); ++j) {
+                    tapTile(tarAt(j));
+                    frames(3);
+                }
+            }
+            seconds(1);
+            ASSERT_TRUE(gc().win);
+            if (!soundOn) {
+                EXPECT_TRUE(heard.empty());
+                continue;
+            }
+            ASSERT_EQ(heard.size(), static_cast<std::size_t>(slots()));
+            for (int j = 0; j < slots(); ++j) {
+                EXPECT_EQ(heard[static_cast<std::size_t>(j)].second,
+                          landClip(static_cast<std::size_t>(j)));
+                EXPECT_EQ(heard[static_cast<std::size_t>(j)].first,
+                          landedAt[static_cast<std::size_t>(j)])
+                    << "slot " << j << " heard away from the frame it landed";
+            }
+            engine.reset();
+        }
+    }
+}
+
+// The whole-word hint: the word fills in its slots before the success sheet
+// comes to rest, and nothing is drawn over the sheet's buttons.
+TEST_F(MotionFrames, TheWholeWordFillsBeforeTheSheetRestsAndNothingCoversItsButtons) {
+    startAt(0);
+    seconds(1.5);
+    click("Advice");
+    seconds(0.5);
+    int wordWhole = -1, sheetAtRest = -1, covering = 0;
+    const Node sheet = find("Right");
+    const auto ofSheet = [&](Node n) {
+        for (; n; n = n.parent())
+            if (n == sheet) return true;
+        return false;
+    };
+    checks.push_back([&](const FrameList& f, const auto&, const auto&) {
+        bool whole = slots() > 0;
+        for (int j = 0; j < slots(); ++j) {
+            const auto text = indexOf(f, slot(j).child("Text"), StepKind::Text);
+            whole = whole && text && f.steps[*text].alpha >= 0.99f &&
+                    std::abs(slot(j).child("Text").drawScale() - 1.f) < 0.01f;
+        }
+        if (whole && wordWhole < 0) wordWhole = framesDrawn;
+        if (std::abs(sheet.localPosition().y - GameController::kBannerUp) < 0.5f && sheetAtRest < 0)
+            sheetAtRest = framesDrawn;
+        for (const char* name : {"NextButton", "DublTen"}) {
+            const Node button = find(name);
+            const auto at = indexOf(f, button, StepKind::Art);
+            const auto shape = indexOf(f, button, StepKind::Shape);
+            const auto first = at ? at : shape;
+            if (!first || !button.hit() || !button.hit()->enabled) continue;
+            const Box b = f.steps[*first].box;
+            for (std::size_t i = *first + 1; i < f.steps.size(); ++i) {
+                const DrawStep& s = f.steps[i];
+                const Node o(&engine->scene(), s.object);
+                // The solve's confetti rains over the whole board for a moment,
+                // as after any solve, and the hint menu and its backdrop leave
+                // over the whole game: neither is the hint's letters.
+                if (ofSheet(o) || o.name() == "Confetti" ||
+                    o.path().find("/Panels/") != std::string::npos)
+                    continue;
+                const bool overlaps = s.box.x < b.x + b.w && b.x < s.box.x + s.box.w &&
+                                      s.box.y < b.y + b.h && b.y < s.box.y + s.box.h;
+                if (overlaps && covering++ == 0)
+                    ADD_FAILURE() << "frame " << framesDrawn << ": " << o.path()
+                                  << " is drawn over " << name;
+            }
+        }
+    });
+    click("HelpSolveWord");
+    seconds(1.5);
+    ASSERT_TRUE(gc().win);
+    ASSERT_GE(sheetAtRest, 0);
+    ASSERT_GE(wordWhole, 0);
+    EXPECT_LE(wordWhole, sheetAtRest) << "the sheet came to rest before the word was whole";
+    EXPECT_EQ(covering, 0) << "steps drawn over the sheet's buttons";
 }
 
 // At 60 frames a second, at a fast screen's short frames and at a slow

@@ -222,14 +222,15 @@ TEST_F(MotionTest, TheHintsMove) {
     letters().GetWindow();
     seconds(0.1);
     EXPECT_GT(find("CountVandak").drawScale(), 1.f);
-    // The whole word: its letters fly one after another.
+    // The whole word: its letters pop into their slots one after another,
+    // none flying up from the keyboard the success sheet rises over.
     letters().HelpSolveWord();
     frame();
-    EXPECT_EQ(count("FlyingLetter"), slots() - 2);
-    seconds(motion::Letters::kFlight);
-    EXPECT_GT(count("FlyingLetter"), 0) << "the last ones are still on their way";
-    seconds(slots() * motion::Letters::kFlightStagger);
     EXPECT_EQ(count("FlyingLetter"), 0);
+    const platform::Node last = slot(slots() - 1).child("Text");
+    EXPECT_EQ(drawn(last), 0.f) << "the last letter waits for the ones before it";
+    seconds(motion::Letters::kDrop + slots() * motion::Letters::kDropStagger);
+    EXPECT_EQ(drawn(last), 1.f);
     EXPECT_EQ(drawn(tile(tarAt(slots() - 1))), 0.f) << "drawn as used";
 }
 

@@ -212,6 +212,39 @@ TEST(SessionSounds, TheTenfoldPrizeHandsItsFanfareToTheHostOnceWhileTheSoundIsOn
     }
 }
 
+// Each letter's landing is motion's too: the host hears it beside the game's
+// Write, a step higher each letter, while the sound is on.
+TEST(SessionSounds, EachLetterLandingReachesTheHostRisingBesideTheGamesWrite) {
+    for (const bool soundOn : {true, false}) {
+        SCOPED_TRACE(::testing::Message() << "sound " << soundOn);
+        Options options;
+        options.seed = 3;
+        auto store = std::make_unique<platform::MemoryPrefs>();
+        if (!soundOn) store->setString("Music", "No");
+        auto program = Program::create(options, std::move(store), true, platform::Pictures());
+        FakeHost host;
+        front::Session session(*program, host);
+        auto settle = [&] {
+            for (int i = 0; i < 600 && (i < 2 || session.moving()); ++i) session.frame(1.0 / 60);
+        };
+        settle();
+        session.key("Enter");  // Play
+        settle();
+        for (const char* c : {"b", "r", "o", "w", "e", "u", "l", "i"}) {
+            session.key(c);
+            for (int i = 0; i < 4; ++i) session.frame(1.0 / 60);
+        }
+        settle();
+        ASSERT_TRUE(program->game()->win);
+        std::vector<std::string> landed, rising;
+        for (const std::string& c : host.clips)
+            if (c.starts_with("Land")) landed.push_back(c);
+        for (std::size_t j = 0; soundOn && j < 8; ++j) rising.push_back(landClip(j));
+        EXPECT_EQ(landed, rising);
+        EXPECT_EQ(std::count(host.clips.begin(), host.clips.end(), "Write"), soundOn ? 8 : 0);
+    }
+}
+
 // What the first slide into the game will show, drawn ahead while the menu
 // rests: the game screen where it comes to rest, with the level's picture and
 // its texts, and the scene left as it was.

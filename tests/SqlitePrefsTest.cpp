@@ -1065,6 +1065,21 @@ TEST(SqlitePrefsFiles, LinksInTheFolderAreRefusedAndWhatTheyPointAtIsLeftAlone) 
     EXPECT_EQ(SqlitePrefs::open(real.path, again)->getInt("openings"), 3);
 }
 
+// The player named the folder; the line names the file by that name, and the
+// set goes aside where the files really are.
+TEST(SqlitePrefsFiles, ADamagedStoreInALinkedFolderIsToldByTheFoldersName) {
+    TempDir dir, real;
+    fs::remove(dir.path);
+    fs::create_directory_symlink(real.path, dir.path);
+    writeBytes(real.path / "prefs.sqlite3", "not a store");
+    std::ostringstream log;
+    EXPECT_TRUE(SqlitePrefs::open(dir.path, log)->durable()) << log.str();
+    const std::string named = (dir.path / "prefs.sqlite3").string();
+    const std::string aside = (fs::canonical(real.path) / "prefs.sqlite3.broken-").string();
+    EXPECT_EQ(log.str().rfind("prefs: " + named + " is not a database", 0), 0u) << log.str();
+    EXPECT_NE(log.str().find("moved it to " + aside), std::string::npos) << log.str();
+}
+
 // --- Faults during play -----------------------------------------------------
 
 TEST(SqlitePrefsFaults, FailedWritesStayInMemoryAndGoOutWithTheNextChange) {

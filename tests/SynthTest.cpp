@@ -158,5 +158,20 @@ TEST(SynthTest, EachClipFitsItsEvent) {
     EXPECT_LT(direction("DelLetter"), 1 / 1.2);
 }
 
+// As a word fills, each letter lands a step higher than the one before; a
+// word longer than the scale stays on its top note.
+TEST(SynthTest, LettersLandOnARisingScale) {
+    double last = 0;
+    for (std::size_t slot = 0; slot < kLandNotes; ++slot) {
+        SCOPED_TRACE(landClip(slot));
+        const double f = dominant(landClip(slot));
+        EXPECT_GT(f, last * std::pow(2.0, 1.5 / 12)) << "at least a tone above the last";
+        EXPECT_LT(f, 2100);
+        last = f;
+    }
+    EXPECT_EQ(landClip(0), "Land1");
+    EXPECT_EQ(landClip(kLandNotes + 4), landClip(kLandNotes - 1));
+}
+
 }  // namespace
 }  // namespace surati

@@ -142,6 +142,7 @@ void GameController::doubledPrize() {
     Node place = engine().scene().find("Double10");
     tweens().local(label, place.localPosition(), 0.f);
     DublTen.hide();
+    if (!prizeBool) events.add(GameEvent::Kind::PrizeRaised, kRaisedPrize);
     prizeBool = true;
     prize = kRaisedPrize;
     PrizeText.setText(prizeLabel(prize));

@@ -99,12 +99,14 @@ void AllSymbolsScr::ChecksWinOrLose() {
         if (lose) return;
         if (lettersPressed != static_cast<int>(gc->CurrSymbols.size())) return;
         lose = true;
+        gc->events.add(GameEvent::Kind::AnswerWrong, 0);
         gc->PlayEffect(gc->Wrong);
         setLetterColour(kRed);
         return;
     }
 
     gc->win = true;
+    gc->events.add(GameEvent::Kind::AnswerRight, 0);
     setLetterColour(kGold);
     const int cells = gc->gridCells();
     for (int i = 0; i < cells; ++i) {
@@ -216,7 +218,10 @@ void AllSymbolsScr::GetWindow() {
     gc->score = gc->prefs().getInt(keys::Almaz) - kPriceOpening;
     gc->ScoreText.setText(std::to_string(gc->score));
     // No bound on the openings, but the count must not wrap.
-    if (gc->clickVandak < INT_MAX) ++gc->clickVandak;
+    if (gc->clickVandak < INT_MAX) {
+        ++gc->clickVandak;
+        gc->events.add(GameEvent::Kind::OpeningBought, gc->clickVandak);
+    }
     gc->VandakBaceluqanakyText.setText(std::to_string(gc->clickVandak));
     gc->prefs().setInt(keys::ClickVandak, gc->clickVandak);
     gc->prefs().setInt(keys::Almaz, gc->score);

@@ -5,7 +5,9 @@
 #include "answer/AllSymbolsScr.h"
 #include "answer/Typing.h"
 #include "app/Program.h"
+#include "app/motion/Touch.h"
 #include "game/GameController.h"
+#include "screens/ProgressScreen.h"
 
 namespace surati {
 
@@ -31,11 +33,15 @@ std::string announcement(Program& program) {
     platform::Engine& engine = program.engine();
     const platform::Scene& scene = engine.scene();
     std::string said;
+    // The progress screen lies over the menu and the panels.
+    if (platform::Ref<ProgressScreen> progress = scene.findComponent<ProgressScreen>();
+        progress && up(progress->Screen))
+        said = progress->spoken(program.keyFocus().focused(engine).has_value());
     // The panels lie over everything; the victory screen over the board.
     for (const char* name :
          {"HushumMenu", "AvelacnelAlmazner", "NoInternet", "AdsNotLoaded", "ReytingPlease"}) {
         const platform::Node panel = scene.find(name);
-        if (!up(panel)) continue;
+        if (!said.empty() || !up(panel)) continue;
         said = labelOf(panel);
         for (const platform::Node& child : panel.children())
             if (child.name() == "Message" && !child.getText().empty())
@@ -58,8 +64,13 @@ std::string announcement(Program& program) {
                 said += ". არასწორია";
         }
     }
-    if (std::optional<platform::Node> focused = program.keyFocus().focused(engine))
+    std::optional<platform::Node> focused = program.keyFocus().focused(engine);
+    if (focused)
         said += ". " + spokenName(program, *focused);
+    else if (scene.find("HowToPlay").visible())
+        // The first level's words on how to play, while they show, until the
+        // player moves the focus: a live region says them once.
+        said += ". " + motion::Pointer::spoken();
     return said;
 }
 
@@ -69,6 +80,9 @@ std::string spokenName(Program& program, const platform::Node& control) {
     const std::string name = control.name();
     if (label.empty() && name.starts_with("Kletka"))
         return "უჯრა " + std::to_string(std::stoi(name.substr(6)) + 1);
+    // The menu's progress button shows a bar chart; a picture solved, its word.
+    if (name == "ProgressButton") return "პროგრესი";
+    if (label.empty() && name.starts_with("Solved")) return "სურათი";
     // The toggle shows its state by a picture only: both are said.
     if (GameController* gc = program.game(); gc && control == gc->SoundOn.parent())
         return gc->SoundOn.shown() ? "ხმა ჩართულია" : "ხმა გამორთულია";

@@ -8,6 +8,7 @@
 #include "app/SceneBuilder.h"
 #include "game/GameController.h"
 #include "platform/Random.h"
+#include "screens/ProgressScreen.h"
 #if !SURATI_BROWSER
 #include "app/StepLog.h"
 #include "platform/SqlitePrefs.h"
@@ -96,13 +97,16 @@ Program::~Program() {
 
 void Program::restart() {
     // The scene's components use the services, and the focus holds a handle
-    // into the scene: both go before the new scene is made.
+    // into the scene: both go before the new scene is made. The front end's
+    // drawing stays.
+    std::function<void()> draw = std::move(engine_->onDraw);
     keyFocus_.forget();
     engine_.reset();
     engine_ = std::make_unique<platform::Engine>(platform::Services{
         *prefs_, recorded_, device_, pictures_, &ads_->first(), &ads_->second()});
     ads_->attach(*engine_);
     buildScene(*engine_);
+    engine_->onDraw = std::move(draw);
 }
 
 GameController* Program::game() {
@@ -115,6 +119,18 @@ void Program::frame(float dt) {
         platform::PrefsStep step(*prefs_);
         engine_->frame(dt);
         keyFocus_.follow(*engine_);
+        // The player replaced the progress from the progress screen: the game
+        // starts again on the store, and the screen opens again on it.
+        platform::Ref<ProgressScreen> screen = engine_->scene().findComponent<ProgressScreen>();
+        if (screen && screen->restartWanted()) {
+            std::string said = screen->reopenNotice();
+            restart();
+            engine_->frame(kFrameSeconds);  // the game's start
+            keyFocus_.follow(*engine_);
+            if (platform::Ref<ProgressScreen> again =
+                    engine_->scene().findComponent<ProgressScreen>())
+                again->reopenWith(std::move(said));
+        }
     }
     // Inside a front end's own step the store is not asked: the front end asks after it.
     if (prefs_->restWanted() && !engine_->moving()) prefs_->rest();

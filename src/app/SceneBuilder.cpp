@@ -14,8 +14,10 @@
 #include "game/GameController.h"
 #include "game/Layers.h"
 #include "game/StartTheGame.h"
+#include "game/Words.h"
 #include "screens/AdviceAndOther.h"
 #include "screens/MainMenu.h"
+#include "screens/ProgressScreen.h"
 
 namespace surati {
 
@@ -140,6 +142,7 @@ struct Refs {
     platform::Ref<AdviceAndOther> aao;
     platform::Ref<AllSymbolsScr> letters;
     platform::Ref<MainMenu> menu;
+    platform::Ref<ProgressScreen> progress;
 };
 
 // Back, level label, balance and the add-diamonds button.
@@ -329,6 +332,16 @@ void buildMenu(Scene& s, Node menu, GameController& gc, const Refs& r) {
         panelImage(s, sound, "SoundOn", {0.f, 0.f}, {96.f, 96.f}, theme::kText, "ui/sound-on");
     gc.SoundOff =
         panelImage(s, sound, "SoundOff", {0.f, 0.f}, {96.f, 96.f}, theme::kText, "ui/sound-off");
+    // Beside the sound toggle: the progress screen, drawn as a rising bar chart.
+    Node progress = button(s, bg, "ProgressButton", {250.f, 830.f}, {140.f, 140.f}, "",
+                           OPERATION(r.progress, OpenProgress), theme::kButtonDark);
+    for (int i = 0; i < 3; ++i) {
+        const float h = 34.f + 24.f * static_cast<float>(i);
+        Node bar = panelImage(s, progress, "Bar" + std::to_string(i),
+                              {-30.f + 30.f * static_cast<float>(i), -40.f}, {22.f, h},
+                              i == 2 ? theme::kGold : theme::kText);
+        bar.setPivot({0.5f, 0.f});  // standing on one line
+    }
 }
 
 // A panel: a plate with a title, a message and its buttons, off screen at x.
@@ -422,6 +435,121 @@ void buildPanels(Scene& s, Node panels, const Refs& r) {
     closeButton(s, rate, 760.f, OPERATION(r.aao, ExitReytingPlease));
 }
 
+// The progress screen, over the menu: the level reached, the pictures solved,
+// the progress code and its entry, and the progress a code replaced.
+void buildProgress(Scene& s, Node parent, const Refs& r) {
+    ProgressScreen& p = *r.progress;
+    p.Screen = panelImage(s, parent, "ProgressScreen", {kOffScreen, 0.f}, {1080.f, 1920.f},
+                          theme::kMenuBg);
+    p.Screen.addHit({true, 1080.f, 1920.f});
+    p.Screen.image()->extends = true;
+    Node sc = p.Screen;
+    label(s, sc, "Title", {0.f, 830.f}, {640.f, 120.f}, "პროგრესი", 72.f, theme::kGold);
+    button(s, sc, "ProgressBackButton", {-440.f, 830.f}, {kCloseSide, kCloseSide}, "<",
+           OPERATION(r.progress, ExitProgress), theme::kButtonDark, 64.f);
+
+    p.LevelText = label(s, sc, "LevelText", {-150.f, 690.f}, {360.f, 100.f}, levelLabel(0), 64.f,
+                        theme::kGold);
+    p.LevelText.text()->align = platform::TextAlign::Right;
+    Node of = label(s, sc, "LevelOf", {190.f, 686.f}, {300.f, 80.f},
+                    std::to_string(kLevelCount) + "-დან", 44.f, theme::kText, false);
+    of.text()->align = platform::TextAlign::Left;
+    Node bar = panelImage(s, sc, "LevelBar", {0.f, 595.f}, {900.f, 36.f}, theme::kBar);
+    p.LevelBarFill = panelImage(s, bar, "LevelBarFill", {-450.f, 0.f}, {0.f, 36.f}, theme::kGold);
+    p.LevelBarFill.setPivot({0.f, 0.5f});  // grows from the left
+
+    label(s, sc, "SolvedTitle", {0.f, 515.f}, {900.f, 70.f}, "გამოცნობილი სურათები", 44.f);
+    for (int i = 0; i < ProgressScreen::kSolvedShown; ++i) {
+        const float x = -290.f + 290.f * static_cast<float>(i % 3);
+        const float y = i < 3 ? 360.f : 60.f;
+        Node thumb = button(
+            s, sc, "Solved" + std::to_string(i), {x, y}, {230.f, 230.f}, "",
+            "ShowSolved" + std::to_string(i),
+            [c = r.progress, i] {
+                if (c) c->ShowSolved(i);
+            },
+            theme::kFrame);
+        panelImage(s, thumb, "Picture", {0.f, 0.f}, {204.f, 204.f}, theme::kPicture);
+        label(s, thumb, "Word", {0.f, -146.f}, {270.f, 56.f}, "", 36.f);
+        thumb.hide();
+        p.Solved.push_back(thumb);
+    }
+    p.SolvedEmpty = label(s, sc, "SolvedEmpty", {0.f, 240.f}, {860.f, 120.f},
+                          "ჯერ არცერთი სურათი არ გამოგიცნია", 44.f, theme::kText, false);
+    p.SolvedBack = button(s, sc, "SolvedBackButton", {-475.f, 210.f}, {100.f, 200.f}, "<",
+                          OPERATION(r.progress, SolvedPageBack), theme::kButtonDark, 72.f);
+    p.SolvedOn = button(s, sc, "SolvedOnButton", {475.f, 210.f}, {100.f, 200.f}, ">",
+                        OPERATION(r.progress, SolvedPageOn), theme::kButtonDark, 72.f);
+    p.SolvedPage =
+        label(s, sc, "SolvedPage", {0.f, -135.f}, {300.f, 56.f}, "", 36.f, theme::kText, false);
+
+    label(s, sc, "CodeTitle", {0.f, -210.f}, {900.f, 64.f}, "პროგრესის კოდი", 44.f);
+    p.CodeText = label(s, sc, "CodeText", {0.f, -310.f}, {980.f, 130.f}, "", 52.f, theme::kGold);
+    p.CopyButton = button(s, sc, "CopyCodeButton", {-225.f, -455.f}, {420.f, 120.f}, "კოპირება",
+                          OPERATION(r.progress, CopyCode), theme::kButton, 44.f);
+    p.ShareButton = button(s, sc, "ShareCodeButton", {0.f, -455.f}, {300.f, 120.f}, "გაზიარება",
+                           OPERATION(r.progress, ShareCode), theme::kButton, 44.f);
+    p.EnterButton = button(s, sc, "EnterCodeButton", {225.f, -455.f}, {420.f, 120.f},
+                           "კოდის შეყვანა", OPERATION(r.progress, EnterCode), theme::kButton, 44.f);
+    p.StorageText =
+        label(s, sc, "StorageText", {0.f, -585.f}, {960.f, 120.f}, "", 42.f, theme::kText, false);
+    p.InstallButton =
+        button(s, sc, "InstallButton", {0.f, -712.f}, {640.f, 120.f}, "თამაშის დაყენება",
+               OPERATION(r.progress, InstallGame), theme::kButtonGreen, 44.f);
+    p.RestoreButton =
+        button(s, sc, "RestoreButton", {0.f, -838.f}, {760.f, 110.f}, "წინა პროგრესის დაბრუნება",
+               OPERATION(r.progress, RestoreProgress), theme::kButtonDark, 40.f);
+    p.Notice = label(s, sc, "ProgressNotice", {0.f, -925.f}, {980.f, 60.f}, "", 38.f, theme::kGold);
+    p.ShareButton.hide();
+    p.StorageText.hide();
+    p.InstallButton.hide();
+    p.RestoreButton.hide();
+
+    // Over the screen: a picture seen large.
+    p.Large = panelImage(s, sc, "SolvedLarge", {0.f, 0.f}, {1080.f, 1920.f}, theme::kGameBg);
+    p.Large.addHit({true, 1080.f, 1920.f});
+    p.Large.image()->extends = true;
+    Node frame = panelImage(s, p.Large, "LargeFrame", {0.f, 120.f}, {960.f, 960.f}, theme::kFrame,
+                            "ui/frame");
+    p.LargePicture =
+        panelImage(s, frame, "LargePicture", {0.f, 0.f}, {880.f, 880.f}, theme::kPicture);
+    p.LargeWord =
+        label(s, p.Large, "LargeWord", {0.f, -500.f}, {960.f, 150.f}, "", 96.f, theme::kGold);
+    button(s, p.Large, "LargeBackButton", {-440.f, 830.f}, {kCloseSide, kCloseSide}, "<",
+           OPERATION(r.progress, ExitLarge), theme::kButtonDark, 64.f);
+    p.Large.hide();
+
+    // The entry of a code, then what it holds, asked before anything changes.
+    Node dim = panelImage(s, sc, "EntryBackdrop", {0.f, 0.f}, {1080.f, 1920.f}, theme::kBackdrop);
+    dim.image()->extends = true;
+    p.Entry = dim;
+    p.Entry.addHit({true, 1080.f, 1920.f});
+    Node entry = panel(s, dim, "CodeEntry", 0.f, 720.f, "კოდის შეყვანა", "");
+    closeButton(s, entry, 720.f, OPERATION(r.progress, ExitEntry));
+    Node field =
+        panelImage(s, entry, "EntryField", {0.f, 90.f}, {840.f, 170.f}, theme::kSlot, "ui/slot");
+    p.EntryText = label(s, field, "EntryText", {0.f, 0.f}, {800.f, 150.f}, "", 48.f, theme::kGold);
+    p.EntryNotice =
+        label(s, entry, "EntryNotice", {0.f, -60.f}, {840.f, 90.f}, "", 38.f, theme::kGold, false);
+    button(s, entry, "ReadCodeButton", {0.f, -220.f}, {480.f, 130.f}, "წაკითხვა",
+           OPERATION(r.progress, ReadCode), theme::kButtonGold, 52.f);
+    p.Entry.hide();
+
+    Node dim2 =
+        panelImage(s, sc, "ConfirmBackdrop", {0.f, 0.f}, {1080.f, 1920.f}, theme::kBackdrop);
+    dim2.image()->extends = true;
+    dim2.addHit({true, 1080.f, 1920.f});
+    p.Confirm = dim2;
+    Node confirm = panel(s, dim2, "CodeConfirm", 0.f, 800.f, "პროგრესის ჩანაცვლება?", "");
+    p.ConfirmText = label(s, confirm, "ConfirmText", {0.f, 90.f}, {820.f, 260.f}, "", 42.f,
+                          theme::kText, false);
+    button(s, confirm, "ConfirmImportButton", {0.f, -160.f}, {560.f, 130.f}, "ჩანაცვლება",
+           OPERATION(r.progress, ConfirmImport), theme::kButtonGold, 52.f);
+    button(s, confirm, "CancelImportButton", {0.f, -310.f}, {560.f, 120.f}, "გაუქმება",
+           OPERATION(r.progress, CancelImport), theme::kButtonDark, 48.f);
+    p.Confirm.hide();
+}
+
 // The template of the game: everything the player sees, and the components.
 Node buildGame(Scene& s, Node parent) {
     Node canvas = make(s, parent, "Canvas", {0.f, 0.f}, {1080.f, 1920.f});
@@ -431,9 +559,11 @@ Node buildGame(Scene& s, Node parent) {
     AdviceAndOther& aao = s.addComponent<AdviceAndOther>(canvas);
     AllSymbolsScr& letters = s.addComponent<AllSymbolsScr>(canvas);
     Vandakner& cover = s.addComponent<Vandakner>(canvas);
+    // Before the menu: the back key is the screen's while it is up.
+    ProgressScreen& progress = s.addComponent<ProgressScreen>(canvas);
     MainMenu& menu = s.addComponent<MainMenu>(canvas);
     s.addComponent<Motion>(canvas);  // last: it sees what the others did this frame
-    Refs r{s.refTo(gc), s.refTo(aao), s.refTo(letters), s.refTo(menu)};
+    Refs r{s.refTo(gc), s.refTo(aao), s.refTo(letters), s.refTo(menu), s.refTo(progress)};
 
     gc.Click = clipNamed("Click");
     gc.Coin = clipNamed("Coin");
@@ -456,7 +586,9 @@ Node buildGame(Scene& s, Node parent) {
     // The menu draws above the game, so it covers even the victory screen.
     buildMenu(s, make(s, gc.Opshi, "Menu", {0.f, 0.f}, {1080.f, 1920.f}), gc, r);
     // Panels draw above everything: a notice left open stays closable.
-    buildPanels(s, make(s, gc.Opshi, "Panels", {0.f, 0.f}, {1080.f, 1920.f}), r);
+    Node panels = make(s, gc.Opshi, "Panels", {0.f, 0.f}, {1080.f, 1920.f});
+    buildPanels(s, panels, r);
+    buildProgress(s, panels, r);
     return canvas;
 }
 

@@ -139,6 +139,8 @@ json snapshot(Program& program, std::vector<std::string> links) {
     snap["sounds"] = program.recorded().take();
     snap["links"] = std::move(links);
     snap["quit"] = program.device().quitRequested();
+    // The last text the game copied (the progress code), "" before any.
+    snap["clipboard"] = program.device().clipboard();
     // What a screen reader is told, and the control the keyboard focus is on.
     snap["said"] = announcement(program);
     const std::optional<platform::Node> focused = program.keyFocus().focused(engine);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "platform/Audio.h"
@@ -16,7 +17,7 @@ struct ClipSpec {
     float length;
 };
 
-inline constexpr std::array<ClipSpec, 10> kClips = {{
+inline constexpr std::array<ClipSpec, 19> kClips = {{
     {"Click", 0.08f},
     {"Coin", 0.6f},
     {"Write", 0.1f},
@@ -28,7 +29,25 @@ inline constexpr std::array<ClipSpec, 10> kClips = {{
     {"NoCountOkno", 0.3f},
     // Motion's: heard over what is drawn, never among the game's sounds.
     {"Tenfold", 1.3f},
+    // A letter landing in slot N of the word: each a step higher than the last.
+    {"Land1", 0.16f},
+    {"Land2", 0.16f},
+    {"Land3", 0.16f},
+    {"Land4", 0.16f},
+    {"Land5", 0.16f},
+    {"Land6", 0.16f},
+    {"Land7", 0.16f},
+    {"Land8", 0.16f},
+    {"Land9", 0.16f},
 }};
+
+// The landing clip of the letter in slot `slot` (from 0); a longer word's
+// last letters stay on the top note, which is below the other clips' own.
+inline constexpr std::size_t kLandNotes = 9;
+inline std::string landClip(std::size_t slot) {
+    const std::size_t n = slot < kLandNotes ? slot + 1 : kLandNotes;
+    return "Land" + std::to_string(n);
+}
 
 inline platform::Clip clipNamed(std::string_view name) {
     for (const ClipSpec& c : kClips) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "app/SoundBank.h"
@@ -301,6 +302,20 @@ void tenfold(Clip& c) {
     }
 }
 
+// A letter lands: a soft bell pluck on a rising pentatonic scale in the key of
+// the success chord, one step a slot, so the word fills upward.
+void land(Clip& c, int step) {
+    constexpr double kScale[] = {0, 2, 4, 7, 9};  // semitones within an octave
+    const double semitones = 12.0 * (step / 5) + kScale[step % 5];
+    add(c, Tone{.dur = 0.16,
+                .f0 = 392.0 * std::pow(2.0, semitones / 12),
+                .amp = 0.9,
+                .attack = 0.002,
+                .decay = 0.045,
+                .release = 0.03,
+                .partials = kBell});
+}
+
 // Short fades at both ends so no clip starts or stops with a click, then the
 // common peak level.
 std::vector<float> finish(Clip& c) {
@@ -377,10 +392,19 @@ std::vector<float> synthesize(std::string_view clipName, int sampleRate) {
     };
     const platform::Clip shape = clipNamed(clipName);
     if (!shape || sampleRate <= 0) return {};
+    auto blank = [&] {
+        return Clip{
+            std::vector<double>(std::lround(static_cast<double>(shape.length) * sampleRate)),
+            sampleRate};
+    };
+    if (clipName.starts_with("Land")) {
+        Clip c = blank();
+        land(c, std::stoi(std::string(clipName.substr(4))) - 1);
+        return finish(c);
+    }
     for (const auto& [name, make] : kMakers) {
         if (name != clipName) continue;
-        Clip c{std::vector<double>(std::lround(static_cast<double>(shape.length) * sampleRate)),
-               sampleRate};
+        Clip c = blank();
         make(c);
         return finish(c);
     }

@@ -16,8 +16,10 @@ inline constexpr Color kMenuBg = Color::bytes(44, 62, 130);
 inline constexpr Color kGameBg = Color::bytes(36, 52, 110);
 inline constexpr Color kVictoryBg = Color::bytes(60, 40, 120);
 inline constexpr Color kBar = Color::bytes(24, 34, 80);
-inline constexpr Color kNotice =
-    Color::bytes(20, 24, 40);  // the notice over the game (front::Notice)
+// The notice over the game (front::Notice, and the page's notices): this
+// plate at kNoticeAlpha, with kText on it.
+inline constexpr Color kNotice = Color::bytes(20, 24, 40);
+inline constexpr float kNoticeAlpha = 0.94f;
 // Plates dark enough for white labels at 4.5:1; gold is too light for
 // white, so it takes dark brown labels.
 inline constexpr Color kButton = Color::bytes(44, 88, 176);

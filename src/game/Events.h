@@ -9,9 +9,13 @@ namespace surati {
 // rather than guessing it from the store.
 struct GameEvent {
     enum class Kind {
-        LevelStored,  // the level in play was stored: `value` is its index
-        CellOpened,   // a cover cell was opened: `value` is its index
-        PrizePaid,    // the level's prize was stored: `value` is the new balance
+        LevelStored,    // the level in play was stored: `value` is its index
+        CellOpened,     // a cover cell was opened: `value` is its index
+        PrizePaid,      // the level's prize was stored: `value` is the new balance
+        AnswerWrong,    // the slots were filled with a wrong answer
+        AnswerRight,    // the answer was right
+        PrizeRaised,    // an advert raised this level's prize
+        OpeningBought,  // an opening was bought: `value` is the openings now
     };
     Kind kind;
     int value = 0;

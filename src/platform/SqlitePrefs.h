@@ -91,8 +91,18 @@ class SqlitePrefs final : public CachedPrefs {
     explicit SqlitePrefs(std::ostream& log) : log_(&log) {}
 
     static Attempt describe(sqlite3* db, int rc);
+    // Opening (SqlitePrefsOpen.cpp): the folder, then the file in it.
+    // `file`, in the lines that tell of it: the store's file as its folder was named.
+    std::optional<std::string> placeIn(const std::filesystem::path& dataDir);
     bool lockFolder(const std::filesystem::path& dir);
+    void takeUp(const std::string& file);
+    void playWithoutWriting(const std::string& file, const Attempt& first);
+    void startAfresh(const std::string& file, const Attempt& first);
+    // Taking a file up (SqlitePrefsAttach.cpp).
     Attempt attach(const std::filesystem::path& file);
+    static Attempt lookAt(const std::filesystem::path& file);
+    Attempt readStore(const std::filesystem::path& file, int& schema);
+    Attempt readyForWrites(int schema);
     Attempt checkShape(int schema);
     Attempt load();
     void loadSetAsideKeys();

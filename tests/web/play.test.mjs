@@ -344,6 +344,40 @@ test('blocked storage gives one notice, and play goes on; with IndexedDB alone n
   }
 });
 
+// The window's notice, as its source has it: the text, and the plate and ink colours.
+function windowNotice() {
+  const read = (file) => fs.readFileSync(path.join(root, file), 'utf8');
+  const theme = read('src/app/Theme.h');
+  const bytes = (name) => theme.match(new RegExp(`${name} = Color::bytes\\((\\d+), (\\d+), (\\d+)\\)`)).slice(1);
+  const alpha = theme.match(/kNoticeAlpha = ([\d.]+)f/)[1];
+  return {
+    text: read('src/app/front/Notice.h').match(/kProgressNotKept =\s*"([^"]+)"/)[1],
+    plate: `rgba(${bytes('kNotice').join(', ')}, ${alpha})`,
+    ink: `rgb(${bytes('kText').join(', ')})`,
+  };
+}
+
+test("the page's notice that progress is not kept is the window's, in its text and its colours", async () => {
+  const context = await phone(env.browser);
+  await context.addInitScript(() => {
+    Object.defineProperty(window, 'localStorage', {
+      get() {
+        throw new DOMException('blocked', 'SecurityError');
+      },
+    });
+    IDBFactory.prototype.open = () => {
+      throw new DOMException('blocked', 'SecurityError');
+    };
+  });
+  const page = await open(context, env.server.url);
+  const shown = await page.locator('.notice').evaluate((el) => {
+    const style = getComputedStyle(el);
+    return { text: el.innerText, plate: style.backgroundColor, ink: style.color };
+  });
+  assert.deepEqual(shown, windowNotice());
+  await context.close();
+});
+
 // Quota: the write after a refused one is tried again at the next step, with one notice.
 test('a refused write gives one notice, and once storage takes writes again the next step stores everything', async () => {
   const context = await phone(env.browser);
@@ -731,7 +765,8 @@ test('a keyboard alone starts the game, opens a cell and solves level 1; the liv
   assert.equal(await page.getAttribute('#said', 'aria-live'), 'polite');
   await page.keyboard.press('Enter');
   await settle(page);
-  assert.equal(await said(), 'Lv. 1');
+  // The first level's words on how to play, told until the first touch.
+  assert.equal(await said(), 'Lv. 1. გახსენი უჯრა და ნახე სურათი. დონეზე 5 გახსნაა. შეეხე ასოებს და ააწყვე სიტყვა');
   // Back, +, then the first cover cell; Space opens it.
   for (let i = 0; i < 3; i++) await page.keyboard.press('Tab');
   await settle(page);
@@ -762,7 +797,9 @@ test('every screen answers its keys, and the live region says each control with 
   const table = JSON.parse(fs.readFileSync(path.join(root, 'tests/keys.json'), 'utf8'));
   for (const screen of table) {
     const context = await phone(env.browser);
-    const page = await open(context, env.server.url);
+    // The window's table runs on seed 5: the same deal of letters, so a
+    // letter given back returns to the same tile, as the table expects.
+    const page = await open(context, `${env.server.url}?seed=5`);
     for (const [n, step] of screen.steps.entries()) {
       const keys = step.type ? [...step.type] : Array(step.times ?? 1).fill(step.key);
       for (const key of keys) {
@@ -782,8 +819,8 @@ test('every screen answers its keys, and the live region says each control with 
 test("Tab past the game's last control leaves the focus to the page's licences link", async () => {
   const context = await phone(env.browser);
   const page = await open(context, env.server.url);
-  // The menu: the sound button and four buttons, then the link.
-  for (let i = 0; i < 6; i++) await page.keyboard.press('Tab');
+  // The menu: the progress and sound buttons and four buttons, then the link.
+  for (let i = 0; i < 7; i++) await page.keyboard.press('Tab');
   assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('href')), 'licenses.txt');
   const text = await (await page.request.get(new URL('licenses.txt', env.server.url).href)).text();
   assert.match(text, /^Format: https:\/\/www\.debian\.org\/doc\/packaging-manuals\/copyright-format\/1\.0\//);

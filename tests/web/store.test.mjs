@@ -312,6 +312,14 @@ test('a start that finds the mark of stored progress but no record says the prog
   assert.equal(said.length, 1, `${said}`);
   assert.match(said[0], /გაქრა/);
   assert.equal((await snap(page)).prefs.NumberQ, undefined);
+  // The notice offers the code's entry: the progress screen opens on it.
+  await page.locator('.notice button').click();
+  await settle(page);
+  const s = await snap(page);
+  assert.ok(s.objects.find((o) => o.name === 'EntryBackdrop').visible);
+  assert.match(s.said, /^კოდის შეყვანა/);
+  await page.locator('#code-entry').waitFor({ state: 'visible' });
+  assert.deepEqual(await notices(page), []);
   await context.close();
 });
 

@@ -9,7 +9,7 @@ Notice::Notice() {
     plate_ = scene_.create("Notice", scene_.root());
     plate_.setLocalPosition({0.f, 680.f});
     plate_.setSize({1000.f, 130.f});
-    plate_.addImage({"ui/panel", theme::kNotice, 0.94f});
+    plate_.addImage({"ui/panel", theme::kNotice, theme::kNoticeAlpha});
     line_ = scene_.create("Text", plate_);
     line_.setSize({940.f, 110.f});
     platform::TextElement t;

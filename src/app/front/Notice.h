@@ -7,8 +7,8 @@
 namespace surati::front {
 
 // One line drawn over the top of the game for as long as it runs: that
-// progress cannot be kept (the desktop's store; the page says it in its own
-// notice). It takes no taps.
+// progress cannot be kept (the desktop's store). The page says the same in
+// its own notice, with this text and the theme's colours. It takes no taps.
 class Notice {
   public:
     Notice();

@@ -7,6 +7,7 @@
 #include "platform/Strings.h"
 #include "screens/Links.h"
 #include "screens/MainMenu.h"
+#include "screens/ProgressScreen.h"
 
 namespace surati::front {
 
@@ -66,6 +67,9 @@ void Session::frame(double seconds) {
     }
     for (const std::string& url : program_.device().takeLinks())
         if (allowedLink(url)) host_.open(url);
+    for (const std::string& text : program_.device().takeCopies()) host_.copy(text);
+    for (const std::string& code : program_.device().takeShares()) host_.share(code);
+    if (program_.device().takeInstall()) host_.install();
     if (program_.device().quitRequested()) host_.quit();
 }
 
@@ -102,6 +106,11 @@ KeyStep Session::typed(Key k, std::string_view character) {
     platform::Engine& engine = program_.engine();
     KeyFocus& focus = program_.keyFocus();
     KeyStep step = KeyStep::Ignored;
+    // While the code's entry is open, letters, digits and its keys are the entry's.
+    if (ProgressScreen* screen = codeEntry(); screen && screen->typeEntry(k, character)) {
+        input_ = true;
+        return KeyStep::Delivered;
+    }
     if (!overlay_.cardUp()) {
         step = typeKey(engine, k, character, &focus);
         if (step == KeyStep::FrameFirst) {
@@ -111,6 +120,29 @@ KeyStep Session::typed(Key k, std::string_view character) {
     }
     input_ = true;
     return step;
+}
+
+ProgressScreen* Session::codeEntry() {
+    if (overlay_.cardUp()) return nullptr;
+    platform::Ref<ProgressScreen> screen =
+        program_.engine().scene().findComponent<ProgressScreen>();
+    return screen && screen->entryOpen() ? screen.get() : nullptr;
+}
+
+bool Session::paste(std::string_view text) {
+    ProgressScreen* screen = codeEntry();
+    if (!screen) return false;
+    screen->pasteEntry(text);
+    input_ = true;
+    return true;
+}
+
+bool Session::enter(std::string_view whole) {
+    ProgressScreen* screen = codeEntry();
+    if (!screen) return false;
+    screen->setEntry(whole);
+    input_ = true;
+    return true;
 }
 
 void Session::back() {

@@ -12,6 +12,7 @@
 namespace surati {
 
 class Program;
+class ProgressScreen;
 struct Options;
 
 namespace front {
@@ -26,6 +27,11 @@ class Host {
     // One of the game's own store links; the front end only opens it.
     virtual void open(const std::string& url) = 0;
     virtual void quit() = 0;
+    // The player copied the progress code, shared it (as a link to the
+    // game, where the front end can share) or asked to install the game.
+    virtual void copy(const std::string&) {}
+    virtual void share(const std::string&) {}
+    virtual void install() {}
     // A frame's picture to rasterise and put on screen. A frame's picture is
     // handed over only once what the frame changed is stored.
     virtual void show(const platform::FrameList& frame) = 0;
@@ -79,6 +85,11 @@ class Session {
     // The back key: it closes an advert on screen, else the game sees it
     // held for one frame, which runs at once.
     void back();
+    // Text the player pasted, or the whole text of a page's own input
+    // element: into the progress code's entry while it is open. True when
+    // the entry took it.
+    bool paste(std::string_view text);
+    bool enter(std::string_view whole);
 
     // Anything that changes the picture by itself (slides, fades, sequences,
     // animations, an advert loading or on screen): frames keep coming.
@@ -108,6 +119,8 @@ class Session {
     const AdOverlay& overlay() const { return overlay_; }
 
   private:
+    // The progress screen while its code entry is open.
+    ProgressScreen* codeEntry();
     KeyStep typed(Key k, std::string_view character);
     // The picture with the notice, if progress is not kept; null when it is
     // the one shown.

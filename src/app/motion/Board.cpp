@@ -14,13 +14,11 @@ constexpr float kInPlace = 0.5f;  // canvas units from the centre: a panel is in
 
 }  // namespace
 
-void Openings::begin(Stage& stage) {
-    openings_ = stage.gc().clickVandak;
-}
-
 void Openings::watch(Stage& stage, const std::vector<GameEvent>& events, Pops& pops) {
     GameController& gc = stage.gc();
+    bool bought = false;
     for (const GameEvent& e : events) {
+        bought = bought || e.kind == GameEvent::Kind::OpeningBought;
         if (e.kind != GameEvent::Kind::CellOpened || e.value < 0 ||
             static_cast<std::size_t>(e.value) >= gc.Vandak2.size())
             continue;
@@ -28,11 +26,10 @@ void Openings::watch(Stage& stage, const std::vector<GameEvent>& events, Pops& p
         if (!gc.win && !stage.reduced() && cell.visible())
             pops.pop(stage, cell, Pops::Shape::Grow, kGrow);
     }
-    if (gc.clickVandak > openings_ && !gc.win) {
+    if (bought && !gc.win) {
         Node count = gc.VandakBaceluqanakyText.parent();
         pops.pop(stage, count, Pops::Shape::Pulse, kPulse);
     }
-    openings_ = gc.clickVandak;
 }
 
 void Panels::watch(Stage& stage, Pops& pops) {
@@ -45,7 +42,10 @@ void Panels::watch(Stage& stage, Pops& pops) {
         const float was = panelX_[p];
         panelX_[p] = x;
         const bool backdrop = panel.name() == "BackgraundDark";
-        if (backdrop && std::abs(x) > kInPlace && std::abs(was) <= kInPlace && panel.visible()) {
+        // Not when the hint has just solved the word: the success sheet comes
+        // up with its buttons, which nothing may dim.
+        if (backdrop && std::abs(x) > kInPlace && std::abs(was) <= kInPlace && panel.visible() &&
+            !stage.gc().win) {
             backdrop_ = panel;
             backdropGone_ = stage.now();
         }

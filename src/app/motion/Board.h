@@ -14,11 +14,7 @@ class Openings {
     static constexpr double kGrow = 0.35;
     static constexpr double kPulse = 0.45;
 
-    void begin(Stage& stage);
     void watch(Stage& stage, const std::vector<GameEvent>& events, Pops& pops);
-
-  private:
-    int openings_ = 0;
 };
 
 // The backdrop fades in, a panel that slides settles past its place and

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "answer/AllSymbolsScr.h"
+#include "app/SoundBank.h"
 #include "app/Theme.h"
 #include "app/motion/Ease.h"
 #include "game/GameController.h"
@@ -11,6 +12,12 @@ namespace surati::motion {
 
 using platform::Node;
 using platform::Vec2;
+
+namespace {
+
+constexpr float kDropFrom = 0.6f;  // a whole-word letter's size as it starts to pop in
+
+}  // namespace
 
 void Letters::watch(Stage& stage, Pops& pops, bool advancing) {
     GameController& gc = stage.gc();
@@ -29,7 +36,7 @@ void Letters::watch(Stage& stage, Pops& pops, bool advancing) {
     for (const Node& tile : gc.Klavyaturan) shown.push_back(tile.shown());
     if (ids == slots_ && shown.size() == tileShown_.size() && !advancing) {
         std::vector<bool> used(shown.size(), false);
-        int together = 0;
+        int together = 0, dropped = 0;
         for (std::size_t j = 0; j < ids.size(); ++j) {
             const bool in = slotLetters_[j].empty() && !placed[j].empty();
             const bool out = !slotLetters_[j].empty() && placed[j].empty();
@@ -43,16 +50,17 @@ void Letters::watch(Stage& stage, Pops& pops, bool advancing) {
                 from = i;
                 break;
             }
-            // The whole-word hint leaves its tiles where they are: the letter
-            // comes from the tile the answer names.
+            // The whole-word hint leaves its tiles where they are, under the
+            // success sheet that rises over them: its letters pop in place.
             if (from == shown.size() && in && j < GameController::tar.size()) {
-                const auto t = static_cast<std::size_t>(GameController::tar[j]);
-                if (t < shown.size() && letterOf(gc.Klavyaturan[t]) == letter) from = t;
+                drop(stage, gc.CurrSymbols[j], stage.now() + dropped * kDropStagger, j);
+                ++dropped;
+                continue;
             }
             if (from == shown.size()) continue;
             used[from] = true;
             fly(stage, gc.Klavyaturan[from], gc.CurrSymbols[j], in,
-                stage.now() + together * kFlightStagger);
+                stage.now() + together * kFlightStagger, j);
             ++together;
         }
         // Tiles that left with no letter placed were taken away by the hint.
@@ -80,7 +88,7 @@ void Letters::puff(Stage& stage, Pops& pops, const Node& tile) {
     pops.pop(stage, puff, Pops::Shape::Puff, kPuff, true);
 }
 
-void Letters::fly(Stage& stage, Node tile, Node slot, bool in, double start) {
+void Letters::fly(Stage& stage, Node tile, Node slot, bool in, double start, std::size_t index) {
     const Vec2 tileAt = centre(tile), slotAt = centre(slot);
     const float tileW = tile.worldRect().width;
     const float slotW = slot.worldRect().width;
@@ -108,6 +116,7 @@ void Letters::fly(Stage& stage, Node tile, Node slot, bool in, double start) {
     f.fromScale = in ? 1.f : ratio;
     f.toScale = in ? ratio : 1.f;
     f.in = in;
+    f.slot = index;
     f.start = start;
     flyer.setWorldPosition(f.from);
     flyer.setDrawScale(f.fromScale);
@@ -119,6 +128,40 @@ void Letters::fly(Stage& stage, Node tile, Node slot, bool in, double start) {
         return true;
     });
     flights_.push_back(f);
+}
+
+void Letters::drop(Stage&, Node slot, double start, std::size_t index) {
+    Flight f;
+    f.hidden = slot.child("Text");
+    f.drop = true;
+    f.slot = index;
+    f.start = start;
+    std::erase_if(flights_, [&](Flight& g) {
+        if (g.hidden != f.hidden) return false;
+        g.flyer.hide();
+        g.flyer.destroy();
+        return true;
+    });
+    flights_.push_back(f);
+}
+
+// Motion's own sound, beside the game's Write of the tap: the landing.
+void Letters::landed(Stage& stage, const Flight& f) {
+    if (f.in && stage.gc().soundOn()) stage.engine().lookSound(landClip(f.slot));
+}
+
+// The slot's letter grows into it from a little smaller as it comes in,
+// heard as it shows.
+void Letters::playDrop(Stage& stage, Flight& f, double k) {
+    Node text = f.hidden;
+    if (k <= 0) {
+        text.setDrawAlpha(0.f);
+        return;
+    }
+    if (!f.heard) landed(stage, f);
+    f.heard = true;
+    text.setDrawAlpha(text.drawAlpha() * static_cast<float>(smooth(0, 0.5, k)));
+    if (!stage.reduced()) text.setDrawScale(lerp(kDropFrom, 1.f, overshoot(k)));
 }
 
 bool Letters::landing() const {
@@ -153,8 +196,9 @@ void Letters::play(Stage& stage, bool advancing) {
     const double now = stage.now();
     bool landing = false;
     for (auto it = flights_.begin(); it != flights_.end();) {
-        const double k = (now - it->start) / kFlight;
-        if (k >= 1 || !it->hidden || !it->flyer) {
+        const double k = (now - it->start) / (it->drop ? kDrop : kFlight);
+        if (k >= 1 || !it->hidden || (!it->flyer && !it->drop)) {
+            if (k >= 1 && it->hidden && !it->heard) landed(stage, *it);
             it->flyer.hide();
             it->flyer.destroy();
             it = flights_.erase(it);
@@ -163,7 +207,9 @@ void Letters::play(Stage& stage, bool advancing) {
         landing = landing || it->in;
         stage.touch(it->hidden);
         const double e = easeOut(clamp01(k));
-        if (stage.reduced()) {
+        if (it->drop) {
+            playDrop(stage, *it, k);
+        } else if (stage.reduced()) {
             // Shortened to a fade where the letter lands.
             it->flyer.setDrawAlpha(0.f);
             it->hidden.setDrawAlpha(static_cast<float>(clamp01(k)));

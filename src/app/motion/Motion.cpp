@@ -21,7 +21,7 @@ void Motion::start() {
     bridge_.begin(stage_);
     press_.begin(stage_);
     count_.begin(stage_);
-    openings_.begin(stage_);
+    sheet_.begin(stage_);
 }
 
 // Every effect watches first, in the order the game's events come (a press
@@ -34,7 +34,7 @@ void Motion::lookUpdate() {
     press_.watch(stage_);
     pointer_.watch(stage_);
     letters_.watch(stage_, pops_, advance_.advancing());
-    verdict_.watch(stage_, pops_, pieces_, letters_.landing());
+    verdict_.watch(stage_, events, pops_, pieces_, letters_.landing());
     count_.watch(stage_, events, pieces_, advance_.board());
     advance_.watch(stage_, events, letters_, verdict_, pops_);
     openings_.watch(stage_, events, pops_);
@@ -48,6 +48,7 @@ void Motion::lookUpdate() {
     pops_.play(stage_);
     pieces_.play(stage_);
     bridge_.play(stage_, pieces_);
+    sheet_.play(stage_);
     press_.play(stage_, verdict_.solvedUnseen());
     pointer_.play(stage_, advance_.level(), advance_.advancing());
 }

@@ -6,6 +6,7 @@
 #include "app/motion/Letters.h"
 #include "app/motion/Pieces.h"
 #include "app/motion/Pops.h"
+#include "app/motion/Sheet.h"
 #include "app/motion/Stage.h"
 #include "app/motion/Touch.h"
 #include "app/motion/Verdict.h"
@@ -44,6 +45,7 @@ class Motion : public platform::Component {
     motion::Press press_;
     motion::Pointer pointer_;
     motion::VictoryBridge bridge_;
+    motion::Sheet sheet_;
 };
 
 }  // namespace surati

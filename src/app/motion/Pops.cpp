@@ -50,10 +50,13 @@ void Pops::play(Stage& stage) {
                 alpha = static_cast<float>(1 - u);
                 break;
             case Shape::Settle:
-                n.setDrawOffset(
-                    {p.direction * kOvershoot * static_cast<float>(hump(u) * (1 - u)), 0.f});
+                if (!stage.reduced())
+                    n.setDrawOffset(
+                        {p.direction * kOvershoot * static_cast<float>(hump(u) * (1 - u)), 0.f});
                 break;
         }
+        // Reduced motion keeps only the fade of a pop: nothing swells or shrinks.
+        if (stage.reduced()) scale = 1.f;
         n.setDrawScale(n.drawScale() * scale);
         n.setDrawAlpha(n.drawAlpha() * alpha);
         ++it;

@@ -8,6 +8,7 @@ namespace surati::motion {
 
 // A look that swells, fades or settles an object for a moment: the deal of a
 // new board, an opened cell, a panel coming in, a puff of a tile taken away.
+// Under reduced motion only its fade is drawn.
 class Pops {
   public:
     enum class Shape {

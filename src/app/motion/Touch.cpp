@@ -74,6 +74,7 @@ void Pointer::play(Stage& stage, int level, bool advancing) {
         !gc.Vandak2.empty() && !GameController::tar.empty();
     if (!showing) {
         if (pointer_) pointer_.hide();
+        if (caption_) caption_.hide();
         if (start_ >= 0 && !done_) start_ = -1;
         return;
     }
@@ -90,10 +91,48 @@ void Pointer::play(Stage& stage, int level, bool advancing) {
     const auto first = static_cast<std::size_t>(GameController::tar[0]);
     const Node tile = first < gc.Klavyaturan.size() ? gc.Klavyaturan[first] : cell;
     const int move = std::min(kPointerMoves, static_cast<int>(t / kPointerStep));
-    const double k = move == 0 ? 0 : clamp01((t - move * kPointerStep) / kPointerMove);
+    const double sinceTurn = t - move * kPointerStep;
+    const double k = move == 0 ? 1 : clamp01(sinceTurn / kPointerMove);
     const Vec2 from = centre(move % 2 == 1 ? cell : tile);
     const Vec2 to = centre(move % 2 == 1 ? tile : cell);
-    pointer_.setWorldPosition(lerp(move == 0 ? to : from, to, easeInOut(k)) + kFingertip);
+    stage.touch(pointer_);
+    if (stage.reduced()) {
+        pointer_.setWorldPosition((k < 0.5 ? from : to) + kFingertip);
+        // Out where it was, gone for a moment, in where it goes.
+        pointer_.setDrawAlpha(static_cast<float>(smooth(0.15, 1, std::abs(2 * k - 1))));
+    } else {
+        pointer_.setWorldPosition(lerp(from, to, easeInOut(k)) + kFingertip);
+    }
+    caption(stage, move % 2 == 1, k);
+}
+
+// The words of the step the pointer shows, turning with it: the old ones
+// fade out as it leaves, the new ones in as it arrives.
+void Pointer::caption(Stage& stage, bool toTile, double k) {
+    if (!caption_) {
+        caption_ = stage.engine().scene().create("HowToPlay", stage.layer());
+        caption_.setSize(kCaptionSize);
+        platform::TextElement t;
+        t.maxSize = kCaptionText;
+        t.color = theme::kText;
+        caption_.addText(t);
+    }
+    caption_.show();
+    caption_.setWorldPosition(kCaptionAt);
+    platform::TextElement* t = caption_.text();
+    const std::string_view words = (k < 0.5) == toTile ? kOpenCell : kSpell;
+    if (t->text != words) t->text = std::string(words);
+    stage.touch(caption_);
+    caption_.setDrawAlpha(static_cast<float>(smooth(0, 1, std::abs(2 * k - 1))));
+}
+
+std::string Pointer::spoken() {
+    auto oneLine = [](std::string_view s) {
+        std::string out(s);
+        std::replace(out.begin(), out.end(), '\n', ' ');
+        return out;
+    };
+    return oneLine(kOpenCell) + ". " + oneLine(kSpell);
 }
 
 void VictoryBridge::begin(Stage&) {}

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "app/motion/Pieces.h"
 #include "app/motion/Stage.h"
 
@@ -26,7 +29,9 @@ class Press {
 
 // The first level shows how to play until the first touch: a pointer waits
 // on a cover cell, moves to the tile of the first letter, back to the cell
-// and to the tile again, and rests there.
+// and to the tile again, and rests there, while a caption under the picture
+// says what it shows (open a cell to peek, tap the letters). Under reduced
+// motion the pointer fades from one place to the other.
 class Pointer {
   public:
     static constexpr double kPointerStep = 1.2;  // from one move to the next
@@ -34,13 +39,24 @@ class Pointer {
     static constexpr int kPointerMoves = 3;
     static constexpr double kPointerShow = kPointerMoves * kPointerStep + kPointerMove;
     static constexpr platform::Vec2 kFingertip{10.f, -64.f};  // from the picture's middle
+    // Between the openings count and the hint button, where nothing takes taps.
+    static constexpr platform::Vec2 kCaptionAt{-10.f, -258.f};
+    static constexpr platform::Vec2 kCaptionSize{440.f, 160.f};
+    static constexpr float kCaptionText = 44.f;
+    static constexpr std::string_view kOpenCell = "გახსენი უჯრა და\nნახე სურათი.\nდონეზე 5 გახსნაა";
+    static constexpr std::string_view kSpell = "შეეხე ასოებს\nდა ააწყვე სიტყვა";
 
     void watch(Stage& stage);
     void play(Stage& stage, int level, bool advancing);
     bool moving() const { return moving_; }
+    // The caption's words, both steps, as a screen reader says them while it shows.
+    static std::string spoken();
 
   private:
+    void caption(Stage& stage, bool toTile, double k);
+
     platform::Node pointer_;
+    platform::Node caption_;
     bool done_ = false;
     double start_ = -1;
     bool moving_ = false;  // its show is playing

@@ -12,19 +12,22 @@ namespace surati::motion {
 
 using platform::Node;
 
-void Verdict::watch(Stage& stage, Pops& pops, Pieces& pieces, bool landing) {
+void Verdict::watch(Stage& stage, const std::vector<GameEvent>& events, Pops& pops, Pieces& pieces,
+                    bool landing) {
     GameController& gc = stage.gc();
-    const AllSymbolsScr& letters = stage.letters();
-    if (letters.lose && !lose_) shakePending_ = true;
-    if (!letters.lose) shakePending_ = false;
-    lose_ = letters.lose;
-    if (gc.win && !win_) goldPending_ = true;
+    bool raised = false;
+    for (const GameEvent& e : events) {
+        shakePending_ = shakePending_ || e.kind == GameEvent::Kind::AnswerWrong;
+        goldPending_ = goldPending_ || e.kind == GameEvent::Kind::AnswerRight;
+        raised = raised || e.kind == GameEvent::Kind::PrizeRaised;
+    }
+    // A letter taken back, or the next level, ends what the verdict had left to show.
+    if (!stage.letters().lose) shakePending_ = false;
     if (!gc.win) {
         goldPending_ = false;
         goldStart_ = -1;
     }
-    win_ = gc.win;
-    if (prizeBool_ != gc.prizeBool && gc.prizeBool) {
+    if (raised) {
         // The video's ten-fold prize: its own fanfare over the banner, heard
         // under reduced motion too.
         if (gc.soundOn()) stage.engine().lookSound(std::string(kTenfold));
@@ -43,7 +46,6 @@ void Verdict::watch(Stage& stage, Pops& pops, Pieces& pieces, bool landing) {
             pops.pop(stage, prize, Pops::Shape::Pulse, kPrizePulse);
         }
     }
-    prizeBool_ = gc.prizeBool;
     if (landing) return;
     if (shakePending_) {
         shakePending_ = false;

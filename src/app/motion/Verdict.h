@@ -1,10 +1,12 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "app/motion/Pieces.h"
 #include "app/motion/Pops.h"
 #include "app/motion/Stage.h"
+#include "game/Events.h"
 
 namespace surati::motion {
 
@@ -22,7 +24,8 @@ class Verdict {
     static constexpr int kUnderTheSheetsWords = -1;  // draw order among the sheet's children
     static constexpr std::string_view kTenfold = "Tenfold";  // the ten-fold prize's fanfare
 
-    void watch(Stage& stage, Pops& pops, Pieces& pieces, bool landing);
+    void watch(Stage& stage, const std::vector<GameEvent>& events, Pops& pops, Pieces& pieces,
+               bool landing);
     void play(Stage& stage);
     // A right answer the player has not yet seen whole: its last letter is
     // still on its way.
@@ -35,9 +38,6 @@ class Verdict {
     void playShake(Stage& stage);
     void playGold(Stage& stage);
 
-    bool lose_ = false;
-    bool win_ = false;
-    bool prizeBool_ = false;
     bool shakePending_ = false;
     bool goldPending_ = false;
     double shakeStart_ = -1;

@@ -19,7 +19,9 @@
 #include "app/Runner.h"
 #include "app/SoundBank.h"
 #include "app/Synth.h"
+#include "app/Theme.h"
 #include "app/front/Frames.h"
+#include "app/front/Notice.h"
 #include "app/front/Scripted.h"
 #include "app/front/Session.h"
 #include "game/GameController.h"
@@ -28,6 +30,7 @@
 #include "platform/DocumentPrefs.h"
 #include "platform/FrameList.h"
 #include "screens/Links.h"
+#include "screens/ProgressScreen.h"
 
 // ---- What the page provides (main.js, the `hooks` it gives the module) --------------------------
 
@@ -39,6 +42,9 @@ EM_JS(void, js_draw, (const char* frame), { Module.hooks.draw(UTF8ToString(frame
 EM_JS(void, js_play, (const char* clip), { Module.hooks.play(UTF8ToString(clip)); });
 EM_JS(void, js_open, (const char* url), { Module.hooks.open(UTF8ToString(url)); });
 EM_JS(void, js_quit, (), { Module.hooks.quit(); });
+EM_JS(void, js_copy, (const char* text), { Module.hooks.copy(UTF8ToString(text)); });
+EM_JS(void, js_share, (const char* code), { Module.hooks.share(UTF8ToString(code)); });
+EM_JS(void, js_install, (), { Module.hooks.install(); });
 EM_JS(double, js_text_width, (const char* text, int px, int bold), {
     return Module.hooks.textWidth(UTF8ToString(text), px, bold);
 });
@@ -106,6 +112,13 @@ class ListedSizes : public platform::PictureSizes {
 
 nlohmann::json rgb(const platform::Color& c) {
     return {c.r, c.g, c.b};
+}
+
+std::string cssColor(const platform::Color& c, float alpha) {
+    auto byte = [](float v) { return std::to_string(std::lround(v * 255.f)); };
+    std::ostringstream out;
+    out << "rgba(" << byte(c.r) << ", " << byte(c.g) << ", " << byte(c.b) << ", " << alpha << ")";
+    return out.str();
 }
 
 const char* kindName(platform::StepKind k) {
@@ -213,6 +226,15 @@ struct Page : front::Host {
     void play(const std::string& clip) override { js_play(clip.c_str()); }
     void open(const std::string& url) override { js_open(webPageFor(url).c_str()); }
     void quit() override { js_quit(); }
+    void copy(const std::string& text) override { js_copy(text.c_str()); }
+    void share(const std::string& code) override { js_share(code.c_str()); }
+    void install() override { js_install(); }
+
+    ProgressScreen* progress() {
+        platform::Ref<ProgressScreen> screen =
+            program->engine().scene().findComponent<ProgressScreen>();
+        return screen.get();
+    }
 };
 
 Page* page = nullptr;  // the one game of the page, for the exported calls below
@@ -333,6 +355,58 @@ EMSCRIPTEN_KEEPALIVE void surati_reduced_motion(int reduced) {
     if (page) page->program->device().setReducedMotion(reduced != 0);
 }
 
+// What the browser offers the progress screen: share (navigator.share),
+// install (a kept beforeinstallprompt), and whether it keeps the site's data
+// for good (navigator.storage.persisted(): 1, 0, or -1 when it cannot say).
+EMSCRIPTEN_KEEPALIVE void surati_offers(int share, int install, int persisted) {
+    if (!page) return;
+    platform::HeadlessDevice& device = page->program->device();
+    device.setShareable(share != 0);
+    device.setInstallable(install != 0);
+    device.setStorageKept(persisted < 0 ? std::nullopt : std::optional<bool>(persisted != 0));
+}
+
+// The code's entry field while it is open, as JSON [x, y, w, h, text]: its
+// box in drawable pixels, for the page's own input element over it, and
+// what it holds; "" while it is closed.
+EMSCRIPTEN_KEEPALIVE const char* surati_entry_box() {
+    static std::string box;
+    box.clear();
+    surati::ProgressScreen* screen = page ? page->progress() : nullptr;
+    if (!screen || !screen->entryOpen()) return "";
+    const platform::Node field = screen->EntryText.parent();
+    const platform::Viewport b = platform::canvasToPixels(page->viewport, field.worldRect());
+    box = nlohmann::json::array({b.x, b.y, b.w, b.h, screen->entry()})
+              .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return box.c_str();
+}
+
+// The whole text of the page's input element, into the code's entry.
+EMSCRIPTEN_KEEPALIVE void surati_entry_text(const char* text) {
+    if (page && !page->scripted) page->session->enter(text);
+}
+
+// A link that carried a progress code after its #: the progress screen
+// opens on it and asks before anything changes.
+EMSCRIPTEN_KEEPALIVE void surati_open_code(const char* code) {
+    if (!page || page->scripted) return;
+    if (surati::ProgressScreen* screen = page->progress()) screen->openCode(code);
+    page->session->repaint();
+}
+
+// The progress screen's code entry, opened from the page's notice that the
+// progress vanished.
+EMSCRIPTEN_KEEPALIVE void surati_enter_code() {
+    if (!page || page->scripted) return;
+    if (surati::ProgressScreen* screen = page->progress()) screen->openCode("");
+}
+
+// The levels solved, for the page's own hint on keeping the game.
+EMSCRIPTEN_KEEPALIVE int surati_solved() {
+    surati::GameController* gc = page ? page->program->game() : nullptr;
+    return gc ? gc->storedLevel() : 0;
+}
+
 // Runs runner commands (docs/automation.md). Returns JSON: the exit status
 // and what the runner wrote on its output and error streams.
 EMSCRIPTEN_KEEPALIVE const char* surati_run(const char* script) {
@@ -355,7 +429,8 @@ EMSCRIPTEN_KEEPALIVE const char* surati_run(const char* script) {
 }
 
 // What the page asks of the game's rules rather than restating them: the
-// folder of the level pictures, and the game time of a first frame.
+// folder of the level pictures, the game time of a first frame, and the
+// notice that progress is not kept.
 EMSCRIPTEN_KEEPALIVE const char* surati_level_pictures() {
     static const std::string folder(surati::kLevelPictures);
     return folder.c_str();
@@ -363,6 +438,18 @@ EMSCRIPTEN_KEEPALIVE const char* surati_level_pictures() {
 
 EMSCRIPTEN_KEEPALIVE float surati_frame_seconds() {
     return surati::Program::kFrameSeconds;
+}
+
+// The notice that progress is not kept, as the window shows it: its text,
+// and the colours of its plate and its text, as CSS.
+EMSCRIPTEN_KEEPALIVE const char* surati_notice() {
+    namespace theme = surati::theme;
+    static const std::string look =
+        nlohmann::json{{"text", surati::front::kProgressNotKept},
+                       {"plate", surati::web::cssColor(theme::kNotice, theme::kNoticeAlpha)},
+                       {"ink", surati::web::cssColor(theme::kText, theme::kText.a)}}
+            .dump();
+    return look.c_str();
 }
 
 // The game's clips by name, one a line.

@@ -6,10 +6,11 @@
 // page's handle for scripts and tests.
 import { draw, drawing, lastArea } from './page/draw.js';
 import { listen } from './page/input.js';
-import { drawWhole, end, idleNow, tick } from './page/loop.js';
+import { drawWhole, end, idleNow, tick, wake } from './page/loop.js';
 import { measured, metrics } from './page/measure.js';
 import { FACE, notice, page } from './page/page.js';
 import { decodeLater, heldPixels, isMissing, pictures, recachePictures } from './page/pictures.js';
+import { copy, followEntry, hintHomeScreen, install, listenProgress, persistedNow, share } from './page/progress.js';
 import { showText, tell, textUp } from './page/reader.js';
 import { audio, play, synthesiseLater } from './page/sound.js';
 
@@ -62,6 +63,11 @@ async function startModule() {
   ]);
   const claimed = store.claim();
   store.onLost = () => page.game?._surati_unsaved();
+  // The notice that progress vanished offers the code's entry.
+  store.onEnterCode = () => {
+    page.game?._surati_enter_code();
+    wake();
+  };
   // What the page ships, resource -> [w, h]; the module asks for one size at a time.
   let shipped = {};
   const module = createSurati({
@@ -82,7 +88,14 @@ async function startModule() {
     },
     hooks: {
       store: (doc) => store.write(doc),
-      draw,
+      draw(frame) {
+        draw(frame);
+        followEntry();
+        hintHomeScreen();
+      },
+      copy,
+      share,
+      install,
       play,
       open: (url) => window.open(url, '_blank', 'noopener,noreferrer'),
       quit,
@@ -101,6 +114,12 @@ async function startModule() {
   page.game = game;
   page.levelPictures = game.UTF8ToString(game._surati_level_pictures());
   page.frameSeconds = game._surati_frame_seconds();
+  // The notice that progress is not kept is the window's: its text, and the
+  // colours every notice of the page wears.
+  const notKept = JSON.parse(game.UTF8ToString(game._surati_notice()));
+  store.notKept = notKept.text;
+  document.documentElement.style.setProperty('--notice-plate', notKept.plate);
+  document.documentElement.style.setProperty('--notice-ink', notKept.ink);
   measured.mark('module');
   const config = {
     progress: await store.read(),
@@ -118,7 +137,7 @@ async function startModule() {
   // no second start can be trusted with: start() says the game cannot start.
   const refused = withText(JSON.stringify(config), (at) => game._surati_start(at)) !== 0;
   if (refused) await store.refused();
-  store.persist();
+  store.persist().then((kept) => kept !== null && persistedNow(kept));
   measured.mark('started');
 }
 
@@ -143,6 +162,7 @@ async function start() {
   // The first frame at once, not an animation frame later; the sounds after it.
   if (!scripted) {
     tick(performance.now(), false);
+    listenProgress(); // a code the link carried, read on the game's screen
     synthesiseLater();
     decodeLater();
   }

@@ -26,9 +26,9 @@ window.suratiStore = (() => {
   const TABLE = early.table;
   const tab = Math.random().toString(36).slice(2, 10);
 
-  const NO_STORAGE = 'ამ ბრაუზერში პროგრესი ვერ ინახება: თამაში გრძელდება, მაგრამ გვერდის დახურვისას დაიკარგება.';
   const NO_ANSWER = 'ბრაუზერის საცავი არ პასუხობს: თამაში გრძელდება, პროგრესი კი დროებით სხვაგან ინახება.';
-  const VANISHED = 'შენახული პროგრესი გაქრა: ბრაუზერმა საიტის მონაცემები წაშალა, თამაში კი თავიდან იწყება.';
+  const VANISHED =
+    'შენახული პროგრესი გაქრა: ბრაუზერმა საიტის მონაცემები წაშალა, თამაში კი თავიდან იწყება. პროგრესის კოდი თუ გაქვს, შეიყვანე.';
   const OTHER_TAB = 'თამაში სხვა ჩანართშიც არის გახსნილი: აქ თამაში გრძელდება, მაგრამ პროგრესი არ შეინახება.';
   const DAMAGED_NOTICE = 'შენახული პროგრესი დაზიანებული იყო: ის ცალკე ინახება, თამაში კი თავიდან იწყება.';
   const OLDER_NOTICE = (level) =>
@@ -42,13 +42,23 @@ window.suratiStore = (() => {
 
   // Each notice once a session.
   const shown = new Set();
-  function notice(text) {
+  // `action`, where the notice offers one: a button's label and what it does.
+  function notice(text, action) {
     if (shown.has(text)) return;
     shown.add(text);
     const el = document.createElement('div');
     el.className = 'notice';
     el.setAttribute('role', 'status');
     el.textContent = text;
+    if (action) {
+      const b = document.createElement('button');
+      b.textContent = action.label;
+      b.addEventListener('click', () => {
+        el.remove();
+        action.run();
+      });
+      el.append(b);
+    }
     document.body.append(el);
   }
 
@@ -129,6 +139,7 @@ window.suratiStore = (() => {
     d: null,
     localBlocked: false,
     record: null, // where the record read at start came from: 'idb' or 'local'
+    notKept: '', // the notice that progress is not kept: the module's, set before read()
 
     // Resolves once we know whether this tab keeps the progress; index.html
     // asked for the lock before this script arrived.
@@ -164,7 +175,8 @@ window.suratiStore = (() => {
         try {
           mark = found.localBlocked ? null : localStorage.getItem(MARK);
         } catch {}
-        if (mark && !found.idb && !found.local && !found.idbUnread) notice(VANISHED);
+        if (mark && !found.idb && !found.local && !found.idbUnread)
+          notice(VANISHED, { label: 'კოდის შეყვანა', run: () => this.onEnterCode?.() });
         return '';
       }
       this.record = best === found.idb ? 'idb' : 'local';
@@ -326,7 +338,7 @@ window.suratiStore = (() => {
         return true;
       } catch {
         if (alone) this.failing = true;
-        notice(NO_STORAGE);
+        notice(this.notKept);
         return false;
       }
     },
@@ -377,7 +389,7 @@ window.suratiStore = (() => {
     // Nothing at all can be written: one notice.
     refuse() {
       this.failing = true;
-      notice(NO_STORAGE);
+      notice(this.notKept);
     },
 
     otherTab() {
@@ -385,13 +397,14 @@ window.suratiStore = (() => {
       notice(OTHER_TAB);
     },
 
-    // Asks the browser not to evict the progress under storage pressure.
+    // Asks the browser not to evict the progress under storage pressure;
+    // resolves to whether it keeps it for good (null when it cannot say).
     persist() {
-      if (this.writable && navigator.storage?.persist)
-        navigator.storage
-          .persisted()
-          .then((p) => p || navigator.storage.persist())
-          .catch(() => {});
+      if (!navigator.storage?.persisted) return Promise.resolve(null);
+      return navigator.storage
+        .persisted()
+        .then((p) => p || (this.writable && navigator.storage.persist ? navigator.storage.persist() : false))
+        .catch(() => null);
     },
 
     notice,

@@ -93,7 +93,7 @@ class GameWindow : front::Host {
         sdl_.video = std::move(video);
     }
     ~GameWindow() override {
-        if (engine_) engine_->onDraw = nullptr;
+        if (program_) program_->engine().onDraw = nullptr;
     }
 
     // False after saying why, or once `start` has given no game.
@@ -123,13 +123,15 @@ class GameWindow : front::Host {
     void play(const std::string& clip) override { audio_->play(clipNamed(clip)); }
     void open(const std::string& url) override { device_->openLink(url); }
     void quit() override { running_ = false; }
+    void copy(const std::string& text) override { SDL_SetClipboardText(text.c_str()); }
     void show(const platform::FrameList& frame) override;
+    // The program's engine: a new one once the progress was replaced.
+    platform::Engine& engine() { return program_->engine(); }
 
     const Options& options_;
     std::ostream& err_;
     // Set once the game has started (see begin).
     Program* program_ = nullptr;
-    platform::Engine* engine_ = nullptr;
     std::optional<front::Session> session_;
     SdlWindow sdl_;  // destroyed after everything that draws in it
     std::unique_ptr<window::Fonts> fonts_;
@@ -194,7 +196,7 @@ bool GameWindow::open(const std::function<Program*()>& start) {
         presented();
     }
     renderer_ =
-        std::make_unique<window::Renderer>(sdl_.renderer, engine_->pictures(), *fonts_, &decoder_);
+        std::make_unique<window::Renderer>(sdl_.renderer, engine().pictures(), *fonts_, &decoder_);
     updateViewport();
     // The renderer draws the same frame next, from what the picture was drawn from.
     if (ahead_) renderer_->adopt(ahead_->handOn());
@@ -209,19 +211,18 @@ bool GameWindow::begin(const std::function<Program*()>& start, int w, int h) {
     if (!fonts_) return false;
     program_ = start();
     if (!program_) return false;
-    engine_ = &program_->engine();
     session_.emplace(*program_, static_cast<front::Host&>(*this));
     device_ = std::make_unique<window::DesktopDevice>(program_->device(), err_);
-    sizes_ = std::make_unique<platform::PngSizes>(engine_->pictures());
+    sizes_ = std::make_unique<platform::PngSizes>(engine().pictures());
     builder_ = std::make_unique<platform::FrameBuilder>(*fonts_, *sizes_);
-    engine_->onDraw = [this] { draw(); };
+    engine().onDraw = [this] { draw(); };
     last_ = SDL_GetTicks64();
     runFrame();  // draws nothing: there is no renderer yet
     if (const platform::FrameList* frame = session_->picture(
             *builder_, viewport_.scale(),
             platform::screenBox(viewport_, static_cast<float>(w), static_cast<float>(h)))) {
         prepare(*frame);
-        ahead_ = window::FrameAhead::draw(*frame, viewport_, w, h, engine_->pictures(), *fonts_,
+        ahead_ = window::FrameAhead::draw(*frame, viewport_, w, h, engine().pictures(), *fonts_,
                                           &decoder_);
     }
     return true;
@@ -240,7 +241,7 @@ void GameWindow::prepare(const platform::FrameList& frame) {
                 {s.resource, static_cast<int>(std::ceil(px.w)), static_cast<int>(std::ceil(px.h))});
         }
     }
-    decoder_.start(engine_->pictures(), pictures);
+    decoder_.start(engine().pictures(), pictures);
 }
 
 void GameWindow::updateViewport() {
@@ -276,7 +277,7 @@ void GameWindow::draw() {
 void GameWindow::show(const platform::FrameList& frame) {
     if (film_) {
         renderer_->draw(film_->staged(frame), viewport_);
-        film_->take(sdl_.renderer, engine_->time());
+        film_->take(sdl_.renderer, engine().time());
     } else {
         renderer_->draw(frame, viewport_);
     }
@@ -367,7 +368,7 @@ void GameWindow::handle(const SDL_Event& e) {
         case SDL_RENDER_DEVICE_RESET:
         case SDL_RENDER_TARGETS_RESET:
             renderer_ =
-                std::make_unique<window::Renderer>(sdl_.renderer, engine_->pictures(), *fonts_);
+                std::make_unique<window::Renderer>(sdl_.renderer, engine().pictures(), *fonts_);
             repaint();
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -413,6 +414,15 @@ void GameWindow::handle(const SDL_Event& e) {
                     break;
                 case SDLK_TAB:
                     session_->key((e.key.keysym.mod & KMOD_SHIFT) ? "Shift+Tab" : "Tab");
+                    break;
+                case SDLK_v:
+                    // A progress code pasted into its entry.
+                    if (e.key.keysym.mod & KMOD_CTRL) {
+                        if (char* text = SDL_GetClipboardText()) {
+                            session_->paste(text);
+                            SDL_free(text);
+                        }
+                    }
                     break;
 
                 default:

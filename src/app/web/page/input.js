@@ -62,6 +62,8 @@ export function listen() {
     window.addEventListener('keydown', (e) => {
       // A shortcut or a key being composed is the browser's, not typing.
       if (e.ctrlKey || e.metaKey || e.altKey || e.isComposing) return;
+      // The progress code's own input element takes its keys itself.
+      if (e.target instanceof HTMLInputElement) return;
       // Shift+Tab moves the game's focus back; Tab past its last control
       // is the browser's again (the licences link).
       const name = e.key === 'Tab' && e.shiftKey ? 'Shift+Tab' : e.key;
