@@ -2,7 +2,22 @@
 // tests and profiles.
 import { FACE } from './page.js';
 
-const measuring = document.createElement('canvas').getContext('2d');
+// The browser keeps the shaping of every text a canvas measures until that
+// canvas ends a frame it drew in; one that only measures never does, and
+// kept every word and number of a long session, some 1.4 kB each. So the
+// measuring canvas, one pixel, draws that pixel once in each task that
+// measures: at the frame's end the texts it did not measure then are let go.
+const measuring = Object.assign(document.createElement('canvas'), { width: 1, height: 1 }).getContext('2d');
+let drawnThisTask = false;
+function measure(px, bold) {
+  if (!drawnThisTask) {
+    drawnThisTask = true;
+    measuring.fillRect(0, 0, 1, 1);
+    queueMicrotask(() => (drawnThisTask = false));
+  }
+  measuring.font = face(px, bold);
+  return measuring;
+}
 export const face = (px, bold) => `${bold ? 700 : 400} ${px}px ${FACE}`;
 const lines = new Map();
 
@@ -11,20 +26,17 @@ export const metrics = {
     const key = `${px}${bold}`;
     let m = lines.get(key);
     if (!m) {
-      measuring.font = face(px, bold);
-      const t = measuring.measureText('Hგ');
+      const t = measure(px, bold).measureText('Hგ');
       m = { ascent: t.fontBoundingBoxAscent, height: t.fontBoundingBoxAscent + t.fontBoundingBoxDescent };
       lines.set(key, m);
     }
     return m;
   },
   textWidth(text, px, bold) {
-    measuring.font = face(px, bold);
-    return measuring.measureText(text).width;
+    return measure(px, bold).measureText(text).width;
   },
   ink(text, px, bold) {
-    measuring.font = face(px, bold);
-    const t = measuring.measureText(text);
+    const t = measure(px, bold).measureText(text);
     const ascent = this.line(px, bold).ascent;
     return { top: ascent - t.actualBoundingBoxAscent, bottom: ascent + t.actualBoundingBoxDescent };
   },
